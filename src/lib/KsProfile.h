@@ -1,0 +1,73 @@
+// Access to INI ("profile") files: the definitions, the field layouts and the settings.
+//
+// Layout: "[Section]" lines followed by "Key=Value" lines. Section and key names match without regard to
+// ASCII letter case and with the blanks around them dropped, in the file and in the lookup. The first
+// occurrence of a section or key wins. Lines that begin with ';' are comments. LF and CRLF line ends.
+// A value has the blanks around it dropped, then one pair of enclosing double or single quotes removed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// One parsed state of an INI file, with hashed lookups. Immutable once built.
+class TProfileSnapshot {
+public:
+    TProfileSnapshot() = default;
+    [[nodiscard]] static TProfileSnapshot Parse(std::string_view text);
+
+    // The value of Key in Section as stored (after the blank and quote rules), or nothing when the
+    // section or key is missing.
+    [[nodiscard]] std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+    // Find, with a missing key and an empty value both giving the empty text.
+    [[nodiscard]] std::string_view Value(std::string_view section, std::string_view key) const;
+    [[nodiscard]] bool HasSection(std::string_view section) const;
+
+private:
+    using TKeys = std::unordered_map<std::string, std::string>;
+    std::unordered_map<std::string, TKeys> FSections;
+};
+
+// An INI file on disk and the snapshot of its contents. The file is read and parsed only when Refresh
+// finds that it changed (size, modification time or inode), so callers refresh once per operation and
+// then look up as often as they like without any file I/O.
+class TProfileFile {
+public:
+    explicit TProfileFile(std::string fileName);
+
+    [[nodiscard]] const std::string& FileName() const { return FFileName; }
+    // Re-reads the file when it changed since the last refresh; a missing or unreadable file gives an
+    // empty snapshot. Returns true when the snapshot was replaced.
+    bool Refresh();
+    // The snapshot of the last Refresh. Shared so that a holder keeps it alive past a later refresh.
+    [[nodiscard]] const std::shared_ptr<const TProfileSnapshot>& Snapshot() const { return FSnapshot; }
+
+private:
+    struct TStamp {
+        bool Exists = false;
+        std::uint64_t Size = 0;
+        std::int64_t ModifiedNs = 0;
+        std::uint64_t Inode = 0;
+        std::uint64_t Device = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    std::string FFileName;
+    std::optional<TStamp> FStamp; // nothing until the first refresh
+    std::shared_ptr<const TProfileSnapshot> FSnapshot;
+};
+
+// Reads one value with the profile rules: Default when the file, section or key is missing; the value
+// cut to Size - 1 characters (Size 0 gives the empty text). Reads the file on every call.
+[[nodiscard]] std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                                  std::string_view defaultValue, std::size_t size,
+                                                  const std::string& fileName);
+
+// Sets Key in Section to Value. An existing key's value is replaced in place, keeping every other line,
+// comment and the order; a missing key is appended at the end of its section; a missing section is
+// appended at the end of the file; a missing file is created. The file is replaced through a temporary
+// file beside it and a rename, so a failure never leaves it half written. Returns false on failure.
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::string& fileName);

@@ -1,0 +1,64 @@
+#include "ChunkBuilder.h"
+
+#include <stdexcept>
+
+TChunkBuilder& TChunkBuilder::Chunk(std::string_view id, const std::vector<std::uint8_t>& data, bool pad) {
+    PutId(id);
+    U32(static_cast<std::uint32_t>(data.size()));
+    Raw(data);
+    if (pad && data.size() % 2 == 1)
+        FBytes.push_back(0);
+    return *this;
+}
+
+TChunkBuilder& TChunkBuilder::Begin(std::string_view id, std::string_view subId) {
+    PutId(id);
+    FOpen.push_back(FBytes.size());
+    U32(0);
+    PutId(subId);
+    return *this;
+}
+
+TChunkBuilder& TChunkBuilder::End() {
+    if (FOpen.empty())
+        throw std::logic_error("End without Begin");
+    const std::size_t sizeAt = FOpen.back();
+    FOpen.pop_back();
+    const auto size = static_cast<std::uint32_t>(FBytes.size() - sizeAt - 4);
+    for (int i = 0; i < 4; ++i) {
+        const int shift = FBigEndian ? 8 * (3 - i) : 8 * i;
+        FBytes[sizeAt + i] = static_cast<std::uint8_t>(size >> shift);
+    }
+    return *this;
+}
+
+TChunkBuilder& TChunkBuilder::Header(std::string_view id, std::uint32_t size) {
+    PutId(id);
+    return U32(size);
+}
+
+TChunkBuilder& TChunkBuilder::Raw(const std::vector<std::uint8_t>& bytes) {
+    FBytes.insert(FBytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+TChunkBuilder& TChunkBuilder::U32(std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        const int shift = FBigEndian ? 8 * (3 - i) : 8 * i;
+        FBytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    return *this;
+}
+
+TChunkBuilder& TChunkBuilder::U16(std::uint16_t value) {
+    for (int i = 0; i < 2; ++i) {
+        const int shift = FBigEndian ? 8 * (1 - i) : 8 * i;
+        FBytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    return *this;
+}
+
+void TChunkBuilder::PutId(std::string_view id) {
+    for (std::size_t i = 0; i < 4; ++i)
+        FBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);
+}
