@@ -1,0 +1,162 @@
+#include "FormChunkwell.h"
+
+#include "KsFormat.h"
+#include "KsIdMap.h"
+#include "KsMsgBox.h"
+#include "KsPath.h"
+#include "KsText.h"
+
+#include <exception>
+
+namespace {
+
+// The value shown for a file whose size cannot be read.
+constexpr std::uint64_t UNREADABLE_SIZE = 0xFFFFFFFFu;
+
+std::string ScanErrorText(const std::string& path, const std::string& message) {
+    return "The following error occured during chunk scanning of this file:\r\n\"" + path + "\"\r\n\r\n\"" +
+           message + "\"";
+}
+
+// Ends a batch of tree changes also when an error leaves the rebuild.
+class TUpdateBatch {
+public:
+    explicit TUpdateBatch(TTreeStore& tree) : FTree(tree) { FTree.BeginUpdate(); }
+    ~TUpdateBatch() { FTree.EndUpdate(); }
+    TUpdateBatch(const TUpdateBatch&) = delete;
+    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
+
+private:
+    TTreeStore& FTree;
+};
+
+} // namespace
+
+TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
+    : Chunk_Tree(tree), Main_Status(status), Menu(menu),
+      FDefinitionsDir(definitionsDir.empty() ? ExecutableDir() : std::move(definitionsDir)) {
+    ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
+    ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
+    ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
+}
+
+bool TFormChunkwell::OpenRiffFile(const std::string& path) {
+    CurrentFileName = path;
+    Main_Status.SetPanelText(PANEL_PATH, path);
+    try {
+        ScanAndBuild(path);
+        return true;
+    } catch (const std::exception& error) {
+        MsgBox(ScanErrorText(path, error.what()), "RIFF Scan Error", MB_ICONERROR);
+        return false;
+    }
+}
+
+void TFormChunkwell::ScanAndBuild(const std::string& path) {
+    ChunkReader->FFileName = path;
+    ChunkReader->ScanFile(0);
+    const auto count = static_cast<std::int64_t>(ChunkReader->FChunks.size());
+    Main_Status.SetPanelText(PANEL_COUNT, Format("Chunks: %d", {count}));
+    BuildChunkTree();
+}
+
+void TFormChunkwell::BuildChunkTree() {
+    const std::optional<std::uint64_t> fileSize = FileSizeByName(CurrentFileName);
+    const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
+    const TChunkList& chunks = ChunkReader->FChunks;
+    const bool oddPadding = ChunkReader->FOddPadding;
+    const bool analyse = Menu.Checked(TMenuItem::AnalyseChunkData1);
+    ChunkInfos.clear();
+    ChunkReader->RefreshDefinitions();
+
+    std::uint64_t total = 0;
+    {
+        TUpdateBatch batch(Chunk_Tree);
+        Chunk_Tree.Clear();
+        const TNodeId root =
+            Chunk_Tree.AddObject(Format("[%s] %13.u : Input File", {CurrentFileName, shownSize}), ROOT_TAG);
+        Chunk_Tree.SetImageIndex(root, IMAGE_INPUT_FILE);
+        Chunk_Tree.SetSelectedIndex(root, IMAGE_INPUT_FILE);
+
+        TIdMap nameIndexById; // chunks of one ID share one entry of the tree's name table
+        TNodeId current = root;
+        for (std::size_t b = 0; b < chunks.size(); ++b) {
+            const TRiffChunk& chunk = chunks[b];
+            while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
+                current = Chunk_Tree.Parent(current);
+
+            total += chunk.IsContainer && !chunk.Skip ? 12 : std::uint64_t{chunk.Size} + 8;
+            if ((chunk.Size & 1) != 0 && oddPadding)
+                ++total;
+
+            const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
+            const std::uint32_t key = TIdMap::KeyOf(nameKey);
+            std::optional<std::uint32_t> nameIndex = nameIndexById.Find(key);
+            if (!nameIndex) {
+                nameIndex = Chunk_Tree.AddName(std::string(ChunkReader->ChunkName(IdText(nameKey))));
+                nameIndexById.Store(key, *nameIndex);
+            }
+            current = Chunk_Tree.AddChildObject(current, MakeChunkLabel(chunk, *nameIndex),
+                                                static_cast<std::int32_t>(b));
+            const std::uint8_t image =
+                chunk.IsContainer ? IMAGE_CONTAINER : chunk.IsValid ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
+            Chunk_Tree.SetImageIndex(current, image);
+            Chunk_Tree.SetSelectedIndex(current, image);
+            if (analyse)
+                AnalyseChunk(chunk, current);
+        }
+
+        Chunk_Tree.Select(root);
+        Chunk_Tree.Expand(root, false);
+        if (Chunk_Tree.Count(root) == 1)
+            Chunk_Tree.Expand(Chunk_Tree.GetNodeFromIndex(1), false);
+    }
+    FTotalChunkSize = total;
+    Main_Status.SetPanelText(PANEL_TOTAL, "Total Chunk Size: " + FormatGrouped(total, FGrouping));
+    if (!chunks.empty())
+        ShowSizeNotices(total, fileSize);
+}
+
+void TFormChunkwell::ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize) {
+    const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
+    if (total != shownSize)
+        MsgBox("The combined size of all chunks did not match the size of the input file.\r\n\r\n"
+               "Total Chunk Size = " +
+                   FormatGrouped(total, FGrouping) + "\r\nFile size = " + FormatGrouped(shownSize, FGrouping),
+               "Chunk Size Notice", MB_ICONWARNING);
+    const TNodeId root = Chunk_Tree.GetNodeFromIndex(0);
+    const std::uint64_t mainChunkSize = std::uint64_t{ChunkReader->FChunks.front().Size} + 8;
+    if (Chunk_Tree.Count(root) == 1 && shownSize != mainChunkSize) {
+        const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
+        MsgBox(Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",
+                      {static_cast<std::int64_t>(mainChunkSize), shownAsSigned}),
+               "Temp Error", MB_ICONERROR);
+    }
+}
+
+TRiffChunk* TFormChunkwell::ChunkAt(std::uint32_t index) {
+    const TNodeId node = Chunk_Tree.GetNodeFromIndex(index);
+    if (node == NO_NODE)
+        return nullptr;
+    const std::int32_t tag = Chunk_Tree.Data(node);
+    if (tag == ROOT_TAG || (static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) != 0)
+        return nullptr;
+    const auto chunkIndex = static_cast<std::size_t>(tag);
+    return chunkIndex < ChunkReader->FChunks.size() ? &ChunkReader->FChunks[chunkIndex] : nullptr;
+}
+
+TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
+    const TNodeId node = Chunk_Tree.GetNodeFromIndex(index);
+    if (node == NO_NODE)
+        return nullptr;
+    const std::int32_t tag = Chunk_Tree.Data(node);
+    if (tag == ROOT_TAG || (static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) == 0)
+        return nullptr;
+    const std::size_t infoIndex = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
+    return infoIndex < ChunkInfos.size() ? &ChunkInfos[infoIndex] : nullptr;
+}
+
+bool TFormChunkwell::AnalyseChunk(const TRiffChunk& /*chunk*/, TNodeId /*node*/) {
+    // Field layouts are not decoded yet; chunks keep their plain icons.
+    return false;
+}

@@ -1,0 +1,74 @@
+// The main window's command logic, written against the tree store and small window interfaces so it
+// runs without a window system (the Qt window, the dump tool and the tests all drive it).
+#pragma once
+
+#include "ChunkInfo.h"
+#include "Interfaces.h"
+#include "KsNumbers.h"
+#include "LibRiffChunks.h"
+#include "TreeStore.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The tag of a field node: this flag or'ed with the field's index in ChunkInfos. The root's tag is -1,
+// a chunk node's its index in the chunk list.
+inline constexpr std::uint32_t CHUNK_INFO_FLAG = 0x80000000u;
+inline constexpr std::int32_t ROOT_TAG = -1;
+
+// Tree icons.
+inline constexpr std::uint8_t IMAGE_CONTAINER = 0;
+inline constexpr std::uint8_t IMAGE_INPUT_FILE = 2;
+inline constexpr std::uint8_t IMAGE_CHUNK = 5;
+inline constexpr std::uint8_t IMAGE_DECODED_CHUNK = 6;
+inline constexpr std::uint8_t IMAGE_FIELD = 7;
+inline constexpr std::uint8_t IMAGE_INVALID_CHUNK = 8;
+
+// Panels of the status bar.
+inline constexpr int PANEL_PATH = 0;
+inline constexpr int PANEL_COUNT = 1;
+inline constexpr int PANEL_TOTAL = 2;
+
+class TFormChunkwell {
+public:
+    // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
+    // the executable's directory.
+    TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir = {});
+    virtual ~TFormChunkwell() = default;
+
+    // Scans the file and shows it. An error while scanning or building is reported as "RIFF Scan Error";
+    // the result says whether the file was shown without one.
+    bool OpenRiffFile(const std::string& path);
+    // The guarded steps of OpenRiffFile: scan, count, rebuild. Errors pass to the caller.
+    void ScanAndBuild(const std::string& path);
+    // Rebuilds the tree from CurrentFileName and the chunk list, sets the total panel, shows the notices.
+    void BuildChunkTree();
+    // The chunk or field record behind the node at an absolute index, or null for the root, for the other
+    // kind of node, and for a tag that no longer indexes the current lists.
+    [[nodiscard]] TRiffChunk* ChunkAt(std::uint32_t index);
+    [[nodiscard]] TChunkInfo* ChunkInfoAt(std::uint32_t index);
+    // Adds the decoded fields of Chunk below Node; true when their widths add up to more than 0.
+    bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
+
+    // The summed chunk size of the last rebuild, as the total panel shows it.
+    [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }
+    void SetDigitGrouping(TDigitGrouping grouping) { FGrouping = std::move(grouping); }
+    [[nodiscard]] const std::string& DefinitionsDir() const { return FDefinitionsDir; }
+
+    std::unique_ptr<TRiffChunkReader> ChunkReader;
+    std::string CurrentFileName;
+    TChunkInfoList ChunkInfos;
+
+protected:
+    TTreeStore& Chunk_Tree;
+    IStatusBar& Main_Status;
+    IMenu& Menu;
+
+private:
+    void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
+
+    std::string FDefinitionsDir;
+    std::uint64_t FTotalChunkSize = 0;
+    TDigitGrouping FGrouping = TDigitGrouping::User();
+};

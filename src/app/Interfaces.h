@@ -1,0 +1,36 @@
+// The few window facilities the command logic needs, so that it runs in tests and in the dump tool
+// without a window system.
+#pragma once
+
+#include <string>
+
+enum class TMenuItem {
+    OpenFile1,
+    ReanalyseFile1,
+    About1,
+    Close1,
+    AnalyseChunkData1,
+    BigEndian1,
+    OddChunkPadding1,
+    EditChunk1,
+    CopyChunkOffset1,
+    CollapseAll1,
+    ExpandAll1,
+};
+
+class IMenu {
+public:
+    virtual ~IMenu() = default;
+    [[nodiscard]] virtual bool Checked(TMenuItem item) const = 0;
+    virtual void SetChecked(TMenuItem item, bool checked) = 0;
+    [[nodiscard]] virtual bool Enabled(TMenuItem item) const = 0;
+    virtual void SetEnabled(TMenuItem item, bool enabled) = 0;
+};
+
+class IStatusBar {
+public:
+    virtual ~IStatusBar() = default;
+    virtual void SetPanelText(int panel, const std::string& text) = 0;
+    virtual void SetPanelWidth(int panel, int width) = 0;
+    [[nodiscard]] virtual int ClientWidth() const = 0;
+};

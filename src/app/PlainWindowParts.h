@@ -1,0 +1,40 @@
+// Window facilities kept as plain state: used by the dump tool, and by tests to look at what the
+// commands did.
+#pragma once
+
+#include "Interfaces.h"
+
+#include <array>
+#include <string>
+
+class TMenuState : public IMenu {
+public:
+    // The options as a first run starts: Analyse Chunk Data and Odd Chunk Padding on, Big Endian off.
+    TMenuState();
+    [[nodiscard]] bool Checked(TMenuItem item) const override { return FChecked[Index(item)]; }
+    void SetChecked(TMenuItem item, bool checked) override { FChecked[Index(item)] = checked; }
+    [[nodiscard]] bool Enabled(TMenuItem item) const override { return FEnabled[Index(item)]; }
+    void SetEnabled(TMenuItem item, bool enabled) override { FEnabled[Index(item)] = enabled; }
+
+private:
+    static constexpr std::size_t ITEMS = static_cast<std::size_t>(TMenuItem::ExpandAll1) + 1;
+    static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
+    std::array<bool, ITEMS> FChecked{};
+    std::array<bool, ITEMS> FEnabled{};
+};
+
+class TStatusTexts : public IStatusBar {
+public:
+    void SetPanelText(int panel, const std::string& text) override { FTexts.at(panel) = text; }
+    void SetPanelWidth(int panel, int width) override { FWidths.at(panel) = width; }
+    [[nodiscard]] int ClientWidth() const override { return FClientWidth; }
+
+    [[nodiscard]] const std::string& Text(int panel) const { return FTexts.at(panel); }
+    [[nodiscard]] int Width(int panel) const { return FWidths.at(panel); }
+    void SetClientWidth(int width) { FClientWidth = width; }
+
+private:
+    std::array<std::string, 3> FTexts;
+    std::array<int, 3> FWidths{350, 120, 220};
+    int FClientWidth = 0;
+};

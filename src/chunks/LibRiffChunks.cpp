@@ -1,0 +1,172 @@
+#include "LibRiffChunks.h"
+
+#include "KsPath.h"
+#include "KsText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char SECTION_CONTAINERS[] = "Containers";
+constexpr char SECTION_CHUNKS[] = "Chunks";
+constexpr char SECTION_SKIP[] = "SkipContainers";
+constexpr char SECTION_CODECS[] = "Codecs";
+constexpr char SECTION_SOUND_FORMATS[] = "SoundFmt";
+
+// Values are seen as a profile read with a 260-byte buffer sees them.
+constexpr std::size_t MAX_VALUE_LENGTH = 259;
+
+bool IsPrintable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= 126;
+}
+
+bool AllPrintable(const char (&bytes)[4]) { return std::all_of(bytes, bytes + 4, IsPrintable); }
+
+void CleanId(char (&bytes)[4]) {
+    for (char& c : bytes)
+        if (!IsPrintable(c))
+            c = '_';
+}
+
+} // namespace
+
+TRiffChunkReader::TRiffChunkReader(std::string fileName, std::string defFileName)
+    : FDefFileName(defFileName.empty() ? ExecutableDir() + "RiffDef.ini" : std::move(defFileName)),
+      FFileName(std::move(fileName)), FDefinitions(FDefFileName) {}
+
+void TRiffChunkReader::RefreshDefinitions() {
+    if (FDefinitions.Refresh())
+        FContainerMemo.Clear();
+}
+
+std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
+    FChunks.clear();
+    RefreshDefinitions();
+    if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_READ))
+        return 0;
+    struct TCloser {
+        TBinaryFile& File;
+        ~TCloser() { CloseBinaryFile(File); }
+    } closer{FFile};
+    FFileSize = BinaryFileSize(FFile);
+    if (FFileSize >= 8)
+        ScanRange(startOffset, FFileSize, 0);
+    return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
+}
+
+void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk) {
+    std::memset(&chunk, 0, sizeof chunk);
+    chunk.Offset = start;
+    SeekBinaryFile(FFile, start);
+    ReadBlock(FFile, 4, chunk.ID);
+    chunk.Size = ReadValue(FFile, 4, FBigEndian);
+    ReadBlock(FFile, 4, chunk.SubID);
+}
+
+void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
+    // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
+    struct TLevel {
+        std::uint64_t Start;
+        std::uint64_t Stop;
+        std::int32_t Level;
+    };
+    std::vector<TLevel> levels{{start, std::min(stop, FFileSize), level}};
+    while (!levels.empty()) {
+        TLevel& current = levels.back();
+        if (current.Start + 8 > current.Stop) {
+            levels.pop_back();
+            continue;
+        }
+        TRiffChunk chunk;
+        ReadHeader(current.Start, chunk);
+        chunk.Level = current.Level;
+        chunk.IsContainer = IsContainerId(chunk.ID);
+        chunk.IsValid = IsValidID(chunk);
+        chunk.Skip = chunk.IsContainer && IsSkipContainer(IdText(chunk.SubID));
+        // Eight zero bytes, an unprintable ID of size 0, or a size beyond the whole file end this
+        // level's walk; the level above goes on.
+        if ((!chunk.IsValid && chunk.Size == 0) || chunk.Size > FFileSize) {
+            levels.pop_back();
+            continue;
+        }
+        CleanId(chunk.ID);
+        if (chunk.IsContainer)
+            CleanId(chunk.SubID);
+        FChunks.push_back(chunk);
+
+        current.Start += std::uint64_t{chunk.Size} + 8;
+        if (FOddPadding && (current.Start & 1) != 0)
+            ++current.Start;
+        if (chunk.IsContainer && !chunk.Skip) {
+            const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.Size, FFileSize);
+            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1});
+        }
+    }
+}
+
+bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
+    const std::uint32_t key = TIdMap::KeyOf(id);
+    if (const auto cached = FContainerMemo.Find(key))
+        return *cached == 1;
+    const bool result = IsContainer(IdText(id));
+    FContainerMemo.Store(key, result ? 1 : 0);
+    return result;
+}
+
+bool TRiffChunkReader::IsContainer(std::string_view key) const {
+    return !key.empty() && !Definitions()->Value(SECTION_CONTAINERS, key).empty();
+}
+
+bool TRiffChunkReader::IsSkipContainer(std::string_view key) const {
+    return !key.empty() && !Definitions()->Value(SECTION_SKIP, key).empty();
+}
+
+bool TRiffChunkReader::IsValidID(const TRiffChunk& chunk) {
+    return AllPrintable(chunk.ID) && (!chunk.IsContainer || AllPrintable(chunk.SubID));
+}
+
+std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {
+    if (key.empty())
+        return UNKNOWN_CHUNK_NAME;
+    for (const char* section : {SECTION_CONTAINERS, SECTION_CHUNKS}) {
+        const std::string_view name = Definitions()->Value(section, key);
+        if (!name.empty())
+            return name.substr(0, MAX_VALUE_LENGTH);
+    }
+    return UNKNOWN_CHUNK_NAME;
+}
+
+std::string_view TRiffChunkReader::CodecName(std::string_view key) const {
+    const std::string_view name = key.empty() ? std::string_view() : Definitions()->Value(SECTION_CODECS, key);
+    return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
+}
+
+std::string_view TRiffChunkReader::SoundFormatName(std::uint32_t tag) const {
+    const std::string_view name = Definitions()->Value(SECTION_SOUND_FORMATS, std::to_string(tag));
+    return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
+}
+
+bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk) {
+    if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_WRITE))
+        return false;
+    struct TCloser {
+        TBinaryFile& File;
+        ~TCloser() { CloseBinaryFile(File); }
+    } closer{FFile};
+    FFileSize = BinaryFileSize(FFile);
+    const auto length = static_cast<std::uint32_t>(ChooseInt(8, 12, chunk.IsContainer));
+    if (chunk.Offset + length > FFileSize)
+        return false;
+    std::uint8_t header[12];
+    std::memcpy(header, chunk.ID, 4);
+    for (int i = 0; i < 4; ++i) {
+        const int shift = FBigEndian ? 8 * (3 - i) : 8 * i;
+        header[4 + i] = static_cast<std::uint8_t>(chunk.Size >> shift);
+    }
+    std::memcpy(header + 8, chunk.SubID, 4);
+    SeekBinaryFile(FFile, chunk.Offset);
+    return WriteBlock(FFile, length, header) == length;
+}

@@ -1,0 +1,84 @@
+// The chunk scanner: walks the chunk headers of a RIFF-style file into a flat, depth-tagged list, by
+// the container rules of the definitions file "RiffDef.ini", and writes an edited header back.
+//
+// Header layout at every depth: 4-byte ID, 32-bit Size (least significant byte first, or most
+// significant first with the big-endian option), Size data bytes. A container's data begin with a
+// 4-byte sub-type (its SubID) followed by its child chunks. With odd padding on, a chunk that ends at
+// an odd position is followed by one pad byte.
+#pragma once
+
+#include "KsFile.h"
+#include "KsIdMap.h"
+#include "KsProfile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
+struct TRiffChunk {
+    char ID[4];             // as read, every byte outside 32..126 replaced by '_'
+    std::uint32_t Size;     // as read, in the selected byte order
+    char SubID[4];          // the 4 bytes after Size; cleaned like ID in a container, else as read
+    std::uint64_t Offset;   // file position of the first ID byte
+    std::int32_t Level;     // 0 for a top-level chunk, one more than its container's for a child
+    bool IsContainer;       // the ID as read names a container in [Containers]
+    bool IsValid;           // ID bytes (and a container's SubID bytes) all lay in 32..126
+    bool Skip;              // a container whose SubID is listed in [SkipContainers]: children not listed
+};
+
+// In pre-order: a container before its children, children in file order.
+using TChunkList = std::vector<TRiffChunk>;
+
+inline constexpr char UNKNOWN_CHUNK_NAME[] = "Unknown Chunk";
+inline constexpr char UNKNOWN_NAME[] = "Unknown";
+
+class TRiffChunkReader {
+public:
+    // DefFileName: the definitions file; empty means "RiffDef.ini" in the executable's directory.
+    explicit TRiffChunkReader(std::string fileName, std::string defFileName = {});
+    virtual ~TRiffChunkReader() = default;
+
+    // Empties the list and walks the file from StartOffset. A file that cannot be opened leaves the list
+    // empty (and FFileSize as it was). Returns the number of records.
+    std::int32_t ScanFile(std::uint64_t startOffset);
+    // Lists the chunks between Start and Stop at nesting Level, and below them their children.
+    void ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level);
+
+    // Lookups in the definitions as of the last refresh (ScanFile refreshes; other operations call
+    // RefreshDefinitions once at their start). Returned views stay valid until the next refresh.
+    [[nodiscard]] bool IsContainer(std::string_view key) const;
+    [[nodiscard]] bool IsSkipContainer(std::string_view key) const;
+    [[nodiscard]] static bool IsValidID(const TRiffChunk& chunk);
+    [[nodiscard]] std::string_view ChunkName(std::string_view key) const;
+    [[nodiscard]] std::string_view CodecName(std::string_view key) const;
+    [[nodiscard]] std::string_view SoundFormatName(std::uint32_t tag) const;
+
+    // Re-reads the definitions file if it changed since the last refresh.
+    void RefreshDefinitions();
+    [[nodiscard]] const std::shared_ptr<const TProfileSnapshot>& Definitions() const {
+        return FDefinitions.Snapshot();
+    }
+
+    // Writes ID, Size (in the byte order of FBigEndian now) and, for a container, SubID at the chunk's
+    // offset: 12 bytes for a container, 8 otherwise. False when the file cannot be opened for writing,
+    // the header would reach past the end of the file, or fewer bytes were written.
+    bool WriteChunkHeader(TRiffChunk& chunk);
+
+    TBinaryFile FFile;
+    std::uint64_t FFileSize = 0;
+    std::string FDefFileName;
+    bool FOddPadding = false;
+    bool FBigEndian = false;
+    std::string FFileName;
+    TChunkList FChunks;
+
+private:
+    bool IsContainerId(const char (&id)[4]);
+    void ReadHeader(std::uint64_t start, TRiffChunk& chunk);
+
+    TProfileFile FDefinitions;
+    TIdMap FContainerMemo; // per ID: is it a container (1) or not (0)
+};

@@ -1,0 +1,35 @@
+#include "DumpOptions.h"
+
+std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args) {
+    TDumpOptions options;
+    bool haveFile = false;
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (haveFile)
+                return std::nullopt;
+            options.FileName = arg;
+            haveFile = true;
+        } else if (arg == "--") {
+            onlyFiles = true;
+        } else if (arg == "--big-endian") {
+            options.BigEndian = true;
+        } else if (arg == "--no-padding") {
+            options.OddPadding = false;
+        } else if (arg == "--no-fields") {
+            options.Fields = false;
+        } else if (arg == "--json") {
+            options.Json = true;
+        } else if (arg == "--defs" && i + 1 < args.size()) {
+            options.DefinitionsDir = args[++i];
+            if (options.DefinitionsDir.empty() || options.DefinitionsDir.back() != '/')
+                options.DefinitionsDir.push_back('/');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveFile)
+        return std::nullopt;
+    return options;
+}

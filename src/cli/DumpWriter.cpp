@@ -1,0 +1,135 @@
+#include "DumpWriter.h"
+
+#include "JsonText.h"
+#include "KsPath.h"
+#include "KsText.h"
+
+#include <charconv>
+
+namespace {
+
+void AppendNumber(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendBool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+
+// The fields of each chunk, as indices into ChunkInfos, read off the tree: a field node lies below the
+// node of the chunk it belongs to.
+std::vector<std::vector<std::uint32_t>> FieldsByChunk(const TTreeStore& tree, std::size_t chunkCount) {
+    std::vector<std::vector<std::uint32_t>> fields(chunkCount);
+    for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
+        const TNodeId node = tree.GetNodeFromIndex(i);
+        const auto tag = static_cast<std::uint32_t>(tree.Data(node));
+        if (tree.Data(node) == ROOT_TAG || (tag & CHUNK_INFO_FLAG) == 0)
+            continue;
+        const auto chunkIndex = static_cast<std::uint32_t>(tree.Data(tree.Parent(node)));
+        if (chunkIndex < chunkCount)
+            fields[chunkIndex].push_back(tag & ~CHUNK_INFO_FLAG);
+    }
+    return fields;
+}
+
+void AppendField(std::string& out, const TChunkInfo& info) {
+    out.append("{\"offset\":");
+    AppendNumber(out, info.Offset);
+    out.append(",\"size\":");
+    AppendNumber(out, info.Size);
+    out.append(",\"kind\":");
+    AppendNumber(out, info.Kind);
+    out.append(",\"value\":");
+    AppendNumber(out, info.Value);
+    out.append(",\"text\":");
+    AppendJsonString(out, info.Text);
+    out.push_back('}');
+}
+
+void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
+                 const std::vector<std::uint32_t>& fields) {
+    const TRiffChunk& chunk = form.ChunkReader->FChunks[index];
+    out.append("{\"index\":");
+    AppendNumber(out, index);
+    out.append(",\"level\":");
+    AppendNumber(out, static_cast<std::uint64_t>(chunk.Level));
+    out.append(",\"offset\":");
+    AppendNumber(out, chunk.Offset);
+    out.append(",\"id\":");
+    AppendJsonString(out, IdText(chunk.ID));
+    out.append(",\"size\":");
+    AppendNumber(out, chunk.Size);
+    out.append(",\"subId\":");
+    AppendJsonString(out, IdText(chunk.SubID));
+    out.append(",\"container\":");
+    AppendBool(out, chunk.IsContainer);
+    out.append(",\"valid\":");
+    AppendBool(out, chunk.IsValid);
+    out.append(",\"skip\":");
+    AppendBool(out, chunk.Skip);
+    out.append(",\"name\":");
+    AppendJsonString(out, form.ChunkReader->ChunkName(IdText(chunk.IsContainer ? chunk.SubID : chunk.ID)));
+    out.append(",\"fields\":[");
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0)
+            out.push_back(',');
+        AppendField(out, form.ChunkInfos[fields[k]]);
+    }
+    out.append("]}");
+}
+
+} // namespace
+
+void TOutputSink::Flush() {
+    if (!FBuffer.empty())
+        std::fwrite(FBuffer.data(), 1, FBuffer.size(), FStream);
+    FBuffer.clear();
+}
+
+void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status) {
+    std::string& buffer = out.Buffer();
+    for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
+        const TNodeId node = tree.GetNodeFromIndex(i);
+        buffer.append(2 * static_cast<std::size_t>(tree.Level(node)), ' ');
+        tree.AppendText(buffer, node);
+        buffer.push_back('\n');
+        out.FlushIfLarge();
+    }
+    buffer.append(status.Text(PANEL_COUNT)).push_back('\n');
+    buffer.append(status.Text(PANEL_TOTAL)).push_back('\n');
+}
+
+void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
+               const std::vector<TMessage>& notices) {
+    std::string& buffer = out.Buffer();
+    const TChunkList& chunks = form.ChunkReader->FChunks;
+    buffer.append("{\"file\":");
+    AppendJsonString(buffer, form.CurrentFileName);
+    buffer.append(",\"fileSize\":");
+    if (const auto size = FileSizeByName(form.CurrentFileName))
+        AppendNumber(buffer, *size);
+    else
+        buffer.append("null");
+    buffer.append(",\"chunks\":[");
+    const auto fields = FieldsByChunk(tree, chunks.size());
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (i > 0)
+            buffer.push_back(',');
+        buffer.append("\n");
+        AppendChunk(buffer, form, i, fields[i]);
+        out.FlushIfLarge();
+    }
+    buffer.append("],\n\"totalChunkSize\":");
+    AppendNumber(buffer, form.TotalChunkSize());
+    buffer.append(",\"notices\":[");
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        if (i > 0)
+            buffer.push_back(',');
+        buffer.append("{\"caption\":");
+        AppendJsonString(buffer, notices[i].Caption);
+        buffer.append(",\"text\":");
+        AppendJsonString(buffer, notices[i].Text);
+        buffer.push_back('}');
+    }
+    buffer.append("]}\n");
+}

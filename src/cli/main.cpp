@@ -1,0 +1,74 @@
+// chunkwell-dump: the chunk tree of a file as the main window shows it, as text or JSON.
+#include "DumpOptions.h"
+#include "DumpWriter.h"
+#include "KsFile.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+std::string WithPlainLineBreaks(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out.push_back(text[i]);
+    return out;
+}
+
+bool IsReadable(const std::string& path) {
+    TBinaryFile file;
+    return OpenBinaryFile(path, file, FILE_MODE_READ);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto options = ParseDumpOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        std::cerr << DUMP_USAGE << '\n';
+        return 2;
+    }
+    if (!IsReadable(options->FileName)) {
+        std::cerr << "chunkwell-dump: cannot open '" << OneLine(options->FileName) << "' for reading\n";
+        return 1;
+    }
+
+    std::vector<TMessage> notices;
+    SetMsgBoxHandler([&](const TMessage& message) {
+        notices.push_back(message);
+        if (!options->Json)
+            std::cerr << message.Caption << ": " << WithPlainLineBreaks(message.Text) << '\n';
+        return IDOK;
+    });
+
+    TMenuState menu;
+    menu.SetChecked(TMenuItem::BigEndian1, options->BigEndian);
+    menu.SetChecked(TMenuItem::OddChunkPadding1, options->OddPadding);
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, options->Fields);
+    TTreeStore tree;
+    TStatusTexts status;
+    TFormChunkwell form(tree, status, menu, options->DefinitionsDir);
+    try {
+        form.ScanAndBuild(options->FileName);
+    } catch (const std::exception& error) {
+        std::cerr << "chunkwell-dump: scan failed: " << OneLine(error.what()) << '\n';
+        return 1;
+    }
+
+    TOutputSink out(stdout);
+    if (options->Json)
+        WriteJson(out, form, tree, notices);
+    else
+        WriteTreeText(out, tree, status);
+    out.Flush();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

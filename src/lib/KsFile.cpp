@@ -1,0 +1,173 @@
+#include "KsFile.h"
+
+#include "KsPath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t READ_AHEAD = 64 * 1024;
+
+std::uint64_t SizeOfHandle(int handle) {
+    struct stat info {};
+    if (fstat(handle, &info) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Fills the read-ahead window so that it starts at Position. False when nothing could be read.
+bool FillBuffer(TBinaryFile& f, std::uint64_t position) {
+    if (!f.FBuffer)
+        f.FBuffer = std::make_unique<std::uint8_t[]>(READ_AHEAD);
+    f.FBufferStart = position;
+    f.FBufferLength = 0;
+    for (;;) {
+        const ssize_t got = pread(f.FHandle, f.FBuffer.get(), READ_AHEAD, static_cast<off_t>(position));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        f.FBufferLength = static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+void DropBuffer(TBinaryFile& f) { f.FBufferLength = 0; }
+
+std::uint32_t ReverseLowBytes(std::uint32_t value, std::uint8_t len) {
+    std::uint32_t reversed = 0;
+    for (std::uint8_t i = 0; i < len; ++i)
+        reversed |= ((value >> (8 * i)) & 0xFFu) << (8 * (len - 1 - i));
+    return reversed;
+}
+
+void AdvanceWithinFile(TBinaryFile& f, std::uint64_t by) {
+    const std::uint64_t size = BinaryFileSize(f);
+    const std::uint64_t target = f.FPosition + by;
+    f.FPosition = std::max(f.FPosition, std::min(target, size));
+}
+
+} // namespace
+
+TBinaryFile::~TBinaryFile() { CloseBinaryFile(*this); }
+
+bool OpenBinaryFile(const std::string& fileName, TBinaryFile& f, std::uint8_t mode) {
+    if (!IsRegularFile(fileName))
+        return false;
+    const int access = mode & 3;
+    const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+    // Non-blocking so that a FIFO named by mistake cannot hang the program in open().
+    int handle;
+    do
+        handle = open(fileName.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return false;
+    CloseBinaryFile(f);
+    f.FHandle = handle;
+    f.FFileName = fileName;
+    f.FCanRead = access != 1;
+    f.FCanWrite = access != 0;
+    f.FPosition = 0;
+    DropBuffer(f);
+    return true;
+}
+
+void SeekBinaryFile(TBinaryFile& f, std::uint64_t position) { f.FPosition = position; }
+
+std::uint64_t BinaryFileSize(TBinaryFile& f) { return f.FHandle < 0 ? 0 : SizeOfHandle(f.FHandle); }
+
+std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer) {
+    if (f.FHandle < 0 || !f.FCanRead)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const std::uint64_t pos = f.FPosition;
+        const bool inWindow = pos >= f.FBufferStart && pos < f.FBufferStart + f.FBufferLength;
+        if (!inWindow) {
+            // A large read skips the window: copying it through would only cost time.
+            if (count - done >= READ_AHEAD) {
+                const ssize_t got = pread(f.FHandle, out + done, count - done, static_cast<off_t>(pos));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::uint32_t>(got);
+                f.FPosition += static_cast<std::uint64_t>(got);
+                continue;
+            }
+            if (!FillBuffer(f, pos))
+                break;
+        }
+        const std::size_t offsetInWindow = static_cast<std::size_t>(pos - f.FBufferStart);
+        const std::size_t take = std::min<std::size_t>(count - done, f.FBufferLength - offsetInWindow);
+        std::memcpy(out + done, f.FBuffer.get() + offsetInWindow, take);
+        done += static_cast<std::uint32_t>(take);
+        f.FPosition += take;
+    }
+    return done;
+}
+
+std::uint32_t WriteBlock(TBinaryFile& f, std::uint32_t count, const void* buffer) {
+    if (f.FHandle < 0 || !f.FCanWrite)
+        return 0;
+    const std::uint64_t size = BinaryFileSize(f);
+    if (f.FPosition >= size)
+        return 0;
+    const auto allowed = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, size - f.FPosition));
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    while (done < allowed) {
+        const ssize_t put = pwrite(f.FHandle, in + done, allowed - done, static_cast<off_t>(f.FPosition));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<std::uint32_t>(put);
+        f.FPosition += static_cast<std::uint64_t>(put);
+    }
+    DropBuffer(f);
+    return done;
+}
+
+std::uint32_t ReadValue(TBinaryFile& f, std::uint8_t len, bool bigEndian) {
+    const std::uint8_t inValue = std::min<std::uint8_t>(len, 4);
+    std::uint8_t bytes[4] = {0, 0, 0, 0};
+    const std::uint32_t got = ReadBlock(f, inValue, bytes);
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    if (len > 4 && got == inValue)
+        AdvanceWithinFile(f, len - 4u);
+    if (bigEndian && len <= 4)
+        value = ReverseLowBytes(value, len);
+    return value;
+}
+
+std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian) {
+    const std::uint8_t inValue = std::min<std::uint8_t>(len, 4);
+    if (bigEndian && len <= 4)
+        value = ReverseLowBytes(value, len);
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    const std::uint32_t written = WriteBlock(f, inValue, bytes);
+    if (len > 4 && written == inValue)
+        AdvanceWithinFile(f, len - 4u);
+    return written;
+}
+
+void CloseBinaryFile(TBinaryFile& f) {
+    if (f.FHandle >= 0)
+        close(f.FHandle);
+    f.FHandle = -1;
+    f.FCanRead = f.FCanWrite = false;
+    f.FPosition = 0;
+    DropBuffer(f);
+}

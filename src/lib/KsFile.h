@@ -1,0 +1,53 @@
+// Binary access to the inspected file. Every operation reports its outcome by its result and never
+// throws; no outcome carries over into a later operation. Positions and sizes are 64-bit byte counts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Open modes: the low two bits give the access (0 read, 1 write, 2 or 3 read and write). The sharing
+// bits that other platforms use have no meaning here; other programs may always read and write.
+inline constexpr std::uint8_t FILE_MODE_READ = 64;
+inline constexpr std::uint8_t FILE_MODE_WRITE = 1;
+
+// One open file. Reads go through a read-ahead buffer, so a walk over many small records costs far
+// fewer system calls than reads. Closed automatically when destroyed.
+struct TBinaryFile {
+    TBinaryFile() = default;
+    ~TBinaryFile();
+    TBinaryFile(const TBinaryFile&) = delete;
+    TBinaryFile& operator=(const TBinaryFile&) = delete;
+
+    int FHandle = -1;
+    std::string FFileName;
+    bool FCanRead = false;
+    bool FCanWrite = false;
+    std::uint64_t FPosition = 0;
+    std::unique_ptr<std::uint8_t[]> FBuffer; // read-ahead window of the file's bytes
+    std::uint64_t FBufferStart = 0;
+    std::size_t FBufferLength = 0;
+};
+
+// Opens an existing regular file; never creates or truncates. False when the path is missing, a
+// directory, or refused by the system; the file variable is then left closed.
+bool OpenBinaryFile(const std::string& fileName, TBinaryFile& f, std::uint8_t mode);
+// The next read or write starts at Position; positions past the end are allowed.
+void SeekBinaryFile(TBinaryFile& f, std::uint64_t position);
+[[nodiscard]] std::uint64_t BinaryFileSize(TBinaryFile& f);
+// Reads up to Count bytes at the position and moves it on by the count read. Fewer at the end of the
+// file; 0 when the system call fails.
+std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer);
+// Writes up to Count bytes in place. Never changes the file's length: bytes that would land at or past
+// the end of the file are not written, and the result counts only the bytes written.
+std::uint32_t WriteBlock(TBinaryFile& f, std::uint32_t count, const void* buffer);
+// Reads Len bytes as an unsigned number, least significant byte first, or most significant first when
+// BigEndian is set. Bytes past the end of the file count as zero. With Len above 4 the value holds the
+// first four bytes (least significant first) and the position still moves Len bytes on, as far as the
+// file reaches.
+std::uint32_t ReadValue(TBinaryFile& f, std::uint8_t len, bool bigEndian);
+// Writes the low Len bytes of Value in the chosen byte order (the write rule of WriteBlock applies).
+// With Len above 4 the four bytes of Value are written least significant first, the rest of the field
+// is left as it is, and the position moves Len bytes on, as far as the file reaches.
+std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian);
+void CloseBinaryFile(TBinaryFile& f);

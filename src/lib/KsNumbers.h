@@ -1,0 +1,25 @@
+// Integer texts and grouped numbers.
+#pragma once
+
+#include <cstdint>
+#include <locale>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The integer rule of the layout and settings files: leading blanks skipped; then an optional sign and
+// decimal digits in the signed 32-bit range, or one of "$", "x", "X", "0x", "0X" and hexadecimal digits
+// that fit in 32 bits; nothing may follow. Nothing when the text breaks the rule.
+[[nodiscard]] std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+// How the user's locale groups digits: the thousands separator and the numpunct grouping string.
+struct TDigitGrouping {
+    std::string Separator;
+    std::string Grouping; // as std::numpunct::grouping(); empty means no grouping
+    [[nodiscard]] static TDigitGrouping FromLocale(const std::locale& locale);
+    // The grouping of the user's locale (the environment's), or none when that locale is not available.
+    [[nodiscard]] static TDigitGrouping User();
+};
+
+// Value as a whole decimal number with the separator between its digit groups.
+[[nodiscard]] std::string FormatGrouped(std::uint64_t value, const TDigitGrouping& grouping);

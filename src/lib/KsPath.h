@@ -1,0 +1,13 @@
+// Tests on paths and the program's own location.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// True when the path exists and is not a directory.
+[[nodiscard]] bool IsRegularFile(const std::string& fileName);
+// The file's size in bytes, or nothing when its attributes cannot be read.
+[[nodiscard]] std::optional<std::uint64_t> FileSizeByName(const std::string& fileName);
+// The directory of the running executable with a trailing separator ("" when it cannot be found).
+[[nodiscard]] std::string ExecutableDir();

@@ -1,0 +1,438 @@
+#include "KsProfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+// Files saved by Windows editors often start with one; left in place it would hide the first section.
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The matching form of a section or key name, built in Buffer so that its storage is reused.
+const std::string& Normalise(std::string_view name, std::string& buffer) {
+    buffer.assign(Trim(name));
+    for (char& c : buffer)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return buffer;
+}
+
+// Reused across lookups: the scanner looks up every chunk of files with millions of them, and a fresh
+// string per lookup would allocate for any name past the small-string size.
+thread_local std::string LookupName;
+
+std::string Normalised(std::string_view name) {
+    std::string result;
+    Normalise(name, result);
+    return result;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+enum class TLineKind { Blank, Comment, Section, BrokenSection, Key, Other };
+
+struct TLine {
+    TLineKind Kind = TLineKind::Other;
+    std::string_view Name;  // as written, blanks included
+    std::string_view Value; // everything after the first '=', blanks and quotes included
+};
+
+// The reader and the writer must agree on every line, or a write could land where no read finds it.
+TLine Classify(std::string_view line) {
+    const std::string_view text = Trim(line);
+    if (text.empty())
+        return {TLineKind::Blank, {}, {}};
+    if (text.front() == ';')
+        return {TLineKind::Comment, {}, {}};
+    if (text.front() == '[') {
+        // The last ']' so that a name may contain one; chunk IDs are any four characters.
+        const std::size_t close = text.rfind(']');
+        if (close == std::string_view::npos)
+            return {TLineKind::BrokenSection, {}, {}};
+        return {TLineKind::Section, text.substr(1, close - 1), {}};
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return {TLineKind::Other, {}, {}};
+    return {TLineKind::Key, text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// Calls Visit(Body, End) per line; End is the line break ("\r\n", "\n", or "" / "\r" on an unbroken
+// last line), kept apart so that a rewrite can give every line back exactly as it was.
+template <typename TVisit> void ForEachLine(std::string_view text, TVisit&& visit) {
+    while (!text.empty()) {
+        const std::size_t lineFeed = text.find('\n');
+        const std::size_t length = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+        const std::string_view line = text.substr(0, length);
+        text.remove_prefix(length);
+        std::size_t body = line.size();
+        if (body > 0 && line[body - 1] == '\n')
+            --body;
+        if (body > 0 && line[body - 1] == '\r')
+            --body;
+        visit(line.substr(0, body), line.substr(body));
+    }
+}
+
+enum class TReadStatus { Read, Missing, Failed };
+
+struct TFileContents {
+    TReadStatus Status = TReadStatus::Failed;
+    std::string Text;
+    struct stat Info {};
+};
+
+TFileContents ReadWholeFile(const std::string& fileName) {
+    TFileContents result;
+    // Non-blocking so that a FIFO put in the file's place cannot hang the open; it is refused below.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.Status = errno == ENOENT ? TReadStatus::Missing : TReadStatus::Failed;
+        return result;
+    }
+    if (fstat(fd, &result.Info) != 0 || !S_ISREG(result.Info.st_mode)) {
+        close(fd);
+        return result;
+    }
+    // One byte of room past the size seen, so that the usual case ends on a zero read without growing;
+    // the loop still copes with a file that grows meanwhile or reports no size (/proc).
+    std::string text(static_cast<std::size_t>(result.Info.st_size) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t count = read(fd, text.data() + used, text.size() - used);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            close(fd);
+            return result;
+        }
+        if (count == 0)
+            break;
+        used += static_cast<std::size_t>(count);
+    }
+    close(fd);
+    text.resize(used);
+    result.Text = std::move(text);
+    result.Status = TReadStatus::Read;
+    return result;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t count = write(fd, text.data(), text.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// umask() cannot be read without setting it, which would race with other threads creating files.
+mode_t ProcessUmask() {
+    constexpr mode_t Usual = 022;
+    const TFileContents status = ReadWholeFile("/proc/self/status");
+    if (status.Status != TReadStatus::Read)
+        return Usual;
+    const std::size_t at = status.Text.find("\nUmask:");
+    if (at == std::string::npos)
+        return Usual;
+    char* end = nullptr;
+    const long mask = std::strtol(status.Text.c_str() + at + 7, &end, 8);
+    if (end == status.Text.c_str() + at + 7 || mask < 0 || mask > 0777)
+        return Usual;
+    return static_cast<mode_t>(mask);
+}
+
+// Writing through a symbolic link must change the file it points to, not replace the link.
+std::string ResolvedTarget(const std::string& fileName) {
+    char* resolved = realpath(fileName.c_str(), nullptr);
+    if (!resolved)
+        return fileName;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Durability of the rename only; the new contents are in place whether or not this succeeds.
+void SyncDirectory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) {
+    const std::size_t slash = target.rfind('/');
+    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Beside the target, since rename only replaces atomically within one file system.
+    std::string temporary = prefix + "." + base + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0)
+        ok = false;
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(prefix.empty() ? std::string(".")
+                  : slash == 0   ? std::string("/")
+                                 : target.substr(0, slash));
+    return true;
+}
+
+// A line break anywhere, or an '=' in the key, would add lines or move the split instead of setting
+// the value; a key read back as a comment or a section line could never be found again.
+bool CanWrite(std::string_view section, std::string_view key, std::string_view value) {
+    const auto hasBreak = [](std::string_view text) { return text.find_first_of("\r\n") != text.npos; };
+    if (hasBreak(section) || hasBreak(key) || hasBreak(value) || key.find('=') != key.npos)
+        return false;
+    const std::string_view name = Trim(key);
+    return name.empty() || (name.front() != ';' && name.front() != '[');
+}
+
+std::string WithValueSet(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value) {
+    std::string_view bom;
+    if (text.starts_with(Utf8Bom)) {
+        bom = text.substr(0, Utf8Bom.size());
+        text.remove_prefix(Utf8Bom.size());
+    }
+    struct TRawLine {
+        std::string_view Body;
+        std::string_view End;
+    };
+    std::vector<TRawLine> lines;
+    ForEachLine(text, [&](std::string_view body, std::string_view end) { lines.push_back({body, end}); });
+
+    std::string_view lineEnd = "\n";
+    for (const TRawLine& line : lines)
+        if (line.End.ends_with('\n')) {
+            lineEnd = line.End;
+            break;
+        }
+
+    // The key is looked for the way the reader finds it: in every occurrence of the section, first one
+    // wins. A new key goes into the first occurrence, after its last line that is not blank or a
+    // comment, so that comments heading the next section stay with that section.
+    const std::string wantSection = Normalised(section);
+    const std::string wantKey = Normalised(key);
+    std::string name;
+    constexpr std::size_t None = static_cast<std::size_t>(-1);
+    bool inSection = false;
+    bool inFirstSection = false;
+    bool sectionFound = false;
+    std::size_t insertAfter = None;
+    std::size_t keyLine = None;
+    for (std::size_t i = 0; i < lines.size() && keyLine == None; ++i) {
+        const TLine line = Classify(lines[i].Body);
+        switch (line.Kind) {
+        case TLineKind::Section:
+            inSection = Normalise(line.Name, name) == wantSection;
+            inFirstSection = inSection && !sectionFound;
+            if (inFirstSection) {
+                sectionFound = true;
+                insertAfter = i;
+            }
+            break;
+        case TLineKind::BrokenSection:
+            inSection = inFirstSection = false;
+            break;
+        case TLineKind::Key:
+            if (inSection && Normalise(line.Name, name) == wantKey)
+                keyLine = i;
+            [[fallthrough]];
+        case TLineKind::Other:
+            if (inFirstSection)
+                insertAfter = i;
+            break;
+        case TLineKind::Blank:
+        case TLineKind::Comment:
+            break;
+        }
+    }
+
+    const auto withBreak = [&](std::string_view end) { return end.ends_with('\n') ? end : lineEnd; };
+    if (!sectionFound && !lines.empty()) {
+        lines.back().End = withBreak(lines.back().End);
+        if (!Trim(lines.back().Body).empty())
+            lines.push_back({{}, lineEnd});
+    }
+
+    std::string result;
+    result.reserve(text.size() + section.size() + key.size() + value.size() + 16);
+    result += bom;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TRawLine& line = lines[i];
+        if (i == keyLine) {
+            // Up to the '=' and the blanks after it as they were, so that the layout of the line holds.
+            std::size_t valueStart = line.Body.find('=') + 1;
+            while (valueStart < line.Body.size() && IsBlank(line.Body[valueStart]))
+                ++valueStart;
+            result += line.Body.substr(0, valueStart);
+            result += value;
+            result += line.End;
+            continue;
+        }
+        result += line.Body;
+        if (i == insertAfter && keyLine == None) {
+            result += withBreak(line.End);
+            result.append(key).append("=").append(value).append(lineEnd);
+        } else {
+            result += line.End;
+        }
+    }
+    if (!sectionFound) {
+        result.append("[").append(section).append("]").append(lineEnd);
+        result.append(key).append("=").append(value).append(lineEnd);
+    }
+    return result;
+}
+
+} // namespace
+
+TProfileSnapshot TProfileSnapshot::Parse(std::string_view text) {
+    TProfileSnapshot snapshot;
+    if (text.starts_with(Utf8Bom))
+        text.remove_prefix(Utf8Bom.size());
+    TKeys* keys = nullptr; // stable: map nodes do not move when the map rehashes
+    ForEachLine(text, [&](std::string_view body, std::string_view) {
+        const TLine line = Classify(body);
+        switch (line.Kind) {
+        case TLineKind::Section:
+            keys = &snapshot.FSections.try_emplace(Normalised(line.Name)).first->second;
+            break;
+        case TLineKind::BrokenSection:
+            // Its keys belong to no section rather than to the one before it.
+            keys = nullptr;
+            break;
+        case TLineKind::Key:
+            if (keys)
+                keys->try_emplace(Normalised(line.Name), Unquote(Trim(line.Value)));
+            break;
+        case TLineKind::Blank:
+        case TLineKind::Comment:
+        case TLineKind::Other:
+            break;
+        }
+    });
+    return snapshot;
+}
+
+std::optional<std::string_view> TProfileSnapshot::Find(std::string_view section, std::string_view key) const {
+    const auto found = FSections.find(Normalise(section, LookupName));
+    if (found == FSections.end())
+        return std::nullopt;
+    const auto value = found->second.find(Normalise(key, LookupName));
+    if (value == found->second.end())
+        return std::nullopt;
+    return std::string_view(value->second);
+}
+
+std::string_view TProfileSnapshot::Value(std::string_view section, std::string_view key) const {
+    return Find(section, key).value_or(std::string_view());
+}
+
+bool TProfileSnapshot::HasSection(std::string_view section) const {
+    return FSections.contains(Normalise(section, LookupName));
+}
+
+TProfileFile::TProfileFile(std::string fileName)
+    : FFileName(std::move(fileName)), FSnapshot(std::make_shared<const TProfileSnapshot>()) {}
+
+bool TProfileFile::Refresh() {
+    const auto stampOf = [](const struct stat& info) {
+        TStamp stamp;
+        stamp.Exists = true;
+        stamp.Size = static_cast<std::uint64_t>(info.st_size);
+        stamp.ModifiedNs =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        stamp.Inode = static_cast<std::uint64_t>(info.st_ino);
+        stamp.Device = static_cast<std::uint64_t>(info.st_dev);
+        return stamp;
+    };
+    // Whatever cannot be read carries the stamp of a missing file, as it gives the same empty snapshot;
+    // an unreadable file is then tried again at each refresh without being reported as a change.
+    TStamp seen;
+    struct stat info {};
+    if (stat(FFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        seen = stampOf(info);
+    if (FStamp && *FStamp == seen)
+        return false;
+
+    const TFileContents file = ReadWholeFile(FFileName);
+    // The stamp of the open file rather than the one seen above, in case it changed in between.
+    const TStamp read = file.Status == TReadStatus::Read ? stampOf(file.Info) : TStamp{};
+    if (FStamp && *FStamp == read)
+        return false;
+    FStamp = read;
+    FSnapshot = std::make_shared<const TProfileSnapshot>(
+        file.Status == TReadStatus::Read ? TProfileSnapshot::Parse(file.Text) : TProfileSnapshot());
+    return true;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t size,
+                                    const std::string& fileName) {
+    if (size == 0)
+        return {};
+    std::string_view result = defaultValue;
+    TProfileSnapshot snapshot; // outlives Result, which may point into it
+    const TFileContents file = ReadWholeFile(fileName);
+    if (file.Status == TReadStatus::Read) {
+        snapshot = TProfileSnapshot::Parse(file.Text);
+        if (const auto value = snapshot.Find(section, key))
+            result = *value;
+    }
+    return std::string(result.substr(0, size - 1));
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::string& fileName) {
+    if (!CanWrite(section, key, value))
+        return false;
+    const std::string target = ResolvedTarget(fileName);
+    const TFileContents existing = ReadWholeFile(target);
+    // Only a file that is really absent may be started afresh; one that cannot be read would be lost.
+    if (existing.Status == TReadStatus::Failed)
+        return false;
+    const bool exists = existing.Status == TReadStatus::Read;
+    const std::string text = WithValueSet(existing.Text, section, key, value);
+    // Nothing to do; leaving the file alone also spares every watcher a needless re-read.
+    if (exists && text == existing.Text)
+        return true;
+    const mode_t mode = exists ? existing.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
+    return ReplaceFile(target, text, mode);
+}

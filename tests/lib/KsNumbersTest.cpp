@@ -1,0 +1,66 @@
+#include "KsNumbers.h"
+#include "KsText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct TIntegerCase {
+    const char* Text;
+    std::optional<std::int32_t> Expected;
+};
+
+class ParseIntegerTest : public ::testing::TestWithParam<TIntegerCase> {};
+
+TEST_P(ParseIntegerTest, FollowsTheIntegerRule) {
+    EXPECT_EQ(ParseInteger(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseIntegerTest,
+    ::testing::Values(TIntegerCase{"4", 4}, TIntegerCase{"  300", 300}, TIntegerCase{"-1", -1},
+                      TIntegerCase{"+7", 7}, TIntegerCase{"$1F", 31}, TIntegerCase{"x1f", 31},
+                      TIntegerCase{"X10", 16}, TIntegerCase{"0x10", 16}, TIntegerCase{"0XfF", 255},
+                      TIntegerCase{"0xFFFFFFFF", -1}, TIntegerCase{"2147483647", 2147483647},
+                      TIntegerCase{"-2147483648", INT32_MIN}, TIntegerCase{"2147483648", std::nullopt},
+                      TIntegerCase{"0x100000000", std::nullopt}, TIntegerCase{"4 ", std::nullopt},
+                      TIntegerCase{"", std::nullopt}, TIntegerCase{"  ", std::nullopt},
+                      TIntegerCase{"abc", std::nullopt}, TIntegerCase{"0x", std::nullopt},
+                      TIntegerCase{"-", std::nullopt}, TIntegerCase{"1.5", std::nullopt},
+                      TIntegerCase{"\t4", std::nullopt}, TIntegerCase{"- 4", std::nullopt}));
+
+TEST(FormatGrouped, UsesTheGivenSeparatorAndGroups) {
+    const TDigitGrouping english{",", "\3"};
+    EXPECT_EQ(FormatGrouped(0, english), "0");
+    EXPECT_EQ(FormatGrouped(144, english), "144");
+    EXPECT_EQ(FormatGrouped(1000, english), "1,000");
+    EXPECT_EQ(FormatGrouped(4294967295u, english), "4,294,967,295");
+    EXPECT_EQ(FormatGrouped(6442450944u, english), "6,442,450,944");
+    EXPECT_EQ(FormatGrouped(1234567, TDigitGrouping{".", "\3"}), "1.234.567");
+    // Indian grouping: three, then twos.
+    EXPECT_EQ(FormatGrouped(123456789, TDigitGrouping{",", "\3\2"}), "12,34,56,789");
+    // A locale without grouping, such as "C", shows the plain digits.
+    EXPECT_EQ(FormatGrouped(1234567, TDigitGrouping::FromLocale(std::locale::classic())), "1234567");
+}
+
+TEST(TextHelpers, PosOfCharSetAndIdText) {
+    EXPECT_EQ(PosOfCharSet("2\t11\tFormat", "\t", 1), 2u);
+    EXPECT_EQ(PosOfCharSet("2\t11\tFormat", "\t", 3), 5u);
+    EXPECT_EQ(PosOfCharSet("2\t11\tFormat", "\t", 6), 0u);
+    EXPECT_EQ(PosOfCharSet("abc", "\t", 10), 0u);
+    EXPECT_EQ(PosOfCharSet("", "\t", 1), 0u);
+    const char ab[4] = {'a', 'b', 0, 0};
+    const char zeroFirst[4] = {0, 'x', 'y', 'z'};
+    const char full[4] = {'f', 'm', 't', ' '};
+    EXPECT_EQ(IdText(ab), "ab");
+    EXPECT_EQ(IdText(zeroFirst), "");
+    EXPECT_EQ(IdText(full), "fmt ");
+    EXPECT_EQ(ValueText(0x45564157u), "WAVE");
+    EXPECT_EQ(ValueText(0), "");
+    EXPECT_EQ(ChooseInt(8, 12, true), 12);
+    EXPECT_EQ(ChooseInt(8, 12, false), 8);
+}
+
+} // namespace

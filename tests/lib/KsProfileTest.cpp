@@ -1,0 +1,417 @@
+#include "KsProfile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<std::string> FindIn(std::string_view text, std::string_view section, std::string_view key) {
+    const TProfileSnapshot snapshot = TProfileSnapshot::Parse(text);
+    const auto value = snapshot.Find(section, key);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::size_t EntriesIn(const std::string& directory) {
+    const std::filesystem::directory_iterator entries(directory);
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// Rewrites the file through the same inode, unlike a write through a temporary file and a rename.
+void OverwriteInPlace(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void SetModified(const std::string& path, std::int64_t seconds, std::int64_t nanos) {
+    const std::chrono::sys_time<std::chrono::nanoseconds> when{std::chrono::seconds(seconds) +
+                                                               std::chrono::nanoseconds(nanos)};
+    std::error_code error;
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// ---- Parsing ----
+
+struct TValueCase {
+    const char* Raw;
+    const char* Expected;
+};
+
+TEST(KsProfileParse, ValueBlanksAndQuotes) {
+    const TValueCase cases[] = {
+        {"plain", "plain"},
+        {"  padded \t", "padded"},
+        {"\"double\"", "double"},
+        {"'single'", "single"},
+        {"\" blanks inside stay \"", " blanks inside stay "},
+        {"  \"blanks outside go\"\t", "blanks outside go"},
+        {"\"\"", ""},
+        {"\"\"twice\"\"", "\"twice\""},
+        {"\"mismatched'", "\"mismatched'"},
+        {"'mismatched\"", "'mismatched\""},
+        {"\"", "\""},
+        {"'", "'"},
+        {"\"open only", "\"open only"},
+        {"it's", "it's"},
+        {"a=b=c", "a=b=c"},
+        {"2\t11\tFormat: %s", "2\t11\tFormat: %s"},
+        {"a ; not a comment", "a ; not a comment"},
+        {"", ""},
+        {" \t ", ""},
+    };
+    for (const TValueCase& c : cases)
+        EXPECT_EQ(FindIn(std::string("[s]\nk=") + c.Raw + "\n", "s", "k"), c.Expected) << "raw: " << c.Raw;
+}
+
+struct TLookupCase {
+    const char* Name;
+    const char* Text;
+    const char* Section;
+    const char* Key;
+    std::optional<std::string> Expected;
+};
+
+TEST(KsProfileParse, NamesAndLines) {
+    const TLookupCase cases[] = {
+        {"blank inside the brackets", "[fmt ]\nCAT =x\n", "fmt ", "CAT ", "x"},
+        {"lookup without the blank", "[fmt ]\nCAT =x\n", "FMT", "cat", "x"},
+        {"blanks around the name", "[ Chunks ]\nLIST=x\n", "chunks", "list", "x"},
+        {"tabs in file and lookup", "[\tChunks\t]\n\tList\t=\tx\n", " CHUNKS\t", "\tlist ", "x"},
+        {"inner blank kept", "[f mt]\nk=x\n", "fmt", "k", std::nullopt},
+        {"prefix is no match", "[fmt]\nkey=x\n", "fm", "ke", std::nullopt},
+        {"bracket inside a name", "[a]b]\nk=x\n", "a]b", "k", "x"},
+        {"text after the bracket", "[s] ; note\nk=x\n", "s", "k", "x"},
+        {"key before any section", "k=before\n[s]\nother=1\n", "s", "k", std::nullopt},
+        {"comment", "[s]\n;k=1\n", "s", ";k", std::nullopt},
+        {"indented comment", "[s]\n \t; k=1\n", "s", "; k", std::nullopt},
+        {"line without equals", "[s]\njust words\n", "s", "just words", std::nullopt},
+        {"keys after a broken header", "[s]\n[t\nk=x\n", "s", "k", std::nullopt},
+        {"CRLF", "[s]\r\nk=x\r\n", "s", "k", "x"},
+        {"CRLF after blanks", "[s]\r\nk=x \t\r\n", "s", "k", "x"},
+        {"CRLF section line", "[s]\r\nk=x\r\n[t]\r\nk=y\r\n", "t", "k", "y"},
+        {"no final line break", "[s]\nk=x", "s", "k", "x"},
+        {"byte order mark", "\xEF\xBB\xBF[s]\nk=x\n", "s", "k", "x"},
+        {"empty value is present", "[s]\nk=\n", "s", "k", ""},
+        {"empty text", "", "s", "k", std::nullopt},
+    };
+    for (const TLookupCase& c : cases)
+        EXPECT_EQ(FindIn(c.Text, c.Section, c.Key), c.Expected) << c.Name;
+}
+
+TEST(KsProfileParse, FirstOccurrenceWins) {
+    const TProfileSnapshot snapshot =
+        TProfileSnapshot::Parse("[a]\nk=first\nk=second\n[b]\nk=b\n[A ]\nk=third\nlater=4\n");
+    EXPECT_EQ(snapshot.Find("a", "k"), "first");
+    EXPECT_EQ(snapshot.Find("a", "later"), "4");
+    EXPECT_EQ(snapshot.Find("b", "k"), "b");
+}
+
+TEST(KsProfileParse, FindValueAndHasSection) {
+    const TProfileSnapshot snapshot = TProfileSnapshot::Parse("[s]\nempty=\n[no keys]\n");
+    EXPECT_EQ(snapshot.Find("s", "empty"), "");
+    EXPECT_EQ(snapshot.Find("s", "missing"), std::nullopt);
+    EXPECT_EQ(snapshot.Find("missing", "empty"), std::nullopt);
+    EXPECT_EQ(snapshot.Value("s", "missing"), "");
+    EXPECT_TRUE(snapshot.HasSection(" S\t"));
+    EXPECT_TRUE(snapshot.HasSection("no keys"));
+    EXPECT_FALSE(snapshot.HasSection("empty"));
+    EXPECT_FALSE(TProfileSnapshot().HasSection(""));
+}
+
+TEST(KsProfileParse, LongNamesMatch) {
+    // Past the small-string size, where the lookup buffer has to grow.
+    const std::string section(300, 'S');
+    const std::string key(200, 'k');
+    const TProfileSnapshot snapshot = TProfileSnapshot::Parse("[" + section + "]\n" + key + "=v\n");
+    EXPECT_EQ(snapshot.Find(std::string(300, 's'), std::string(200, 'K')), "v");
+    EXPECT_EQ(snapshot.Find("s", "k"), std::nullopt);
+}
+
+// ---- Reading one value ----
+
+struct TGetCase {
+    const char* Section;
+    const char* Key;
+    std::size_t Size;
+    const char* Expected;
+};
+
+TEST(KsProfileGet, DefaultAndCut) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=abcdef\nempty=\n");
+    const TGetCase cases[] = {
+        {"s", "k", 100, "abcdef"},   {"s", "k", 7, "abcdef"},   {"s", "k", 6, "abcde"},
+        {"s", "k", 2, "a"},          {"s", "k", 1, ""},         {"s", "k", 0, ""},
+        {"S ", " K", 100, "abcdef"}, {"s", "empty", 100, ""},   {"s", "missing", 100, "dflt"},
+        {"t", "k", 100, "dflt"},     {"s", "missing", 3, "df"}, {"s", "missing", 0, ""},
+    };
+    for (const TGetCase& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, "dflt", c.Size, path), c.Expected)
+            << c.Section << "/" << c.Key << " size " << c.Size;
+}
+
+TEST(KsProfileGet, MissingFileOrDirectoryGivesDefault) {
+    TTempDir dir;
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", 100, dir.File("missing.ini")), "dflt");
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", 100, dir.Path()), "dflt");
+}
+
+// ---- Writing ----
+
+struct TWriteCase {
+    const char* Name;
+    const char* Before;
+    const char* Section;
+    const char* Key;
+    const char* Value;
+    const char* After;
+    const char* ReadBack;
+};
+
+TEST(KsProfileWrite, Layout) {
+    const TWriteCase cases[] = {
+        {"replace in place keeping the rest",
+         "; top\n[a]\nx=1\n; about y\n  y = old  \nz=3\n\n[b]\ny=other\n", "a", "Y", "new",
+         "; top\n[a]\nx=1\n; about y\n  y = new\nz=3\n\n[b]\ny=other\n", "new"},
+        {"names match like lookups", "[fmt ]\nCAT = old\n", "FMT", "cat ", "new", "[fmt ]\nCAT = new\n",
+         "new"},
+        {"first of two equal keys", "[a]\nk=1\nk=2\n", "a", "k", "9", "[a]\nk=9\nk=2\n", "9"},
+        {"key in the second occurrence", "[a]\nx=1\n[b]\n[A]\ny=2\n", "a", "y", "9",
+         "[a]\nx=1\n[b]\n[A]\ny=9\n", "9"},
+        {"key before any section untouched", "x=0\n[a]\nx=1\n", "a", "x", "2", "x=0\n[a]\nx=2\n", "2"},
+        {"append before the next section's comment", "[a]\nx=1\n\n; about b\n[b]\ny=2\n", "a", "new", "v",
+         "[a]\nx=1\nnew=v\n\n; about b\n[b]\ny=2\n", "v"},
+        {"append to a section with no keys", "[a]\n[b]\n", "a", "k", "v", "[a]\nk=v\n[b]\n", "v"},
+        {"append into the first occurrence", "[a]\nx=1\n[b]\n[a]\ny=2\n", "a", "z", "3",
+         "[a]\nx=1\nz=3\n[b]\n[a]\ny=2\n", "3"},
+        {"append after an unbroken last line", "[a]\nx=1", "a", "y", "2", "[a]\nx=1\ny=2\n", "2"},
+        {"new section", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
+        {"new section after an unbroken last line", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
+        {"new section after a blank line", "[a]\nx=1\n\n", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
+        {"new section written as given", "[a]\n", "fmt ", "CAT ", "v", "[a]\n\n[fmt ]\nCAT =v\n", "v"},
+        {"empty file", "", "s", "k", "v", "[s]\nk=v\n", "v"},
+        {"byte order mark kept", "\xEF\xBB\xBF[a]\nx=1\n", "a", "x", "2", "\xEF\xBB\xBF[a]\nx=2\n", "2"},
+        {"value verbatim", "[a]\n", "a", "k", "\" q \"", "[a]\nk=\" q \"\n", " q "},
+        {"value with equals and tabs", "[a]\nk=1\n", "a", "k", "2\t11\tx=%s", "[a]\nk=2\t11\tx=%s\n",
+         "2\t11\tx=%s"},
+    };
+    for (const TWriteCase& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.WriteText("p.ini", c.Before);
+        ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
+        EXPECT_EQ(ReadAllText(path), c.After) << c.Name;
+        EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, "<none>", 256, path), c.ReadBack) << c.Name;
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.Name << ": temporary file left behind";
+    }
+}
+
+TEST(KsProfileWrite, KeepsCrlf) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("a", "x", "9", path));
+    ASSERT_TRUE(WritePrivateProfileString("a", "new", "v", path));
+    ASSERT_TRUE(WritePrivateProfileString("c", "k", "v", path));
+    EXPECT_EQ(ReadAllText(path), "[a]\r\nx=9\r\nnew=v\r\n[b]\r\ny=2\r\n\r\n[c]\r\nk=v\r\n");
+}
+
+TEST(KsProfileWrite, CreatesMissingFile) {
+    TTempDir dir;
+    const std::string path = dir.File("new.ini");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", path));
+    EXPECT_EQ(ReadAllText(path), "[s]\nk=v\n");
+    // As an ordinary created file would be, not with the owner-only bits of the temporary file.
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0666 & ~CurrentUmask());
+}
+
+TEST(KsProfileWrite, MissingDirectoryFailsAndLeavesNothing) {
+    TTempDir dir;
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", dir.File("missing/p.ini")));
+    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
+}
+
+TEST(KsProfileWrite, DirectoryInPlaceOfFileFails) {
+    TTempDir dir;
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", dir.Path()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
+}
+
+TEST(KsProfileWrite, KeepsPermissionBits) {
+    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+        TTempDir dir;
+        const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path));
+        EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(ReadAllText(path), "[s]\nk=2\n");
+    }
+}
+
+TEST(KsProfileWrite, ThroughSymbolicLinkKeepsTheLink) {
+    TTempDir dir;
+    const std::string real = dir.WriteText("real.ini", "[s]\nk=1\n");
+    const std::string link = dir.File("link.ini");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link));
+    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+    EXPECT_EQ(ReadAllText(real), "[s]\nk=2\n");
+}
+
+TEST(KsProfileWrite, SameValueLeavesFileAlone) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
+    const ino_t before = StatOf(path).st_ino;
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "1", path));
+    EXPECT_EQ(StatOf(path).st_ino, before);
+}
+
+TEST(KsProfileWrite, RefusesWhatWouldBreakTheLayout) {
+    struct TRefused {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+    };
+    const TRefused cases[] = {
+        {"s", "k", "two\nlines"}, {"s", "k", "cr\r"},      {"s\n", "k", "v"}, {"s", "k\r\n", "v"},
+        {"s", "a=b", "v"},        {"s", " ;comment", "v"}, {"s", "[t]", "v"},
+    };
+    TTempDir dir;
+    const std::string before = "[s]\nk=1\n";
+    const std::string path = dir.WriteText("p.ini", before);
+    for (const TRefused& c : cases) {
+        EXPECT_FALSE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Key << "=" << c.Value;
+        EXPECT_EQ(ReadAllText(path), before);
+    }
+}
+
+// ---- The file and its snapshots ----
+
+TEST(KsProfileFile, EmptySnapshotBeforeRefresh) {
+    TTempDir dir;
+    const TProfileFile file(dir.WriteText("p.ini", "[s]\nk=v\n"));
+    ASSERT_NE(file.Snapshot(), nullptr);
+    EXPECT_FALSE(file.Snapshot()->HasSection("s"));
+}
+
+TEST(KsProfileFile, RereadsOnlyWhenChanged) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=old\n");
+    TProfileFile file(path);
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_EQ(file.Snapshot()->Value("s", "k"), "old");
+    const std::shared_ptr<const TProfileSnapshot> held = file.Snapshot();
+    EXPECT_FALSE(file.Refresh());
+    EXPECT_EQ(file.Snapshot(), held);
+
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "new", path));
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_EQ(file.Snapshot()->Value("s", "k"), "new");
+    EXPECT_EQ(held->Value("s", "k"), "old");
+    EXPECT_FALSE(file.Refresh());
+}
+
+TEST(KsProfileFile, MissingFileComesAndGoes) {
+    TTempDir dir;
+    const std::string path = dir.File("p.ini");
+    TProfileFile file(path);
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_FALSE(file.Snapshot()->HasSection("s"));
+    EXPECT_FALSE(file.Refresh());
+
+    dir.WriteText("p.ini", "[s]\nk=v\n");
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_EQ(file.Snapshot()->Find("s", "k"), "v");
+
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_FALSE(file.Snapshot()->HasSection("s"));
+}
+
+TEST(KsProfileFile, DirectoryGivesEmptySnapshot) {
+    TTempDir dir;
+    TProfileFile file(dir.Path());
+    file.Refresh();
+    ASSERT_NE(file.Snapshot(), nullptr);
+    EXPECT_FALSE(file.Snapshot()->HasSection(""));
+    EXPECT_FALSE(file.Refresh());
+}
+
+// Each change keeps everything else of the stamp as it was, so each part of it is seen on its own;
+// the modification time is set explicitly, since real rewrites can land within one clock tick.
+struct TStampCase {
+    const char* Name;
+    void (*Change)(const TTempDir& dir, const std::string& path);
+    bool Reread;
+    const char* Expected;
+};
+
+constexpr std::int64_t StampSeconds = 1'000'000'000;
+constexpr std::int64_t StampNanoseconds = 100;
+
+TEST(KsProfileFile, StampParts) {
+    const TStampCase cases[] = {
+        {"size",
+         [](const TTempDir&, const std::string& path) {
+             OverwriteInPlace(path, "[s]\nk=longer\n");
+             SetModified(path, StampSeconds, StampNanoseconds);
+         },
+         true, "longer"},
+        {"nanoseconds of the modification time",
+         [](const TTempDir&, const std::string& path) {
+             OverwriteInPlace(path, "[s]\nk=new\n");
+             SetModified(path, StampSeconds, StampNanoseconds + 1);
+         },
+         true, "new"},
+        {"inode",
+         [](const TTempDir& dir, const std::string& path) {
+             const std::string other = dir.WriteText("other.ini", "[s]\nk=new\n");
+             SetModified(other, StampSeconds, StampNanoseconds);
+             ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         },
+         true, "new"},
+        {"nothing",
+         [](const TTempDir&, const std::string& path) {
+             OverwriteInPlace(path, "[s]\nk=new\n");
+             SetModified(path, StampSeconds, StampNanoseconds);
+         },
+         false, "old"},
+    };
+    for (const TStampCase& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.WriteText("p.ini", "[s]\nk=old\n");
+        SetModified(path, StampSeconds, StampNanoseconds);
+        if (StatOf(path).st_mtim.tv_nsec != StampNanoseconds)
+            GTEST_SKIP() << "the file system keeps no nanoseconds";
+        TProfileFile file(path);
+        ASSERT_TRUE(file.Refresh());
+        c.Change(dir, path);
+        EXPECT_EQ(file.Refresh(), c.Reread) << c.Name;
+        EXPECT_EQ(file.Snapshot()->Value("s", "k"), c.Expected) << c.Name;
+    }
+}
+
+} // namespace
