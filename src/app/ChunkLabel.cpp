@@ -4,31 +4,18 @@
 #include "KsText.h"
 #include "LibRiffChunks.h"
 
-#include <cstring>
-
-TChunkLabel MakeChunkLabel(const TRiffChunk& chunk, std::uint32_t nameIndex) {
-    TChunkLabel label{};
-    label.Offset = chunk.Offset;
-    label.Size = chunk.Size;
-    std::memcpy(label.ID, chunk.ID, 4);
-    std::memcpy(label.SubID, chunk.SubID, 4);
-    label.NameIndex = nameIndex;
-    label.IsContainer = chunk.IsContainer;
-    return label;
-}
-
-void AppendChunkLabel(std::string& out, const TChunkLabel& label, const std::vector<std::string>& names) {
+void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name) {
     out.append("0x");
-    AppendHex8(out, label.Offset);
+    AppendHex8(out, chunk.Offset);
     out.append(": [");
-    out.append(IdText(label.ID));
+    out.append(IdText(chunk.ID));
     out.append("] ");
-    AppendUnsignedRight(out, label.Size, 13);
+    AppendUnsignedRight(out, chunk.Size, 13);
     out.append(" | ");
-    if (label.IsContainer) {
+    if (chunk.IsContainer) {
         out.push_back('[');
-        out.append(IdText(label.SubID));
+        out.append(IdText(chunk.SubID));
         out.append("] : ");
     }
-    out.append(names[label.NameIndex]);
+    out.append(name);
 }

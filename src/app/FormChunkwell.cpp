@@ -38,11 +38,19 @@ TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu
     ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
     ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
     ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
+    Chunk_Tree.SetChunkLabelSource(this);
+}
+
+TFormChunkwell::~TFormChunkwell() {
+    Chunk_Tree.SetChunkLabelSource(nullptr);
+}
+
+const TRiffChunk* TFormChunkwell::LabelChunk(std::int32_t tag) const {
+    const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(tag));
+    return index < ChunkReader->FChunks.size() ? &ChunkReader->FChunks[index] : nullptr;
 }
 
 bool TFormChunkwell::OpenRiffFile(const std::string& path) {
-    CurrentFileName = path;
-    Main_Status.SetPanelText(PANEL_PATH, path);
     try {
         ScanAndBuild(path);
         return true;
@@ -53,6 +61,8 @@ bool TFormChunkwell::OpenRiffFile(const std::string& path) {
 }
 
 void TFormChunkwell::ScanAndBuild(const std::string& path) {
+    CurrentFileName = path;
+    Main_Status.SetPanelText(PANEL_PATH, path);
     ChunkReader->FFileName = path;
     ChunkReader->ScanFile(0);
     const auto count = static_cast<std::int64_t>(ChunkReader->FChunks.size());
@@ -73,10 +83,10 @@ void TFormChunkwell::BuildChunkTree() {
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
+        Chunk_Tree.Reserve(chunks.size() + 1);
         const TNodeId root =
             Chunk_Tree.AddObject(Format("[%s] %13.u : Input File", {CurrentFileName, shownSize}), ROOT_TAG);
-        Chunk_Tree.SetImageIndex(root, IMAGE_INPUT_FILE);
-        Chunk_Tree.SetSelectedIndex(root, IMAGE_INPUT_FILE);
+        Chunk_Tree.SetImages(root, IMAGE_INPUT_FILE);
 
         TIdMap nameIndexById; // chunks of one ID share one entry of the tree's name table
         TNodeId current = root;
@@ -96,12 +106,10 @@ void TFormChunkwell::BuildChunkTree() {
                 nameIndex = Chunk_Tree.AddName(std::string(ChunkReader->ChunkName(IdText(nameKey))));
                 nameIndexById.Store(key, *nameIndex);
             }
-            current = Chunk_Tree.AddChildObject(current, MakeChunkLabel(chunk, *nameIndex),
-                                                static_cast<std::int32_t>(b));
-            const std::uint8_t image =
-                chunk.IsContainer ? IMAGE_CONTAINER : chunk.IsValid ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
-            Chunk_Tree.SetImageIndex(current, image);
-            Chunk_Tree.SetSelectedIndex(current, image);
+            current = Chunk_Tree.AddChunkObject(current, static_cast<std::int32_t>(b), *nameIndex);
+            Chunk_Tree.SetImages(current, chunk.IsContainer ? IMAGE_CONTAINER
+                                          : chunk.IsValid   ? IMAGE_CHUNK
+                                                            : IMAGE_INVALID_CHUNK);
             if (analyse)
                 AnalyseChunk(chunk, current);
         }

@@ -30,17 +30,18 @@ inline constexpr int PANEL_PATH = 0;
 inline constexpr int PANEL_COUNT = 1;
 inline constexpr int PANEL_TOTAL = 2;
 
-class TFormChunkwell {
+class TFormChunkwell : public IChunkLabelSource {
 public:
     // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
     // the executable's directory.
     TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir = {});
-    virtual ~TFormChunkwell() = default;
+    ~TFormChunkwell() override;
 
     // Scans the file and shows it. An error while scanning or building is reported as "RIFF Scan Error";
     // the result says whether the file was shown without one.
     bool OpenRiffFile(const std::string& path);
-    // The guarded steps of OpenRiffFile: scan, count, rebuild. Errors pass to the caller.
+    // OpenRiffFile without the error report: takes the path, scans, counts, rebuilds. Errors pass to
+    // the caller, with CurrentFileName and the path panel already set.
     void ScanAndBuild(const std::string& path);
     // Rebuilds the tree from CurrentFileName and the chunk list, sets the total panel, shows the notices.
     void BuildChunkTree();
@@ -50,6 +51,7 @@ public:
     [[nodiscard]] TChunkInfo* ChunkInfoAt(std::uint32_t index);
     // Adds the decoded fields of Chunk below Node; true when their widths add up to more than 0.
     bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
+    [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
 
     // The summed chunk size of the last rebuild, as the total panel shows it.
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }

@@ -12,9 +12,8 @@ TNodeId TTreeStore::AddChildObject(TNodeId parent, std::string label, std::int32
     return Append(parent, TEXT_LABEL | static_cast<std::uint32_t>(FTexts.size() - 1), data);
 }
 
-TNodeId TTreeStore::AddChildObject(TNodeId parent, const TChunkLabel& label, std::int32_t data) {
-    FChunkLabels.push_back(label);
-    return Append(parent, static_cast<std::uint32_t>(FChunkLabels.size() - 1), data);
+TNodeId TTreeStore::AddChunkObject(TNodeId parent, std::int32_t chunkIndex, std::uint32_t nameIndex) {
+    return Append(parent, nameIndex, chunkIndex);
 }
 
 std::uint32_t TTreeStore::AddName(std::string name) {
@@ -77,7 +76,6 @@ void TTreeStore::Clear() {
         FObserver->ResetBegin();
     FNodes.clear();
     FTexts.clear();
-    FChunkLabels.clear();
     FNames.clear();
     FFirstTop = FLastTop = NO_NODE;
     FTopLevelCount = FAliveCount = 0;
@@ -212,10 +210,13 @@ std::string TTreeStore::Text(TNodeId node) const {
 
 void TTreeStore::AppendText(std::string& out, TNodeId node) const {
     const std::uint32_t label = FNodes[node].Label;
-    if (label & TEXT_LABEL)
+    if (label & TEXT_LABEL) {
         out.append(FTexts[label & ~TEXT_LABEL]);
-    else
-        AppendChunkLabel(out, FChunkLabels[label], FNames);
+        return;
+    }
+    const TRiffChunk* chunk = FChunkLabels ? FChunkLabels->LabelChunk(FNodes[node].Data) : nullptr;
+    if (chunk)
+        AppendChunkLabel(out, *chunk, FNames[label]);
 }
 
 void TTreeStore::SetImageIndex(TNodeId node, std::uint8_t image) {
@@ -226,6 +227,12 @@ void TTreeStore::SetImageIndex(TNodeId node, std::uint8_t image) {
 
 void TTreeStore::SetSelectedIndex(TNodeId node, std::uint8_t image) {
     FNodes[node].SelectedImage = image;
+    if (FObserver && FUpdateDepth == 0)
+        FObserver->NodeChanged(node);
+}
+
+void TTreeStore::SetImages(TNodeId node, std::uint8_t image) {
+    FNodes[node].Image = FNodes[node].SelectedImage = image;
     if (FObserver && FUpdateDepth == 0)
         FObserver->NodeChanged(node);
 }
@@ -252,6 +259,10 @@ void TTreeStore::SetExpanded(TNodeId node, bool expanded, bool recursive) {
         FObserver->ExpansionChanged(node, expanded, recursive);
 }
 
-void TTreeStore::Expand(TNodeId node, bool recursive) { SetExpanded(node, true, recursive); }
+void TTreeStore::Expand(TNodeId node, bool recursive) {
+    SetExpanded(node, true, recursive);
+}
 
-void TTreeStore::Collapse(TNodeId node, bool recursive) { SetExpanded(node, false, recursive); }
+void TTreeStore::Collapse(TNodeId node, bool recursive) {
+    SetExpanded(node, false, recursive);
+}

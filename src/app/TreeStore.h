@@ -31,14 +31,18 @@ public:
 class TTreeStore {
 public:
     void SetObserver(ITreeObserver* observer) { FObserver = observer; }
+    void SetChunkLabelSource(const IChunkLabelSource* source) { FChunkLabels = source; }
 
-    // Adding nodes. A label is either a text or a chunk label whose name is in the name table.
+    // Adding nodes. A label is a text, or for a chunk node the record its tag (Data) indexes in the
+    // label source together with a name from the name table.
     TNodeId AddObject(std::string label, std::int32_t data);
     TNodeId AddChildObject(TNodeId parent, std::string label, std::int32_t data);
-    TNodeId AddChildObject(TNodeId parent, const TChunkLabel& label, std::int32_t data);
+    TNodeId AddChunkObject(TNodeId parent, std::int32_t chunkIndex, std::uint32_t nameIndex);
     // Adds a name for chunk labels and returns its index; the table is emptied by Clear.
     std::uint32_t AddName(std::string name);
 
+    // Makes room for Nodes more nodes without moving them later.
+    void Reserve(std::size_t nodes) { FNodes.reserve(FNodes.size() + nodes); }
     void Clear();
     void DeleteChildren(TNodeId node);
     void BeginUpdate();
@@ -65,6 +69,8 @@ public:
     [[nodiscard]] std::uint8_t SelectedIndex(TNodeId node) const { return FNodes[node].SelectedImage; }
     void SetImageIndex(TNodeId node, std::uint8_t image);
     void SetSelectedIndex(TNodeId node, std::uint8_t image);
+    // Both at once, as every caller sets them.
+    void SetImages(TNodeId node, std::uint8_t image);
     [[nodiscard]] TNodeId Selected() const { return FSelected; }
     void Select(TNodeId node);
     [[nodiscard]] bool Expanded(TNodeId node) const { return FNodes[node].Expanded; }
@@ -82,7 +88,7 @@ private:
         std::uint32_t ChildCount;
         std::uint32_t Level;
         std::int32_t Data;
-        std::uint32_t Label; // TEXT_LABEL | text index, or chunk label index
+        std::uint32_t Label; // TEXT_LABEL | text index, or the name index of a chunk node
         std::uint8_t Image;
         std::uint8_t SelectedImage;
         bool Expanded;
@@ -97,7 +103,7 @@ private:
 
     std::vector<TNode> FNodes;
     std::vector<std::string> FTexts;
-    std::vector<TChunkLabel> FChunkLabels;
+    const IChunkLabelSource* FChunkLabels = nullptr;
     std::vector<std::string> FNames;
     TNodeId FFirstTop = NO_NODE;
     TNodeId FLastTop = NO_NODE;
@@ -111,9 +117,9 @@ private:
     // absolute index and no index arrays are needed. After any other change they are rebuilt on demand.
     bool FIdsInOrder = true;
     mutable bool FIndexValid = false;
-    mutable std::vector<TNodeId> FOrder;         // absolute index -> node (when ids are out of order)
-    mutable std::vector<std::uint32_t> FAbsolute; // node -> absolute index (when ids are out of order)
-    mutable std::vector<TNodeId> FChildren;       // all child lists, one after another
+    mutable std::vector<TNodeId> FOrder;            // absolute index -> node (when ids are out of order)
+    mutable std::vector<std::uint32_t> FAbsolute;   // node -> absolute index (when ids are out of order)
+    mutable std::vector<TNodeId> FChildren;         // all child lists, one after another
     mutable std::vector<std::uint32_t> FChildStart; // node -> start of its child list in FChildren
     mutable std::vector<std::uint32_t> FRow;        // node -> row among its siblings
     mutable std::vector<TNodeId> FTopLevel;

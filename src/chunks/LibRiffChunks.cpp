@@ -23,7 +23,9 @@ bool IsPrintable(char c) {
     return byte >= 32 && byte <= 126;
 }
 
-bool AllPrintable(const char (&bytes)[4]) { return std::all_of(bytes, bytes + 4, IsPrintable); }
+bool AllPrintable(const char (&bytes)[4]) {
+    return std::all_of(bytes, bytes + 4, IsPrintable);
+}
 
 void CleanId(char (&bytes)[4]) {
     for (char& c : bytes)
@@ -38,8 +40,10 @@ TRiffChunkReader::TRiffChunkReader(std::string fileName, std::string defFileName
       FFileName(std::move(fileName)), FDefinitions(FDefFileName) {}
 
 void TRiffChunkReader::RefreshDefinitions() {
-    if (FDefinitions.Refresh())
+    if (FDefinitions.Refresh()) {
         FContainerMemo.Clear();
+        FLastIdKey.reset();
+    }
 }
 
 std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
@@ -57,13 +61,31 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
 }
 
-void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk) {
-    std::memset(&chunk, 0, sizeof chunk);
-    chunk.Offset = start;
+inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk) {
+    // One read of the twelve header bytes; bytes past the end of the file stay zero.
+    std::uint8_t header[12] = {};
     SeekBinaryFile(FFile, start);
-    ReadBlock(FFile, 4, chunk.ID);
-    chunk.Size = ReadValue(FFile, 4, FBigEndian);
-    ReadBlock(FFile, 4, chunk.SubID);
+    ReadBlock(FFile, 12, header);
+    chunk.Offset = start;
+    std::memcpy(chunk.ID, header, 4);
+    std::memcpy(chunk.SubID, header + 8, 4);
+    chunk.Size = FBigEndian ? (std::uint32_t{header[4]} << 24 | std::uint32_t{header[5]} << 16 |
+                               std::uint32_t{header[6]} << 8 | header[7])
+                            : (std::uint32_t{header[7]} << 24 | std::uint32_t{header[6]} << 16 |
+                               std::uint32_t{header[5]} << 8 | header[4]);
+}
+
+inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
+    const std::uint32_t key = TIdMap::KeyOf(id);
+    // Neighbouring chunks mostly share their IDs.
+    if (key == FLastIdKey)
+        return FLastIdIsContainer;
+    FLastIdKey = key;
+    if (const auto cached = FContainerMemo.Find(key))
+        return FLastIdIsContainer = *cached == 1;
+    FLastIdIsContainer = IsContainer(IdText(id));
+    FContainerMemo.Store(key, FLastIdIsContainer ? 1 : 0);
+    return FLastIdIsContainer;
 }
 
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
@@ -80,7 +102,7 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             levels.pop_back();
             continue;
         }
-        TRiffChunk chunk;
+        TRiffChunk chunk{};
         ReadHeader(current.Start, chunk);
         chunk.Level = current.Level;
         chunk.IsContainer = IsContainerId(chunk.ID);
@@ -107,15 +129,6 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
     }
 }
 
-bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
-    const std::uint32_t key = TIdMap::KeyOf(id);
-    if (const auto cached = FContainerMemo.Find(key))
-        return *cached == 1;
-    const bool result = IsContainer(IdText(id));
-    FContainerMemo.Store(key, result ? 1 : 0);
-    return result;
-}
-
 bool TRiffChunkReader::IsContainer(std::string_view key) const {
     return !key.empty() && !Definitions()->Value(SECTION_CONTAINERS, key).empty();
 }
@@ -140,7 +153,8 @@ std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {
 }
 
 std::string_view TRiffChunkReader::CodecName(std::string_view key) const {
-    const std::string_view name = key.empty() ? std::string_view() : Definitions()->Value(SECTION_CODECS, key);
+    const std::string_view name =
+        key.empty() ? std::string_view() : Definitions()->Value(SECTION_CODECS, key);
     return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
 }
 

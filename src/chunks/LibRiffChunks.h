@@ -13,20 +13,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
 struct TRiffChunk {
-    char ID[4];             // as read, every byte outside 32..126 replaced by '_'
-    std::uint32_t Size;     // as read, in the selected byte order
-    char SubID[4];          // the 4 bytes after Size; cleaned like ID in a container, else as read
-    std::uint64_t Offset;   // file position of the first ID byte
-    std::int32_t Level;     // 0 for a top-level chunk, one more than its container's for a child
-    bool IsContainer;       // the ID as read names a container in [Containers]
-    bool IsValid;           // ID bytes (and a container's SubID bytes) all lay in 32..126
-    bool Skip;              // a container whose SubID is listed in [SkipContainers]: children not listed
+    char ID[4];           // as read, every byte outside 32..126 replaced by '_'
+    std::uint32_t Size;   // as read, in the selected byte order
+    char SubID[4];        // the 4 bytes after Size; cleaned like ID in a container, else as read
+    std::uint64_t Offset; // file position of the first ID byte
+    std::int32_t Level;   // 0 for a top-level chunk, one more than its container's for a child
+    bool IsContainer;     // the ID as read names a container in [Containers]
+    bool IsValid;         // ID bytes (and a container's SubID bytes) all lay in 32..126
+    bool Skip;            // a container whose SubID is listed in [SkipContainers]: children not listed
 };
 
 // In pre-order: a container before its children, children in file order.
@@ -81,4 +82,6 @@ private:
 
     TProfileFile FDefinitions;
     TIdMap FContainerMemo; // per ID: is it a container (1) or not (0)
+    std::optional<std::uint32_t> FLastIdKey;
+    bool FLastIdIsContainer = false;
 };

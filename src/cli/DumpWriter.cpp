@@ -14,7 +14,9 @@ void AppendNumber(std::string& out, std::uint64_t value) {
     out.append(buffer, result.ptr);
 }
 
-void AppendBool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+void AppendBool(std::string& out, bool value) {
+    out.append(value ? "true" : "false");
+}
 
 // The fields of each chunk, as indices into ChunkInfos, read off the tree: a field node lies below the
 // node of the chunk it belongs to.

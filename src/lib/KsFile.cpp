@@ -37,7 +37,9 @@ bool FillBuffer(TBinaryFile& f, std::uint64_t position) {
     }
 }
 
-void DropBuffer(TBinaryFile& f) { f.FBufferLength = 0; }
+void DropBuffer(TBinaryFile& f) {
+    f.FBufferLength = 0;
+}
 
 std::uint32_t ReverseLowBytes(std::uint32_t value, std::uint8_t len) {
     std::uint32_t reversed = 0;
@@ -54,7 +56,9 @@ void AdvanceWithinFile(TBinaryFile& f, std::uint64_t by) {
 
 } // namespace
 
-TBinaryFile::~TBinaryFile() { CloseBinaryFile(*this); }
+TBinaryFile::~TBinaryFile() {
+    CloseBinaryFile(*this);
+}
 
 bool OpenBinaryFile(const std::string& fileName, TBinaryFile& f, std::uint8_t mode) {
     if (!IsRegularFile(fileName))
@@ -78,11 +82,15 @@ bool OpenBinaryFile(const std::string& fileName, TBinaryFile& f, std::uint8_t mo
     return true;
 }
 
-void SeekBinaryFile(TBinaryFile& f, std::uint64_t position) { f.FPosition = position; }
+void SeekBinaryFile(TBinaryFile& f, std::uint64_t position) {
+    f.FPosition = position;
+}
 
-std::uint64_t BinaryFileSize(TBinaryFile& f) { return f.FHandle < 0 ? 0 : SizeOfHandle(f.FHandle); }
+std::uint64_t BinaryFileSize(TBinaryFile& f) {
+    return f.FHandle < 0 ? 0 : SizeOfHandle(f.FHandle);
+}
 
-std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer) {
+std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buffer) {
     if (f.FHandle < 0 || !f.FCanRead)
         return 0;
     auto* out = static_cast<std::uint8_t*>(buffer);

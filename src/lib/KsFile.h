@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,17 @@ void SeekBinaryFile(TBinaryFile& f, std::uint64_t position);
 [[nodiscard]] std::uint64_t BinaryFileSize(TBinaryFile& f);
 // Reads up to Count bytes at the position and moves it on by the count read. Fewer at the end of the
 // file; 0 when the system call fails.
-std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer);
+std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buffer);
+inline std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer) {
+    // Small reads inside the read-ahead window are the scanner's hot path: no call, no system call.
+    const std::uint64_t offset = f.FPosition - f.FBufferStart;
+    if (f.FPosition >= f.FBufferStart && offset + count <= f.FBufferLength) {
+        std::memcpy(buffer, f.FBuffer.get() + offset, count);
+        f.FPosition += count;
+        return count;
+    }
+    return ReadBlockUnbuffered(f, count, buffer);
+}
 // Writes up to Count bytes in place. Never changes the file's length: bytes that would land at or past
 // the end of the file are not written, and the result counts only the bytes written.
 std::uint32_t WriteBlock(TBinaryFile& f, std::uint32_t count, const void* buffer);

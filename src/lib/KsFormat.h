@@ -49,6 +49,6 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
 [[nodiscard]] std::string Format(std::string_view format, std::initializer_list<TFormatArg> args);
 
 // Fast pieces for the hot label paths; they give exactly what the matching conversions give.
-void AppendHex8(std::string& out, std::uint64_t value);                       // "%.8x"
-void AppendUnsignedRight(std::string& out, std::uint64_t value, int width);   // "%13.u" for width 13
-void AppendTextRight(std::string& out, std::string_view text, int width);     // "%13s" for width 13
+void AppendHex8(std::string& out, std::uint64_t value);                     // "%.8x"
+void AppendUnsignedRight(std::string& out, std::uint64_t value, int width); // "%13.u" for width 13
+void AppendTextRight(std::string& out, std::string_view text, int width);   // "%13s" for width 13

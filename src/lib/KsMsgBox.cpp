@@ -18,4 +18,6 @@ int MsgBox(const std::string& text, const std::string& caption, std::uint32_t fl
     return handler ? handler(TMessage{text, caption, flags, owner}) : IDOK;
 }
 
-TMsgBoxHandler SetMsgBoxHandler(TMsgBoxHandler handler) { return std::exchange(Handler(), std::move(handler)); }
+TMsgBoxHandler SetMsgBoxHandler(TMsgBoxHandler handler) {
+    return std::exchange(Handler(), std::move(handler));
+}

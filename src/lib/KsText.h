@@ -6,7 +6,9 @@
 #include <string_view>
 
 // Second when Flag is set, else First.
-[[nodiscard]] constexpr int ChooseInt(int first, int second, bool flag) { return flag ? second : first; }
+[[nodiscard]] constexpr int ChooseInt(int first, int second, bool flag) {
+    return flag ? second : first;
+}
 
 // The first position p (counted from 1), Start <= p <= length of S, whose character is one of Chars;
 // 0 when there is none, also when Start lies past the end of S.

@@ -6,10 +6,11 @@ using BuildChunkTree = FormFixture;
 
 TEST_F(BuildChunkTree, ShowsTheSmallWaveExample) {
     const std::string path = Open(SmallWave());
-    EXPECT_EQ(TreeText(), "[" + path + "]           144 : Input File\n"
-                          "  0x00000000: [RIFF]           136 | [WAVE] : Wave Audio\n"
-                          "    0x0000000C: [fmt ]            16 | Format\n"
-                          "    0x00000024: [data]           100 | Sample Data\n");
+    EXPECT_EQ(TreeText(), "[" + path +
+                              "]           144 : Input File\n"
+                              "  0x00000000: [RIFF]           136 | [WAVE] : Wave Audio\n"
+                              "    0x0000000C: [fmt ]            16 | Format\n"
+                              "    0x00000024: [data]           100 | Sample Data\n");
     EXPECT_EQ(FStatus.Text(PANEL_PATH), path);
     EXPECT_EQ(FStatus.Text(PANEL_COUNT), "Chunks: 3");
     EXPECT_EQ(FStatus.Text(PANEL_TOTAL), "Total Chunk Size: 144");
@@ -43,8 +44,9 @@ TEST_F(BuildChunkTree, BothNoticesInTheirOrder) {
     Open(bytes);
     ASSERT_EQ(FMessages.size(), 2u);
     EXPECT_EQ(FMessages[0].Caption, "Chunk Size Notice");
-    EXPECT_EQ(FMessages[0].Text, "The combined size of all chunks did not match the size of the input file.\r\n\r\n"
-                                 "Total Chunk Size = 144\r\nFile size = 145");
+    EXPECT_EQ(FMessages[0].Text,
+              "The combined size of all chunks did not match the size of the input file.\r\n\r\n"
+              "Total Chunk Size = 144\r\nFile size = 145");
     EXPECT_EQ(FMessages[0].Flags, MB_ICONWARNING);
     EXPECT_EQ(FMessages[1].Caption, "Temp Error");
     EXPECT_EQ(FMessages[1].Text, "Main Chunk + 8 = 144 bytes\r\nFile size = 145");
@@ -102,7 +104,8 @@ TEST_P(TotalChunkSize, CountsContainersPaddingAndSkips) {
     // A skipped container adds its whole size; an entered one 12 plus its children; odd sizes one more
     // with padding on, containers included.
     // The containers' sizes are odd (15 and 13); with padding on, a pad byte follows each.
-    const std::vector<std::uint8_t> pad = GetParam().OddPadding ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> pad =
+        GetParam().OddPadding ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{};
     const auto bytes = TChunkBuilder()
                            .Begin("LIST", "movi")
                            .Chunk("00dc", {1, 2, 3}, false)

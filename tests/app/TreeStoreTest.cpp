@@ -1,4 +1,5 @@
 #include "TreeStore.h"
+#include "LibRiffChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -117,17 +118,28 @@ TEST_F(StoreFixture, ObserverSeesSingleChangesAndBatchesAsOneReset) {
     EXPECT_EQ(store.ItemsCount(), 1u);
 }
 
-TEST(TreeStore, ChunkLabelsAreFormattedOnDemand) {
+TEST(TreeStore, ChunkLabelsAreFormattedOnDemandFromTheirSource) {
+    struct TSource : IChunkLabelSource {
+        std::vector<TRiffChunk> Chunks;
+        const TRiffChunk* LabelChunk(std::int32_t tag) const override {
+            return static_cast<std::size_t>(tag) < Chunks.size() ? &Chunks[static_cast<std::size_t>(tag)]
+                                                                 : nullptr;
+        }
+    } source;
+    source.Chunks.push_back({{'R', 'I', 'F', 'F'}, 136, {'W', 'A', 'V', 'E'}, 0, 0, true, true, false});
+    source.Chunks.push_back({{'f', 'm', 't', ' '}, 0, {}, 0x1000000000, 1, false, true, false});
     TTreeStore store;
+    store.SetChunkLabelSource(&source);
     const TNodeId root = store.AddObject("root", -1);
     const std::uint32_t wave = store.AddName("Wave Audio");
     const std::uint32_t format = store.AddName("Format");
-    const TChunkLabel riff{0, 136, {'R', 'I', 'F', 'F'}, {'W', 'A', 'V', 'E'}, wave, true};
-    const TChunkLabel fmt{0x1000000000, 0, {'f', 'm', 't', ' '}, {}, format, false};
-    const TNodeId a = store.AddChildObject(root, riff, 0);
-    const TNodeId b = store.AddChildObject(a, fmt, 1);
+    const TNodeId a = store.AddChunkObject(root, 0, wave);
+    const TNodeId b = store.AddChunkObject(a, 1, format);
     EXPECT_EQ(store.Text(a), "0x00000000: [RIFF]           136 | [WAVE] : Wave Audio");
     EXPECT_EQ(store.Text(b), "0x1000000000: [fmt ]             0 | Format");
+    // A record the source no longer has gives an empty label, never one read outside the list.
+    source.Chunks.pop_back();
+    EXPECT_EQ(store.Text(b), "");
     store.Clear();
     EXPECT_EQ(store.ItemsCount(), 0u);
     EXPECT_EQ(store.Selected(), NO_NODE);

@@ -24,7 +24,7 @@ constexpr char DEFINITIONS[] = "[Containers]\n"
                                "fmt =Format\n"
                                "EMPT=Named From Chunks\n"
                                "RIFF=Never Seen\n"
-                                                              "[SkipContainers]\n"
+                               "[SkipContainers]\n"
                                "movi=bulky frame data\n"
                                "[Codecs]\n"
                                "DIVX=DivX 4\n"
@@ -48,7 +48,8 @@ protected:
     static std::string Ids(const TChunkList& chunks) {
         std::string out;
         for (const TRiffChunk& c : chunks)
-            out += std::string(IdText(c.ID)) + "@" + std::to_string(c.Offset) + "/" + std::to_string(c.Level) + " ";
+            out += std::string(IdText(c.ID)) + "@" + std::to_string(c.Offset) + "/" +
+                   std::to_string(c.Level) + " ";
         return out;
     }
 
@@ -95,7 +96,8 @@ TEST_F(ScannerTest, SizeTestAgainstTheWholeFile) {
     EXPECT_EQ(Scan(TChunkBuilder().Header("abcd", 0).Bytes()).FChunks.size(), 1u);
     EXPECT_TRUE(Scan(TChunkBuilder().Header("RIFF", 0).Bytes()).FChunks.empty());
     // Size equal to the file size is listed; one more ends the walk.
-    std::vector<std::uint8_t> bytes = TChunkBuilder().Header("abcd", 16).Raw(std::vector<std::uint8_t>(8)).Bytes();
+    std::vector<std::uint8_t> bytes =
+        TChunkBuilder().Header("abcd", 16).Raw(std::vector<std::uint8_t>(8)).Bytes();
     EXPECT_EQ(Scan(bytes).FChunks.size(), 1u);
     bytes = TChunkBuilder().Header("abcd", 17).Raw(std::vector<std::uint8_t>(8)).Bytes();
     EXPECT_TRUE(Scan(bytes).FChunks.empty());
@@ -207,7 +209,8 @@ TEST_F(ScannerTest, ChangedDefinitionsTakeEffectAtTheNextScan) {
 }
 
 TEST_F(ScannerTest, MissingDefinitionsListOnlyTopLevelChunks) {
-    const auto bytes = TChunkBuilder().Begin("RIFF", "WAVE").Chunk("abcd", {}).End().Chunk("next", {}).Bytes();
+    const auto bytes =
+        TChunkBuilder().Begin("RIFF", "WAVE").Chunk("abcd", {}).End().Chunk("next", {}).Bytes();
     TRiffChunkReader reader(FDir.Write("input.bin", bytes), FDir.File("nowhere.ini"));
     reader.ScanFile(0);
     EXPECT_EQ(Ids(reader.FChunks), "RIFF@0/0 next@20/0 ");
@@ -220,9 +223,18 @@ TEST_F(ScannerTest, DeepNestingDoesNotExhaustTheStack) {
     bytes.reserve(std::size_t{DEPTH} * 12);
     for (int level = 0; level < DEPTH; ++level) {
         const std::uint32_t size = static_cast<std::uint32_t>(DEPTH - level) * 12 - 8;
-        const std::uint8_t header[12] = {'L', 'I', 'S', 'T', static_cast<std::uint8_t>(size),
-                                         static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size >> 16),
-                                         static_cast<std::uint8_t>(size >> 24), 'd', 'e', 'e', 'p'};
+        const std::uint8_t header[12] = {'L',
+                                         'I',
+                                         'S',
+                                         'T',
+                                         static_cast<std::uint8_t>(size),
+                                         static_cast<std::uint8_t>(size >> 8),
+                                         static_cast<std::uint8_t>(size >> 16),
+                                         static_cast<std::uint8_t>(size >> 24),
+                                         'd',
+                                         'e',
+                                         'e',
+                                         'p'};
         bytes.insert(bytes.end(), header, header + 12);
     }
     const TChunkList& chunks = Scan(bytes).FChunks;
@@ -237,10 +249,12 @@ TEST_F(ScannerTest, WalksSparseFilesPastFourGigabytes) {
     const std::uint32_t size = 3u << 30;
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    const auto header = TChunkBuilder().Header("RIFF", size).Raw({'A', 'V', 'I', ' '}).Chunk("abcd", {}).Bytes();
+    const auto header =
+        TChunkBuilder().Header("RIFF", size).Raw({'A', 'V', 'I', ' '}).Chunk("abcd", {}).Bytes();
     const std::uint64_t second = std::uint64_t{size} + 8;
     ASSERT_EQ(pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
-    ASSERT_EQ(pwrite(fd, header.data(), header.size(), static_cast<off_t>(second)), static_cast<ssize_t>(header.size()));
+    ASSERT_EQ(pwrite(fd, header.data(), header.size(), static_cast<off_t>(second)),
+              static_cast<ssize_t>(header.size()));
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(2 * second)), 0);
     close(fd);
 
@@ -275,10 +289,26 @@ TEST_P(WriteChunkHeaderTest, WritesEightOrTwelveBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, WriteChunkHeaderTest,
     ::testing::Values(
-        THeaderCase{false, false, 0, true, {'a', 'b', '_', 'd', 2, 1, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
-        THeaderCase{false, true, 0, true, {'a', 'b', '_', 'd', 0, 0, 1, 2, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
-        THeaderCase{true, false, 4, true, {0xAA, 0xAA, 0xAA, 0xAA, 'a', 'b', '_', 'd', 2, 1, 0, 0, 'W', 'A', 'V', 'E'}},
-        THeaderCase{true, true, 4, true, {0xAA, 0xAA, 0xAA, 0xAA, 'a', 'b', '_', 'd', 0, 0, 1, 2, 'W', 'A', 'V', 'E'}},
+        THeaderCase{false,
+                    false,
+                    0,
+                    true,
+                    {'a', 'b', '_', 'd', 2, 1, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+        THeaderCase{false,
+                    true,
+                    0,
+                    true,
+                    {'a', 'b', '_', 'd', 0, 0, 1, 2, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+        THeaderCase{true,
+                    false,
+                    4,
+                    true,
+                    {0xAA, 0xAA, 0xAA, 0xAA, 'a', 'b', '_', 'd', 2, 1, 0, 0, 'W', 'A', 'V', 'E'}},
+        THeaderCase{true,
+                    true,
+                    4,
+                    true,
+                    {0xAA, 0xAA, 0xAA, 0xAA, 'a', 'b', '_', 'd', 0, 0, 1, 2, 'W', 'A', 'V', 'E'}},
         // A header that would reach past the end is not written at all.
         THeaderCase{true, false, 5, false, std::vector<std::uint8_t>(16, 0xAA)},
         THeaderCase{false, false, 9, false, std::vector<std::uint8_t>(16, 0xAA)}));

@@ -18,7 +18,9 @@ TTempDir::~TTempDir() {
     std::filesystem::remove_all(FPath, ignored);
 }
 
-std::string TTempDir::File(const std::string& name) const { return FPath + "/" + name; }
+std::string TTempDir::File(const std::string& name) const {
+    return FPath + "/" + name;
+}
 
 std::string TTempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     const std::string path = File(name);

@@ -1,0 +1,92 @@
+// Times the scan, the tree rebuild and the text dump on a file of a million small chunks, each against
+// a bare walk over the same headers, and prints the figures with the peak memory.
+#include "BenchFile.h"
+#include "DumpWriter.h"
+#include "FormChunkwell.h"
+#include "KsMsgBox.h"
+#include "PlainWindowParts.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few runs, so a stray hiccup of the machine does not decide the figure.
+double Best(int runs, const std::function<void()>& work) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, Seconds(work));
+    return best;
+}
+
+long PeakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+void Report(const char* what, double seconds, double baseline) {
+    std::printf("%-28s %9.1f ms   %6.1fx baseline\n", what, seconds * 1000, seconds / baseline);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::uint32_t chunkCount = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    const auto dir = std::filesystem::temp_directory_path() / "chunkwell-bench";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "movi.avi").string();
+    std::ofstream(dir / "RiffDef.ini") << BenchDefinitions();
+    const std::uint64_t fileSize = WriteBenchFile(file, chunkCount);
+    std::printf("file: %u chunks in a movi list, %llu bytes\n", chunkCount,
+                static_cast<unsigned long long>(fileSize));
+
+    SetMsgBoxHandler([](const TMessage& message) {
+        std::fprintf(stderr, "%s: %s\n", message.Caption.c_str(), message.Text.c_str());
+        return IDOK;
+    });
+    TTreeStore tree;
+    TStatusTexts status;
+    TMenuState menu;
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, false);
+    TFormChunkwell form(tree, status, menu, dir.string() + "/");
+    form.ChunkReader->FFileName = file;
+    form.CurrentFileName = file;
+
+    std::uint64_t headers = 0;
+    const double baseline = Best(5, [&] { headers = BareWalk(file); });
+    const double scan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
+    const double rebuild = Best(3, [&] { form.BuildChunkTree(); });
+    const double dump = Best(3, [&] {
+        std::FILE* null = std::fopen("/dev/null", "wb");
+        {
+            TOutputSink out(null);
+            WriteTreeText(out, tree, status);
+        }
+        std::fclose(null);
+    });
+
+    std::printf("headers walked: %llu, chunks listed: %zu, tree nodes: %u\n",
+                static_cast<unsigned long long>(headers), form.ChunkReader->FChunks.size(),
+                tree.ItemsCount());
+    Report("baseline (bare walk)", baseline, baseline);
+    Report("scan", scan, baseline);
+    Report("tree rebuild", rebuild, baseline);
+    Report("scan + rebuild", scan + rebuild, baseline);
+    Report("text dump to /dev/null", dump, baseline);
+    std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
+    std::filesystem::remove_all(dir);
+    return 0;
+}
