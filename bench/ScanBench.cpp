@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "movi.avi").string();
     std::ofstream(dir / "RiffDef.ini") << BenchDefinitions();
+    std::filesystem::copy_file(CHUNKWELL_DATA_DIR "/KnownChunks.ini", dir / "KnownChunks.ini",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::uint64_t fileSize = WriteBenchFile(file, chunkCount);
     std::printf("file: %u chunks in a movi list, %llu bytes\n", chunkCount,
                 static_cast<unsigned long long>(fileSize));
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     const double baseline = Best(5, [&] { headers = BareWalk(file); });
     const double scan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
     const double rebuild = Best(3, [&] { form.BuildChunkTree(); });
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
+    const double analysed = Best(3, [&] { form.BuildChunkTree(); });
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, false);
+    form.BuildChunkTree();
     const double dump = Best(3, [&] {
         std::FILE* null = std::fopen("/dev/null", "wb");
         {
@@ -85,6 +91,8 @@ int main(int argc, char** argv) {
     Report("scan", scan, baseline);
     Report("tree rebuild", rebuild, baseline);
     Report("scan + rebuild", scan + rebuild, baseline);
+    Report("tree rebuild, fields on", analysed, baseline);
+    std::printf("%-28s %9.2fx the rebuild with fields off\n", "", analysed / rebuild);
     Report("text dump to /dev/null", dump, baseline);
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);

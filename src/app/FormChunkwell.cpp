@@ -34,7 +34,8 @@ private:
 
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
     : Chunk_Tree(tree), Main_Status(status), Menu(menu),
-      FDefinitionsDir(definitionsDir.empty() ? ExecutableDir() : std::move(definitionsDir)) {
+      FDefinitionsDir(definitionsDir.empty() ? ExecutableDir() : std::move(definitionsDir)),
+      FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
     ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
     ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
     ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
@@ -78,6 +79,12 @@ void TFormChunkwell::BuildChunkTree() {
     const bool analyse = Menu.Checked(TMenuItem::AnalyseChunkData1);
     ChunkInfos.clear();
     ChunkReader->RefreshDefinitions();
+    FFieldDecoder.RefreshLayouts();
+    FRebuilding = true;
+    struct TRebuildEnd {
+        bool& Flag;
+        ~TRebuildEnd() { Flag = false; }
+    } rebuildEnd{FRebuilding};
 
     std::uint64_t total = 0;
     {
@@ -164,7 +171,27 @@ TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
     return infoIndex < ChunkInfos.size() ? &ChunkInfos[infoIndex] : nullptr;
 }
 
-bool TFormChunkwell::AnalyseChunk(const TRiffChunk& /*chunk*/, TNodeId /*node*/) {
-    // Field layouts are not decoded yet; chunks keep their plain icons.
-    return false;
+bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
+    if (!FRebuilding) {
+        ChunkReader->RefreshDefinitions();
+        FFieldDecoder.RefreshLayouts();
+    }
+    // Most chunks of a large file have no layout: they cost a lookup, not a file open.
+    if (!FFieldDecoder.HasLayout(chunk))
+        return false;
+    const std::uint64_t width = FFieldDecoder.Decode(
+        CurrentFileName, chunk, Menu.Checked(TMenuItem::BigEndian1), *ChunkReader, ChunkInfos,
+        [&](std::size_t i) {
+            const TNodeId field = Chunk_Tree.AddChildObject(node, ChunkInfos[i].Text,
+                                                            static_cast<std::int32_t>(CHUNK_INFO_FLAG | i));
+            Chunk_Tree.SetImages(field, IMAGE_FIELD);
+        });
+    if (width == 0)
+        return false;
+    Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
+    return true;
+}
+
+bool TFormChunkwell::WriteChunkInfo(const TChunkInfo& info) {
+    return ::WriteChunkInfo(CurrentFileName, info, Menu.Checked(TMenuItem::BigEndian1));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChunkInfo.h"
+#include "FieldDecoder.h"
 #include "Interfaces.h"
 #include "KsNumbers.h"
 #include "LibRiffChunks.h"
@@ -51,6 +52,9 @@ public:
     [[nodiscard]] TChunkInfo* ChunkInfoAt(std::uint32_t index);
     // Adds the decoded fields of Chunk below Node; true when their widths add up to more than 0.
     bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
+    // Writes Info's value into CurrentFileName in the byte order of the Big Endian option; true when at
+    // least one byte was written.
+    bool WriteChunkInfo(const TChunkInfo& info);
     [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
 
     // The summed chunk size of the last rebuild, as the total panel shows it.
@@ -71,6 +75,8 @@ private:
     void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
 
     std::string FDefinitionsDir;
+    TFieldDecoder FFieldDecoder;
+    bool FRebuilding = false; // a rebuild refreshes the definitions once for all its chunks
     std::uint64_t FTotalChunkSize = 0;
     TDigitGrouping FGrouping = TDigitGrouping::User();
 };

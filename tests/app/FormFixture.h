@@ -16,7 +16,8 @@
 inline constexpr char TEST_DEFINITIONS[] = "[Containers]\nRIFF=RIFF File\nLIST=List\n"
                                            "[Chunks]\nWAVE=Wave Audio\nfmt =Format\ndata=Sample Data\n"
                                            "[SkipContainers]\nmovi=frames\n"
-                                           "[SoundFmt]\n1=PCM\n";
+                                           "[SoundFmt]\n1=PCM\n"
+                                           "[Codecs]\nDIVX=DivX\nXVID=Xvid\n";
 
 class FormFixture : public ::testing::Test {
 protected:
