@@ -162,4 +162,80 @@ TEST(DumpToolData, ReadsTheShippedDefinitions) {
     EXPECT_EQ(run.Out.find("Unknown Chunk"), std::string::npos) << "RIFF, WAVE, fmt and data are all named";
 }
 
+struct TToolFileCase {
+    const char* Name;
+    const char* File;
+    std::vector<std::string> Lines; // each must appear as a whole line of the dump
+};
+
+class ToolMadeFiles : public ::testing::TestWithParam<TToolFileCase> {};
+
+// Files written by sox, ffmpeg and cwebp (scripts/make-tool-fixtures.sh): the shipped layouts decode
+// the values those tools were asked for.
+TEST_P(ToolMadeFiles, DecodeToTheValuesTheToolWrote) {
+    TTempDir dir;
+    const std::string path = std::string(CHUNKWELL_TEST_DATA_DIR) + "/" + GetParam().File;
+    const TRun run = RunDump(dir, {"--defs", CHUNKWELL_DATA_DIR, path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    for (const std::string& line : GetParam().Lines)
+        EXPECT_NE(run.Out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << run.Out;
+}
+
+TEST(ToolMadeFilesJson, PutsTheFieldsUnderTheirChunk) {
+    TTempDir dir;
+    const TRun run = RunDump(dir, {"--json", "--defs", CHUNKWELL_DATA_DIR,
+                                   std::string(CHUNKWELL_TEST_DATA_DIR) + "/sox-pcm16-mono-8k.wav"});
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_NE(
+        run.Out.find("\"id\":\"fmt \",\"size\":16,\"subId\":\"\\u0001\",\"container\":false,\"valid\":true,"
+                     "\"skip\":false,\"name\":\"Format\",\"fields\":[{\"offset\":20,\"size\":2,\"kind\":11,"
+                     "\"value\":1,\"text\":\"0x00000014,02:             1 : Format: PCM\"},{\"offset\":22,"),
+        std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("\"id\":\"data\",\"size\":800,"), std::string::npos);
+    EXPECT_NE(run.Out.find("\"fields\":[]}]"), std::string::npos) << "data has no layout";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ToolMadeFiles,
+    ::testing::Values(
+        TToolFileCase{"SoxWave",
+                      "sox-pcm16-mono-8k.wav",
+                      {"      0x00000014,02:             1 : Format: PCM",
+                       "      0x00000016,02:             1 : Channels",
+                       "      0x00000018,04:          8000 : Sample Rate (Hz)",
+                       "      0x0000001C,04:         16000 : Average Bytes per Second",
+                       "      0x00000020,02:             2 : Block Align (bytes per sample frame)",
+                       "      0x00000022,02:            16 : Bits per Sample", "Total Chunk Size: 844"}},
+        TToolFileCase{
+            "FfmpegAvi",
+            "ffmpeg-mjpeg-pcm.avi",
+            {"        0x00000020,04:        200000 : Micro Seconds per Frame",
+             "        0x00000030,04:             2 : Total Frames (first RIFF only)",
+             "        0x00000038,04:             2 : Streams",
+             "        0x00000040,04:            16 : Width (pixels)",
+             "        0x00000044,04:             8 : Height (pixels)",
+             "          0x0000006C,04:          vids : Stream Type (vids, auds, txts, mids)",
+             "          0x00000070,04:          MJPG : Handler: Motion JPEG",
+             "          0x00000084,04:             5 : Rate",
+             "          0x0000008C,04:             2 : Length (in scale units)",
+             "          0x000000B0,04:            16 : Width (pixels)",
+             "          0x000000B4,04:             8 : Height (pixels, signed: negative = top-down)",
+             "          0x000000BC,04:          MJPG : Compression: Motion JPEG",
+             "          0x00001154,04:          auds : Stream Type (vids, auds, txts, mids)",
+             "          0x0000116C,04:         11025 : Rate",
+             "          0x00001194,02:             1 : Format: PCM",
+             "          0x00001196,02:             2 : Channels",
+             "          0x00001198,04:         11025 : Sample Rate (Hz)",
+             "          0x000011A2,02:            16 : Bits per Sample"}},
+        TToolFileCase{
+            "CwebpExtended",
+            "cwebp-alpha-20x10.webp",
+            {"      0x00000014,01:            16 : Flags (0x20 ICC, 0x10 alpha, 8 Exif, 4 XMP, 2 animation)",
+             "      0x00000018,03:            19 : Canvas Width minus 1 (pixels)",
+             "      0x0000001B,03:             9 : Canvas Height minus 1 (pixels)",
+             "Total Chunk Size: 116"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace
