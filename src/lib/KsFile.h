@@ -42,7 +42,7 @@ std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buf
 inline std::uint32_t ReadBlock(TBinaryFile& f, std::uint32_t count, void* buffer) {
     // Small reads inside the read-ahead window are the scanner's hot path: no call, no system call.
     const std::uint64_t offset = f.FPosition - f.FBufferStart;
-    if (f.FPosition >= f.FBufferStart && offset + count <= f.FBufferLength) {
+    if (count != 0 && f.FPosition >= f.FBufferStart && offset + count <= f.FBufferLength) {
         std::memcpy(buffer, f.FBuffer.get() + offset, count);
         f.FPosition += count;
         return count;
