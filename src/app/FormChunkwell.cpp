@@ -57,17 +57,42 @@ bool TFormChunkwell::OpenRiffFile(const std::string& path) {
         return true;
     } catch (const std::exception& error) {
         MsgBox(ScanErrorText(path, error.what()), "RIFF Scan Error", MB_ICONERROR);
+        if (!FTreeShowsList)
+            ShowScannedPart();
         return false;
     }
+}
+
+void TFormChunkwell::ShowScannedPart() {
+    // The tree still shows the previous file, but its tags would now index the new, partial list. A user
+    // looking for where the file breaks is served best by the chunks found up to the failure, so the tree
+    // is rebuilt from them. Should that fail too before the tree was cleared, nothing is kept that a tag
+    // could reach.
+    try {
+        ShowChunkCount();
+        BuildChunkTree();
+    } catch (const std::exception&) {
+        if (!FTreeShowsList) {
+            ChunkReader->FChunks.clear();
+            ChunkInfos.clear();
+            Chunk_Tree.Clear();
+            FTreeShowsList = true;
+        }
+    }
+}
+
+void TFormChunkwell::ShowChunkCount() {
+    const auto count = static_cast<std::int64_t>(ChunkReader->FChunks.size());
+    Main_Status.SetPanelText(PANEL_COUNT, Format("Chunks: %d", {count}));
 }
 
 void TFormChunkwell::ScanAndBuild(const std::string& path) {
     CurrentFileName = path;
     Main_Status.SetPanelText(PANEL_PATH, path);
     ChunkReader->FFileName = path;
+    FTreeShowsList = false;
     ChunkReader->ScanFile(0);
-    const auto count = static_cast<std::int64_t>(ChunkReader->FChunks.size());
-    Main_Status.SetPanelText(PANEL_COUNT, Format("Chunks: %d", {count}));
+    ShowChunkCount();
     BuildChunkTree();
 }
 
@@ -90,6 +115,7 @@ void TFormChunkwell::BuildChunkTree() {
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
+        FTreeShowsList = true;
         Chunk_Tree.Reserve(chunks.size() + 1);
         const TNodeId root =
             Chunk_Tree.AddObject(Format("[%s] %13.u : Input File", {CurrentFileName, shownSize}), ROOT_TAG);

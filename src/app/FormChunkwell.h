@@ -72,11 +72,16 @@ protected:
     IMenu& Menu;
 
 private:
+    void ShowChunkCount();
+    void ShowScannedPart();
     void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
 
     std::string FDefinitionsDir;
     TFieldDecoder FFieldDecoder;
     bool FRebuilding = false; // a rebuild refreshes the definitions once for all its chunks
     std::uint64_t FTotalChunkSize = 0;
+    // False from the start of a scan until the rebuild from its list has begun: meanwhile the nodes'
+    // tags belong to the previous list.
+    bool FTreeShowsList = true;
     TDigitGrouping FGrouping = TDigitGrouping::User();
 };

@@ -1,0 +1,180 @@
+#include "FormCommands.h"
+
+#include "ErrorReport.h"
+#include "KsFileDialog.h"
+#include "KsFormat.h"
+#include "KsPath.h"
+#include "ProgramVersion.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int PANEL_COUNT_WIDTH = 120;
+constexpr int PANEL_TOTAL_WIDTH = 220;
+// The "RIFF files" entry of the Open dialog's filter, counted from 1.
+constexpr int RIFF_FILTER_INDEX = 2;
+
+// Drawing stays suspended only while a whole branch changes, also when that fails.
+class TSuspendedDrawing {
+public:
+    explicit TSuspendedDrawing(ITreeDrawing& drawing) : FDrawing(drawing) { FDrawing.SuspendDrawing(); }
+    ~TSuspendedDrawing() { FDrawing.ResumeDrawing(); }
+    TSuspendedDrawing(const TSuspendedDrawing&) = delete;
+    TSuspendedDrawing& operator=(const TSuspendedDrawing&) = delete;
+
+private:
+    ITreeDrawing& FDrawing;
+};
+
+} // namespace
+
+TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar& status, IMenu& menu,
+                             TWindowServices services)
+    : Form(form), Chunk_Tree(tree), Main_Status(status), Menu(menu), Services(services) {}
+
+void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
+    // Every message box from here on, those of creation included, belongs to the main window.
+    MainWindowHandle = Services.Window.Handle();
+    const std::string caption = ProgramCaption();
+    Services.Window.SetCaption(caption);
+    Services.Window.SetApplicationTitle(caption);
+    Services.Window.UseTitleFont();
+    Services.Window.AcceptDroppedFiles();
+    CopyScanOptions();
+    if (!IsRegularFile(Form.DefinitionsDir() + "RiffDef.ini"))
+        MsgBox("The file \"RiffDef.ini\" was not found in the program directory.\r\n"
+               "Chunk analysing will not function properly.",
+               "File Error", MB_ICONERROR);
+    if (arguments.size() > 1)
+        Form.OpenRiffFile(arguments[1]);
+}
+
+bool TFormCommands::FormCloseQuery() {
+    return true;
+}
+
+void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
+    if (!paths.empty())
+        Form.OpenRiffFile(paths.front());
+}
+
+void TFormCommands::ReanalyseFile() {
+    std::optional<std::uint64_t> offset;
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
+        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
+        if (const TRiffChunk* chunk = Form.ChunkAt(index))
+            offset = chunk->Offset;
+        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
+            offset = info->Offset;
+    }
+    const std::string path = Form.CurrentFileName;
+    Form.OpenRiffFile(path);
+    if (!offset)
+        return;
+    for (std::uint32_t index = 0; index < Chunk_Tree.ItemsCount(); ++index) {
+        const TRiffChunk* chunk = Form.ChunkAt(index);
+        const TChunkInfo* info = chunk ? nullptr : Form.ChunkInfoAt(index);
+        if ((chunk && chunk->Offset == *offset) || (info && info->Offset == *offset)) {
+            Chunk_Tree.Select(Chunk_Tree.GetNodeFromIndex(index));
+            return;
+        }
+    }
+}
+
+void TFormCommands::OpenFile_Click() {
+    TKsFileDialog dialog(Services.OpenDialog);
+    dialog.SetFilter(OPEN_FILE_FILTER);
+    dialog.FFilterIndex = RIFF_FILTER_INDEX;
+    if (dialog.Execute())
+        Form.OpenRiffFile(dialog.FFileName);
+}
+
+void TFormCommands::About_Click() {
+    // The About box is not built yet.
+}
+
+void TFormCommands::ToggleCheck_Click(TMenuItem item) {
+    Menu.SetChecked(item, !Menu.Checked(item));
+    CopyScanOptions();
+}
+
+void TFormCommands::CopyScanOptions() {
+    Form.ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
+    Form.ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
+}
+
+void TFormCommands::PopupMenu1Popup() {
+    const TNodeId selected = Chunk_Tree.Selected();
+    const bool onChunkOrField = selected != NO_NODE && Chunk_Tree.Level(selected) > 0;
+    Menu.SetEnabled(TMenuItem::EditChunk1, onChunkOrField);
+    Menu.SetEnabled(TMenuItem::CopyChunkOffset1, onChunkOrField);
+    Menu.SetEnabled(TMenuItem::CollapseAll1, true);
+    Menu.SetEnabled(TMenuItem::ExpandAll1, true);
+}
+
+void TFormCommands::EditChunk_Click() {
+    // The chunk editor is not built yet.
+}
+
+void TFormCommands::CopyChunkOffset_Click() {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
+        return;
+    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(selected)))
+        Services.Clipboard.CopyText(Format("%s%.8x", {"0x", chunk->Offset}));
+}
+
+void TFormCommands::CollapseExpandAll_Click(int tag) {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE)
+        return;
+    TSuspendedDrawing suspended(Services.TreeDrawing);
+    if (tag == TAG_COLLAPSE_ALL)
+        Chunk_Tree.Collapse(selected, true);
+    else if (tag == TAG_EXPAND_ALL)
+        Chunk_Tree.Expand(selected, true);
+}
+
+void TFormCommands::Chunk_Tree_KeyDown(int key, unsigned shift) {
+    if (key == KEY_ENTER && shift == SHIFT_NONE)
+        EditChunk_Click();
+}
+
+void TFormCommands::Main_StatusResize() {
+    // A bar too narrow for all three panels leaves the path panel empty rather than negative.
+    Main_Status.SetPanelWidth(PANEL_PATH,
+                              std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH - PANEL_TOTAL_WIDTH));
+}
+
+void TFormCommands::PopupShortcut(TMenuItem item) {
+    PopupMenu1Popup();
+    if (!Menu.Enabled(item))
+        return;
+    switch (item) {
+    case TMenuItem::EditChunk1:
+        EditChunk_Click();
+        break;
+    case TMenuItem::CopyChunkOffset1:
+        CopyChunkOffset_Click();
+        break;
+    case TMenuItem::CollapseAll1:
+        CollapseExpandAll_Click(TAG_COLLAPSE_ALL);
+        break;
+    case TMenuItem::ExpandAll1:
+        CollapseExpandAll_Click(TAG_EXPAND_ALL);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormCommands::Run(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ReportUncaughtError(error, Services.Window.ApplicationTitle());
+    }
+}

@@ -1,0 +1,83 @@
+// The main window's commands: creation and closing, the three ways a file is opened, re-analysis, the
+// options, the popup commands, keys and the status bar. Written against the small window interfaces,
+// so that tests drive every command without a window system.
+#pragma once
+
+#include "FormChunkwell.h"
+#include "WindowServices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+inline constexpr int KEY_ENTER = 13;
+
+// Modifier keys held with a key.
+enum TShiftState : unsigned {
+    SHIFT_NONE = 0,
+    SHIFT_SHIFT = 1,
+    SHIFT_CTRL = 2,
+    SHIFT_ALT = 4,
+};
+
+// The tags of the popup's Collapse All and Expand All items.
+inline constexpr int TAG_COLLAPSE_ALL = 1;
+inline constexpr int TAG_EXPAND_ALL = 2;
+
+inline constexpr char OPEN_FILE_FILTER[] =
+    "All files (*.*)|*.*|RIFF files (*.wav;*.avi;*.mid;*.iff)|*.wav;*.avi;"
+    "*.mid;*.iff|Wave files (*.wav)|*.wav|AVI files (*.avi)|*.avi|MIDI "
+    "files (*.mid)|*.mid|";
+
+struct TWindowServices {
+    IMainWindow& Window;
+    ITreeDrawing& TreeDrawing;
+    IClipboard& Clipboard;
+    IOpenDialog& OpenDialog;
+};
+
+class TFormCommands {
+public:
+    TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar& status, IMenu& menu,
+                  TWindowServices services);
+    virtual ~TFormCommands() = default;
+    TFormCommands(const TFormCommands&) = delete;
+    TFormCommands& operator=(const TFormCommands&) = delete;
+
+    // Arguments as the program got them: the program itself first, then the file to open, if any.
+    void FormCreate(const std::vector<std::string>& arguments);
+    // Always true: closing never fails.
+    bool FormCloseQuery();
+    // Opens the first of the dropped files.
+    void FilesDropped(const std::vector<std::string>& paths);
+    // Rescans the file on show and selects the node at the offset of the one selected before.
+    void ReanalyseFile();
+
+    void OpenFile_Click();
+    void ReanalyseFile_Click() { ReanalyseFile(); }
+    void About_Click();
+    void Close_Click() { Services.Window.Close(); }
+    void ToggleCheck_Click(TMenuItem item);
+    void PopupMenu1Popup();
+    // Virtual so that tests can see when a key or a shortcut reaches it.
+    virtual void EditChunk_Click();
+    void CopyChunkOffset_Click();
+    void CollapseExpandAll_Click(int tag);
+    void Chunk_Tree_KeyDown(int key, unsigned shift);
+    void Main_StatusResize();
+    // A popup item's shortcut: enables the items as opening the popup would, then runs the item's
+    // command if it is enabled.
+    void PopupShortcut(TMenuItem item);
+
+    // Runs one command; an error it raises ends it and is reported, and the program goes on.
+    void Run(const std::function<void()>& command);
+
+private:
+    void CopyScanOptions();
+
+    TFormChunkwell& Form;
+    TTreeStore& Chunk_Tree;
+    IStatusBar& Main_Status;
+    IMenu& Menu;
+    TWindowServices Services;
+};

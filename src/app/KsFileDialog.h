@@ -1,0 +1,37 @@
+// The Open dialog as the commands see it: a filter list in the "description|pattern|" form, the entry to
+// preselect, and the chosen path after a confirmed run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class IOpenDialog;
+
+struct TFileFilter {
+    std::string Description;
+    std::string Pattern; // patterns separated by ';'
+};
+
+class TKsFileDialog {
+public:
+    explicit TKsFileDialog(IOpenDialog& owner) : FOwner(owner) {}
+
+    // Pairs of a description and a pattern, each text followed by '|' (the last '|' may be left out).
+    void SetFilter(std::string text) { FFilter = std::move(text); }
+    [[nodiscard]] const std::string& Filter() const { return FFilter; }
+    [[nodiscard]] std::vector<TFileFilter> Filters() const;
+
+    // True when the user confirmed a file, now in FFileName; a cancel keeps FFileName.
+    bool Execute();
+
+    // The entry preselected when the dialog opens, counted from 1; 0 means the first.
+    int FFilterIndex = 0;
+    std::string FTitle;
+    std::string FFileName;
+    std::string FDefaultExt;
+    std::string FInitialDir;
+
+private:
+    IOpenDialog& FOwner;
+    std::string FFilter;
+};

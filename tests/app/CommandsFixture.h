@@ -1,0 +1,106 @@
+// The main window's commands over plain window parts and fakes of the desktop services that record
+// what the commands asked of them.
+#pragma once
+
+#include "FormCommands.h"
+#include "FormFixture.h"
+#include "KsFileDialog.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class FakeWindow : public IMainWindow {
+public:
+    static constexpr TWindowHandle HANDLE = 0x5150;
+
+    explicit FakeWindow(std::vector<std::string>& log) : FLog(log) {}
+    TWindowHandle Handle() override {
+        FLog.push_back("handle");
+        return HANDLE;
+    }
+    void SetCaption(const std::string& caption) override { FLog.push_back("caption " + caption); }
+    void SetApplicationTitle(const std::string& title) override {
+        FTitle = title;
+        FLog.push_back("title " + title);
+    }
+    [[nodiscard]] std::string ApplicationTitle() const override { return FTitle; }
+    void UseTitleFont() override { FLog.push_back("title font"); }
+    void AcceptDroppedFiles() override { FLog.push_back("accept drops"); }
+    void Close() override { FLog.push_back("close"); }
+
+private:
+    std::vector<std::string>& FLog;
+    std::string FTitle;
+};
+
+class FakeTreeDrawing : public ITreeDrawing {
+public:
+    void SuspendDrawing() override { ++Suspended; }
+    void ResumeDrawing() override { ++Resumed; }
+    int Suspended = 0;
+    int Resumed = 0;
+};
+
+class FakeClipboard : public IClipboard {
+public:
+    bool CopyText(const std::string& text) override {
+        Texts.push_back(text);
+        return true;
+    }
+    std::vector<std::string> Texts;
+};
+
+class FakeOpenDialog : public IOpenDialog {
+public:
+    std::optional<std::string> Run(const TKsFileDialog& dialog) override {
+        Filters = dialog.Filters();
+        FilterIndex = dialog.FFilterIndex;
+        ++Runs;
+        return Answer;
+    }
+    std::optional<std::string> Answer;
+    std::vector<TFileFilter> Filters;
+    int FilterIndex = -1;
+    int Runs = 0;
+};
+
+// Counts the calls of the editing command, which has nothing else to show yet.
+class CountingCommands : public TFormCommands {
+public:
+    using TFormCommands::TFormCommands;
+    void EditChunk_Click() override { ++EditChunkCalls; }
+    int EditChunkCalls = 0;
+};
+
+class CommandsFixture : public FormFixture {
+protected:
+    CountingCommands& Commands() {
+        if (!FCommands)
+            FCommands = std::make_unique<CountingCommands>(
+                Form(), FTree, FStatus, FMenu, TWindowServices{FWindow, FDrawing, FClipboard, FDialog});
+        return *FCommands;
+    }
+
+    // The absolute index of the selected node, or -1 when none is selected.
+    std::int64_t SelectedIndex() const {
+        const TNodeId node = FTree.Selected();
+        return node == NO_NODE ? -1 : std::int64_t{FTree.AbsoluteIndex(node)};
+    }
+    void SelectIndex(std::uint32_t index) { FTree.Select(FTree.GetNodeFromIndex(index)); }
+
+    // A field node by hand below the node at ParentIndex, as the decoder would add it.
+    void AddField(std::uint32_t parentIndex, std::uint64_t offset) {
+        const auto info = static_cast<std::uint32_t>(Form().ChunkInfos.size());
+        Form().ChunkInfos.push_back(TChunkInfo{offset, 2, 0, "field", 1});
+        FTree.AddChildObject(FTree.GetNodeFromIndex(parentIndex), "field",
+                             static_cast<std::int32_t>(CHUNK_INFO_FLAG | info));
+    }
+
+    std::vector<std::string> FLog;
+    FakeWindow FWindow{FLog};
+    FakeTreeDrawing FDrawing;
+    FakeClipboard FClipboard;
+    FakeOpenDialog FDialog;
+    std::unique_ptr<CountingCommands> FCommands;
+};
