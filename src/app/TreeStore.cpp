@@ -37,30 +37,15 @@ TNodeId TTreeStore::Append(TNodeId parent, std::uint32_t label, std::int32_t dat
     if (FNodes.size() >= NO_NODE - 1)
         throw std::length_error("too many tree nodes");
     const auto id = static_cast<TNodeId>(FNodes.size());
-    const std::uint32_t row = parent == NO_NODE ? FTopLevelCount : FNodes[parent].ChildCount;
     const bool notify = FObserver && FUpdateDepth == 0;
     if (notify)
-        FObserver->InsertBegin(parent, row);
+        FObserver->InsertBegin(parent, parent == NO_NODE ? TopLevelCount() : FNodes[parent].ChildCount);
     if (FIdsInOrder && !EndsTree(parent))
         FIdsInOrder = false;
-    TNode node{};
-    node.Parent = parent;
-    node.FirstChild = node.LastChild = node.NextSibling = NO_NODE;
-    node.Level = parent == NO_NODE ? 0 : FNodes[parent].Level + 1;
-    node.Data = data;
-    node.Label = label;
-    node.Alive = true;
-    FNodes.push_back(node);
-    TNodeId& last = parent == NO_NODE ? FLastTop : FNodes[parent].LastChild;
-    if (last != NO_NODE)
-        FNodes[last].NextSibling = id;
-    else if (parent == NO_NODE)
-        FFirstTop = id;
-    else
-        FNodes[parent].FirstChild = id;
-    last = id;
+    const std::uint32_t level = parent == NO_NODE ? 0 : FNodes[parent].Level + 1;
+    FNodes.push_back(TNode{parent, 0, level, data, label, 0, 0, false, true});
     if (parent == NO_NODE)
-        ++FTopLevelCount;
+        FTopLevel.push_back(id);
     else
         ++FNodes[parent].ChildCount;
     ++FAliveCount;
@@ -77,13 +62,25 @@ void TTreeStore::Clear() {
     FNodes.clear();
     FTexts.clear();
     FNames.clear();
-    FFirstTop = FLastTop = NO_NODE;
-    FTopLevelCount = FAliveCount = 0;
+    FTopLevel.clear();
+    FAliveCount = 0;
     FSelected = NO_NODE;
     FIdsInOrder = true;
     Invalidate();
     if (notify)
         FObserver->ResetEnd();
+}
+
+std::vector<TNodeId> TTreeStore::Subtree(TNodeId node) const {
+    BuildIndex();
+    std::vector<TNodeId> nodes{node};
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const TNodeId id = nodes[k];
+        const std::uint32_t start = FChildStart[id];
+        nodes.insert(nodes.end(), FChildren.begin() + start,
+                     FChildren.begin() + start + FNodes[id].ChildCount);
+    }
+    return nodes;
 }
 
 void TTreeStore::DeleteChildren(TNodeId node) {
@@ -93,20 +90,14 @@ void TTreeStore::DeleteChildren(TNodeId node) {
     const bool notify = FObserver && FUpdateDepth == 0;
     if (notify)
         FObserver->RemoveBegin(node, 0, count - 1);
-    std::vector<TNodeId> pending;
-    for (TNodeId child = FNodes[node].FirstChild; child != NO_NODE; child = FNodes[child].NextSibling)
-        pending.push_back(child);
-    while (!pending.empty()) {
-        const TNodeId gone = pending.back();
-        pending.pop_back();
-        for (TNodeId child = FNodes[gone].FirstChild; child != NO_NODE; child = FNodes[child].NextSibling)
-            pending.push_back(child);
-        FNodes[gone].Alive = false;
-        --FAliveCount;
-        if (FSelected == gone)
+    const std::vector<TNodeId> gone = Subtree(node);
+    for (std::size_t k = 1; k < gone.size(); ++k) {
+        FNodes[gone[k]].Alive = false;
+        FNodes[gone[k]].ChildCount = 0;
+        if (FSelected == gone[k])
             FSelected = node;
     }
-    FNodes[node].FirstChild = FNodes[node].LastChild = NO_NODE;
+    FAliveCount -= static_cast<std::uint32_t>(gone.size() - 1);
     FNodes[node].ChildCount = 0;
     FIdsInOrder = false;
     Invalidate();
@@ -130,34 +121,29 @@ void TTreeStore::BuildIndex() const {
     if (FIndexValid)
         return;
     const std::size_t n = FNodes.size();
+    // Child lists laid out one after another by a counting pass over the parents; a child added later
+    // has a larger id, so id order is child order.
     FChildStart.assign(n + 1, 0);
-    FRow.assign(n, 0);
-    FTopLevel.clear();
-    // Child lists laid out one after another by a counting pass over the parents.
     for (std::size_t id = 0; id < n; ++id)
         if (FNodes[id].Alive && FNodes[id].Parent != NO_NODE)
             ++FChildStart[FNodes[id].Parent + 1];
     for (std::size_t id = 0; id < n; ++id)
         FChildStart[id + 1] += FChildStart[id];
     FChildren.assign(FChildStart[n], NO_NODE);
-    for (TNodeId top = FFirstTop, row = 0; top != NO_NODE; top = FNodes[top].NextSibling, ++row) {
-        FTopLevel.push_back(top);
-        FRow[top] = row;
-    }
+    FRow.assign(n, 0);
+    std::vector<std::uint32_t> filled(FChildStart.begin(), FChildStart.end() - 1);
     for (std::size_t id = 0; id < n; ++id) {
-        if (!FNodes[id].Alive || FNodes[id].ChildCount == 0)
+        const TNodeId parent = FNodes[id].Parent;
+        if (!FNodes[id].Alive || parent == NO_NODE)
             continue;
-        std::uint32_t row = 0;
-        for (TNodeId child = FNodes[id].FirstChild; child != NO_NODE; child = FNodes[child].NextSibling) {
-            FChildren[FChildStart[id] + row] = child;
-            FRow[child] = row++;
-        }
+        FRow[id] = filled[parent] - FChildStart[parent];
+        FChildren[filled[parent]++] = static_cast<TNodeId>(id);
     }
-    if (FIdsInOrder) {
-        FOrder.clear();
-        FAbsolute.clear();
-    } else {
-        FOrder.clear();
+    for (std::uint32_t row = 0; row < FTopLevel.size(); ++row)
+        FRow[FTopLevel[row]] = row;
+    FOrder.clear();
+    FAbsolute.clear();
+    if (!FIdsInOrder) {
         FOrder.reserve(FAliveCount);
         FAbsolute.assign(n, NO_NODE);
         std::vector<TNodeId> pending(FTopLevel.rbegin(), FTopLevel.rend());
@@ -244,17 +230,11 @@ void TTreeStore::Select(TNodeId node) {
 }
 
 void TTreeStore::SetExpanded(TNodeId node, bool expanded, bool recursive) {
-    FNodes[node].Expanded = expanded;
-    if (recursive) {
-        std::vector<TNodeId> pending{node};
-        while (!pending.empty()) {
-            const TNodeId id = pending.back();
-            pending.pop_back();
+    if (recursive)
+        for (const TNodeId id : Subtree(node))
             FNodes[id].Expanded = expanded;
-            for (TNodeId child = FNodes[id].FirstChild; child != NO_NODE; child = FNodes[child].NextSibling)
-                pending.push_back(child);
-        }
-    }
+    else
+        FNodes[node].Expanded = expanded;
     if (FObserver && FUpdateDepth == 0)
         FObserver->ExpansionChanged(node, expanded, recursive);
 }

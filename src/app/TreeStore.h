@@ -60,7 +60,7 @@ public:
     // The Row-th direct child of Parent (NO_NODE: the top-level nodes), and a node's row among its siblings.
     [[nodiscard]] TNodeId Child(TNodeId parent, std::uint32_t row) const;
     [[nodiscard]] std::uint32_t Row(TNodeId node) const;
-    [[nodiscard]] std::uint32_t TopLevelCount() const { return FTopLevelCount; }
+    [[nodiscard]] std::uint32_t TopLevelCount() const { return static_cast<std::uint32_t>(FTopLevel.size()); }
     [[nodiscard]] std::string Text(TNodeId node) const;
     void AppendText(std::string& out, TNodeId node) const;
 
@@ -80,11 +80,10 @@ public:
 private:
     static constexpr std::uint32_t TEXT_LABEL = 0x80000000u;
 
+    // 24 bytes: a rebuild of a million nodes is bound by how much it writes. Child lists are not
+    // linked; they are derived from the parents when asked for (children come in id order).
     struct TNode {
         TNodeId Parent;
-        TNodeId FirstChild;
-        TNodeId LastChild;
-        TNodeId NextSibling;
         std::uint32_t ChildCount;
         std::uint32_t Level;
         std::int32_t Data;
@@ -100,14 +99,14 @@ private:
     void SetExpanded(TNodeId node, bool expanded, bool recursive);
     void Invalidate() const { FIndexValid = false; }
     void BuildIndex() const;
+    // Node and every node below it, parents before children.
+    [[nodiscard]] std::vector<TNodeId> Subtree(TNodeId node) const;
 
     std::vector<TNode> FNodes;
     std::vector<std::string> FTexts;
     const IChunkLabelSource* FChunkLabels = nullptr;
     std::vector<std::string> FNames;
-    TNodeId FFirstTop = NO_NODE;
-    TNodeId FLastTop = NO_NODE;
-    std::uint32_t FTopLevelCount = 0;
+    std::vector<TNodeId> FTopLevel;
     std::uint32_t FAliveCount = 0;
     TNodeId FSelected = NO_NODE;
     int FUpdateDepth = 0;
@@ -122,5 +121,4 @@ private:
     mutable std::vector<TNodeId> FChildren;         // all child lists, one after another
     mutable std::vector<std::uint32_t> FChildStart; // node -> start of its child list in FChildren
     mutable std::vector<std::uint32_t> FRow;        // node -> row among its siblings
-    mutable std::vector<TNodeId> FTopLevel;
 };
