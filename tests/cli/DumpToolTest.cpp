@@ -165,6 +165,7 @@ TEST(DumpToolData, ReadsTheShippedDefinitions) {
 struct TToolFileCase {
     const char* Name;
     const char* File;
+    bool BigEndian;
     std::vector<std::string> Lines; // each must appear as a whole line of the dump
 };
 
@@ -175,7 +176,10 @@ class ToolMadeFiles : public ::testing::TestWithParam<TToolFileCase> {};
 TEST_P(ToolMadeFiles, DecodeToTheValuesTheToolWrote) {
     TTempDir dir;
     const std::string path = std::string(CHUNKWELL_TEST_DATA_DIR) + "/" + GetParam().File;
-    const TRun run = RunDump(dir, {"--defs", CHUNKWELL_DATA_DIR, path});
+    std::vector<std::string> args{"--defs", CHUNKWELL_DATA_DIR, path};
+    if (GetParam().BigEndian)
+        args.insert(args.begin(), "--big-endian");
+    const TRun run = RunDump(dir, args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     for (const std::string& line : GetParam().Lines)
@@ -202,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TToolFileCase{"SoxWave",
                       "sox-pcm16-mono-8k.wav",
+                      false,
                       {"      0x00000014,02:             1 : Format: PCM",
                        "      0x00000016,02:             1 : Channels",
                        "      0x00000018,04:          8000 : Sample Rate (Hz)",
@@ -211,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         TToolFileCase{
             "FfmpegAvi",
             "ffmpeg-mjpeg-pcm.avi",
+            false,
             {"        0x00000020,04:        200000 : Micro Seconds per Frame",
              "        0x00000030,04:             2 : Total Frames (first RIFF only)",
              "        0x00000038,04:             2 : Streams",
@@ -232,10 +238,39 @@ INSTANTIATE_TEST_SUITE_P(
         TToolFileCase{
             "CwebpExtended",
             "cwebp-alpha-20x10.webp",
+            false,
             {"      0x00000014,01:            16 : Flags (0x20 ICC, 0x10 alpha, 8 Exif, 4 XMP, 2 animation)",
              "      0x00000018,03:            19 : Canvas Width minus 1 (pixels)",
-             "      0x0000001B,03:             9 : Canvas Height minus 1 (pixels)",
-             "Total Chunk Size: 116"}}),
+             "      0x0000001B,03:             9 : Canvas Height minus 1 (pixels)", "Total Chunk Size: 116"}},
+        TToolFileCase{
+            "Img2webpAnimation",
+            "img2webp-anim-8x6.webp",
+            false,
+            {"      0x00000014,01:             2 : Flags (0x20 ICC, 0x10 alpha, 8 Exif, 4 XMP, 2 animation)",
+             "      0x0000002A,02:             3 : Loop Count (0 = endless)",
+             "      0x0000003A,03:             7 : Frame Width minus 1",
+             "      0x0000003D,03:             5 : Frame Height minus 1",
+             "      0x00000040,03:           120 : Duration (milliseconds)"}},
+        TToolFileCase{"FfmpegBroadcastWave",
+                      "ffmpeg-bext.wav",
+                      false,
+                      {"      0x0000002C,128:          Chun : Description, bytes 1-128",
+                       "      0x0000012C,32:          ffmp : Originator",
+                       "      0x0000017E,04:         12345 : Time Reference, Low (samples since midnight)",
+                       "      0x00000186,02:             1 : Version"}},
+        TToolFileCase{"SoxAiff",
+                      "sox-stereo-8k.aiff",
+                      true,
+                      {"  0x00000000: [FORM]           400 | [AIFF] : AIFF Audio",
+                       "      0x00000036,02:             2 : Channels",
+                       "      0x00000038,04:            80 : Sample Frames",
+                       "      0x0000003C,02:            16 : Sample Size (bits)"}},
+        TToolFileCase{"Sox8svx",
+                      "sox-mono-8k.8svx",
+                      true,
+                      {"      0x00000014,04:            80 : One-Shot Samples (high octave)",
+                       "      0x00000020,02:          8000 : Sample Rate (Hz)",
+                       "      0x00000022,01:             1 : Octaves"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
