@@ -35,10 +35,6 @@ const std::string& Normalise(std::string_view name, std::string& buffer) {
     return buffer;
 }
 
-// Reused across lookups: the scanner looks up every chunk of files with millions of them, and a fresh
-// string per lookup would allocate for any name past the small-string size.
-thread_local std::string LookupName;
-
 std::string Normalised(std::string_view name) {
     std::string result;
     Normalise(name, result);
@@ -352,10 +348,12 @@ TProfileSnapshot TProfileSnapshot::Parse(std::string_view text) {
 }
 
 std::optional<std::string_view> TProfileSnapshot::Find(std::string_view section, std::string_view key) const {
-    const auto found = FSections.find(Normalise(section, LookupName));
+    // Section names and chunk IDs fit the small-string buffer: a lookup allocates nothing.
+    std::string name;
+    const auto found = FSections.find(Normalise(section, name));
     if (found == FSections.end())
         return std::nullopt;
-    const auto value = found->second.find(Normalise(key, LookupName));
+    const auto value = found->second.find(Normalise(key, name));
     if (value == found->second.end())
         return std::nullopt;
     return std::string_view(value->second);
@@ -366,7 +364,8 @@ std::string_view TProfileSnapshot::Value(std::string_view section, std::string_v
 }
 
 bool TProfileSnapshot::HasSection(std::string_view section) const {
-    return FSections.contains(Normalise(section, LookupName));
+    std::string name;
+    return FSections.contains(Normalise(section, name));
 }
 
 TProfileFile::TProfileFile(std::string fileName)
