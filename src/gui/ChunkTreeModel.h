@@ -1,0 +1,53 @@
+// The chunk tree's Qt model: answers straight from the tree store (a model index carries the node id),
+// so a tree of a million chunks costs no Qt object per node. Store changes arrive as observer calls
+// and leave as the model's signals; expansion and selection leave as signals for the view.
+#pragma once
+
+#include "TreeStore.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QList>
+
+class TChunkTreeModel : public QAbstractItemModel, private ITreeObserver {
+    Q_OBJECT
+
+public:
+    TChunkTreeModel(TTreeStore& store, QList<QIcon> icons, QObject* parent = nullptr);
+    ~TChunkTreeModel() override;
+
+    [[nodiscard]] TTreeStore& Store() const { return FStore; }
+    [[nodiscard]] QModelIndex IndexOf(TNodeId node) const;
+    [[nodiscard]] static TNodeId NodeOf(const QModelIndex& index) {
+        return static_cast<TNodeId>(index.internalId());
+    }
+
+    [[nodiscard]] QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] bool hasChildren(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // After a reset: the view takes the store's expanded nodes and selection again.
+    void StoreReset();
+    void StoreExpansionChanged(const QModelIndex& index, bool expanded, bool recursive);
+    // An invalid index when nothing is selected.
+    void StoreSelectionChanged(const QModelIndex& index);
+
+private:
+    void ResetBegin() override { beginResetModel(); }
+    void ResetEnd() override;
+    void InsertBegin(TNodeId parent, std::uint32_t row) override;
+    void InsertEnd() override { endInsertRows(); }
+    void RemoveBegin(TNodeId parent, std::uint32_t firstRow, std::uint32_t lastRow) override;
+    void RemoveEnd() override { endRemoveRows(); }
+    void NodeChanged(TNodeId node) override;
+    void ExpansionChanged(TNodeId node, bool expanded, bool recursive) override;
+    void SelectionChanged(TNodeId node) override;
+
+    TTreeStore& FStore;
+    QList<QIcon> FIcons;
+};

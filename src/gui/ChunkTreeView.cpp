@@ -1,0 +1,148 @@
+#include "ChunkTreeView.h"
+
+#include "FormCommands.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <vector>
+
+namespace {
+
+class TFollowing {
+public:
+    explicit TFollowing(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
+    ~TFollowing() { FFlag = FWas; }
+    TFollowing(const TFollowing&) = delete;
+    TFollowing& operator=(const TFollowing&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};
+
+unsigned ShiftOf(Qt::KeyboardModifiers modifiers) {
+    unsigned shift = SHIFT_NONE;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= SHIFT_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        shift |= SHIFT_CTRL;
+    if (modifiers & Qt::AltModifier)
+        shift |= SHIFT_ALT;
+    return shift;
+}
+
+} // namespace
+
+TChunkTreeView::TChunkTreeView(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("Chunk_Tree"));
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHeaderHidden(true);
+    setIndentation(19);
+    setIconSize(QSize(16, 16));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    // Labels are long; the one column is as wide as the widest row in view and scrolls sideways.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+}
+
+void TChunkTreeView::SetChunkModel(TChunkTreeModel* model) {
+    FModel = model;
+    setModel(model);
+    connect(model, &TChunkTreeModel::StoreExpansionChanged, this, &TChunkTreeView::FollowStoreExpansion);
+    connect(model, &TChunkTreeModel::StoreSelectionChanged, this, &TChunkTreeView::FollowStoreSelection);
+    connect(model, &TChunkTreeModel::StoreReset, this, &TChunkTreeView::FollowStoreReset);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!FFollowing)
+            FModel->Store().Expand(TChunkTreeModel::NodeOf(index), false);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!FFollowing)
+            FModel->Store().Collapse(TChunkTreeModel::NodeOf(index), false);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!FFollowing && current.isValid())
+            FModel->Store().Select(TChunkTreeModel::NodeOf(current));
+    });
+}
+
+void TChunkTreeView::SuspendDrawing() {
+    setUpdatesEnabled(false);
+}
+
+void TChunkTreeView::ResumeDrawing() {
+    setUpdatesEnabled(true);
+    viewport()->update();
+    update();
+}
+
+void TChunkTreeView::FollowStoreExpansion(const QModelIndex& index, bool expanded, bool recursive) {
+    TFollowing following(FFollowing);
+    if (recursive)
+        SetBranchExpanded(TChunkTreeModel::NodeOf(index), expanded);
+    else
+        setExpanded(index, expanded);
+}
+
+void TChunkTreeView::FollowStoreSelection(const QModelIndex& index) {
+    TFollowing following(FFollowing);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->clear();
+}
+
+void TChunkTreeView::FollowStoreReset() {
+    TFollowing following(FFollowing);
+    const TTreeStore& store = FModel->Store();
+    // Expanding while a layout is pending only records the node; the view lays out once afterwards.
+    scheduleDelayedItemsLayout();
+    for (std::uint32_t i = 0; i < store.ItemsCount(); ++i) {
+        const TNodeId node = store.GetNodeFromIndex(i);
+        if (store.Expanded(node) && store.Count(node) > 0)
+            expand(FModel->IndexOf(node));
+    }
+    FollowStoreSelection(FModel->IndexOf(store.Selected()));
+}
+
+void TChunkTreeView::SetBranchExpanded(TNodeId top, bool expanded) {
+    const TTreeStore& store = FModel->Store();
+    scheduleDelayedItemsLayout();
+    std::vector<TNodeId> pending{top};
+    while (!pending.empty()) {
+        const TNodeId node = pending.back();
+        pending.pop_back();
+        const std::uint32_t count = store.Count(node);
+        if (count == 0)
+            continue;
+        const QModelIndex index = FModel->IndexOf(node);
+        if (expanded)
+            expand(index);
+        else if (isExpanded(index))
+            collapse(index);
+        for (std::uint32_t row = 0; row < count; ++row)
+            pending.push_back(store.Child(node, row));
+    }
+}
+
+void TChunkTreeView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    emit KeyDown(enter ? KEY_ENTER : event->key(), ShiftOf(event->modifiers()));
+    QTreeView::keyPressEvent(event);
+}
+
+void TChunkTreeView::mousePressEvent(QMouseEvent* event) {
+    // A right click opens the popup menu for the node already selected; it does not select.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}

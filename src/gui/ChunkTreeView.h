@@ -1,0 +1,38 @@
+// Chunk_Tree: the tree view over the chunk tree model, keeping expansion and selection in step with the
+// store both ways.
+#pragma once
+
+#include "ChunkTreeModel.h"
+#include "WindowServices.h"
+
+#include <QTreeView>
+
+class TChunkTreeView : public QTreeView, public ITreeDrawing {
+    Q_OBJECT
+
+public:
+    explicit TChunkTreeView(QWidget* parent = nullptr);
+    void SetChunkModel(TChunkTreeModel* model);
+
+    void SuspendDrawing() override;
+    void ResumeDrawing() override;
+
+signals:
+    // Every key press, before the view handles it; Shift is a TShiftState set.
+    void KeyDown(int key, unsigned shift);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void FollowStoreExpansion(const QModelIndex& index, bool expanded, bool recursive);
+    void FollowStoreSelection(const QModelIndex& index);
+    void FollowStoreReset();
+    // Expands or collapses every node of the branch that has children, laid out once afterwards.
+    void SetBranchExpanded(TNodeId top, bool expanded);
+
+    TChunkTreeModel* FModel = nullptr;
+    // Set while the view follows the store, so its own signals are not sent back.
+    bool FFollowing = false;
+};

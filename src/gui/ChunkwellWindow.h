@@ -1,0 +1,69 @@
+// FormChunkwell: the program's main window. It owns the tree store, the command logic and the Qt parts
+// they work through; every Qt event that starts a command goes through Run, so that no error escapes
+// into Qt's event loop.
+#pragma once
+
+#include "DesktopServices.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
+#include "MainMenus.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TChunkTreeModel;
+class TChunkTreeView;
+class TMainStatus;
+
+class TChunkwellWindow : public QMainWindow, public IMainWindow {
+    Q_OBJECT
+
+public:
+    // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
+    // the executable's directory.
+    explicit TChunkwellWindow(std::string definitionsDir = {});
+    ~TChunkwellWindow() override;
+
+    // Creation as the program runs it: the creation command with the program's arguments, then the
+    // window shows.
+    void Start(const QStringList& arguments);
+
+    [[nodiscard]] TTreeStore& Store() { return FStore; }
+    [[nodiscard]] TFormChunkwell& Form() { return *FForm; }
+    [[nodiscard]] TFormCommands& Commands() { return *FCommands; }
+    [[nodiscard]] TMainMenus& Menus() { return *FMenus; }
+    [[nodiscard]] TChunkTreeModel* Model() const { return FModel; }
+    [[nodiscard]] TChunkTreeView* Chunk_Tree() const { return FTree; }
+    [[nodiscard]] TMainStatus* Main_Status() const { return FStatus; }
+
+    TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
+    void SetCaption(const std::string& caption) override;
+    void SetApplicationTitle(const std::string& title) override;
+    [[nodiscard]] std::string ApplicationTitle() const override;
+    void UseTitleFont() override;
+    void AcceptDroppedFiles() override { setAcceptDrops(true); }
+    void Close() override { close(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void ShowPopup(const QPoint& position);
+    void Run(const std::function<void()>& command) { FCommands->Run(command); }
+
+    TTreeStore FStore;
+    TChunkTreeModel* FModel = nullptr;
+    TChunkTreeView* FTree = nullptr;
+    TMainStatus* FStatus = nullptr;
+    std::unique_ptr<TMainMenus> FMenus;
+    TQtClipboard FClipboard;
+    std::unique_ptr<TQtOpenDialog> FOpenDialog;
+    std::unique_ptr<TFormChunkwell> FForm;
+    std::unique_ptr<TFormCommands> FCommands;
+};

@@ -1,0 +1,30 @@
+// Message boxes, the clipboard and the Open dialog through Qt.
+#pragma once
+
+#include "KsFileDialog.h"
+#include "WindowServices.h"
+
+#include <QStringList>
+
+class QWidget;
+
+// From now on every MsgBox shows a modal box with an OK button, owned by the window the message names.
+void InstallMessageBoxes();
+
+// Qt's name filters for the dialog's pairs: the description as it is, then the patterns in the form Qt
+// reads ("*.wav *.avi"), which the dialog is told not to show.
+[[nodiscard]] QStringList QtNameFilters(const std::vector<TFileFilter>& filters);
+
+class TQtClipboard : public IClipboard {
+public:
+    bool CopyText(const std::string& text) override;
+};
+
+class TQtOpenDialog : public IOpenDialog {
+public:
+    explicit TQtOpenDialog(QWidget& owner) : FOwner(owner) {}
+    std::optional<std::string> Run(const TKsFileDialog& dialog) override;
+
+private:
+    QWidget& FOwner;
+};

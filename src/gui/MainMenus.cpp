@@ -1,0 +1,90 @@
+#include "MainMenus.h"
+
+#include "FormCommands.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
+    FEnabled.fill(true);
+    QMenuBar* bar = window.menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* main = bar->addMenu(QStringLiteral("&Main"));
+    main->setObjectName(QStringLiteral("Main1"));
+    Add(*main, TMenuItem::OpenFile1, "OpenFile1", "Open File...", Qt::CTRL | Qt::Key_O);
+    Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R);
+    main->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Add(*main, TMenuItem::About1, "About1", "&About...", Qt::Key_F1);
+    main->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Add(*main, TMenuItem::Close1, "Close1", "&Close", Qt::ALT | Qt::Key_Q);
+
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("Options1"));
+    Add(*options, TMenuItem::AnalyseChunkData1, "AnalyseChunkData1", "Analyse Chunk Data", {});
+    options->addSeparator()->setObjectName(QStringLiteral("N4"));
+    Add(*options, TMenuItem::BigEndian1, "BigEndian1", "&Big Endian", Qt::CTRL | Qt::Key_B);
+    Add(*options, TMenuItem::OddChunkPadding1, "OddChunkPadding1", "Odd Chunk &Padding",
+        Qt::CTRL | Qt::Key_P);
+    for (TMenuItem item : {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1})
+        Action(item)->setCheckable(true);
+    // The options as a first run starts.
+    Action(TMenuItem::AnalyseChunkData1)->setChecked(true);
+    Action(TMenuItem::OddChunkPadding1)->setChecked(true);
+
+    FPopup = new QMenu(&tree);
+    FPopup->setObjectName(QStringLiteral("PopupMenu1"));
+    Add(*FPopup, TMenuItem::EditChunk1, "EditChunk1", "&Edit Chunk...", Qt::Key_F4);
+    Add(*FPopup, TMenuItem::CopyChunkOffset1, "CopyChunkOffset1", "Copy Chunk &Offset", Qt::CTRL | Qt::Key_C);
+    FPopup->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Add(*FPopup, TMenuItem::CollapseAll1, "CollapseAll1", "&Collapse All", Qt::CTRL | Qt::Key_Left)
+        ->setData(TAG_COLLAPSE_ALL);
+    Add(*FPopup, TMenuItem::ExpandAll1, "ExpandAll1", "&Expand All", Qt::CTRL | Qt::Key_Right)
+        ->setData(TAG_EXPAND_ALL);
+    for (QAction* action : FPopup->actions()) {
+        if (action->isSeparator())
+            continue;
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        tree.addAction(action);
+    }
+}
+
+QAction* TMainMenus::Add(QMenu& menu, TMenuItem item, const char* name, const char* caption,
+                         const QKeySequence& shortcut) {
+    QAction* action = menu.addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    FActions[Index(item)] = action;
+    return action;
+}
+
+bool TMainMenus::Checked(TMenuItem item) const {
+    return Action(item)->isChecked();
+}
+
+void TMainMenus::SetChecked(TMenuItem item, bool checked) {
+    Action(item)->setChecked(checked);
+}
+
+bool TMainMenus::IsPopupItem(TMenuItem item) {
+    return item == TMenuItem::EditChunk1 || item == TMenuItem::CopyChunkOffset1 ||
+           item == TMenuItem::CollapseAll1 || item == TMenuItem::ExpandAll1;
+}
+
+void TMainMenus::SetEnabled(TMenuItem item, bool enabled) {
+    FEnabled[Index(item)] = enabled;
+    ApplyEnabled(item);
+}
+
+void TMainMenus::ShowPopupStates(bool shown) {
+    FPopupShown = shown;
+    for (TMenuItem item :
+         {TMenuItem::EditChunk1, TMenuItem::CopyChunkOffset1, TMenuItem::CollapseAll1, TMenuItem::ExpandAll1})
+        ApplyEnabled(item);
+}
+
+void TMainMenus::ApplyEnabled(TMenuItem item) {
+    Action(item)->setEnabled((!IsPopupItem(item) || FPopupShown) ? FEnabled[Index(item)] : true);
+}

@@ -1,0 +1,47 @@
+// MainMenu1 and PopupMenu1 with their items, and the menu state the commands read and set.
+//
+// A popup item's shortcut has to act also when the popup last showed the item disabled, since the
+// popup handler runs first and decides anew. So the popup's actions stay enabled while the popup is
+// closed, and the enabled state the commands set is kept here and shown while the popup is open.
+#pragma once
+
+#include "Interfaces.h"
+
+#include <QKeySequence>
+
+#include <array>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+class TMainMenus : public IMenu {
+public:
+    // Builds the main menu into Window and the popup menu for Tree, whose shortcuts act while Tree has
+    // the focus.
+    TMainMenus(QMainWindow& window, QWidget& tree);
+
+    [[nodiscard]] bool Checked(TMenuItem item) const override;
+    void SetChecked(TMenuItem item, bool checked) override;
+    [[nodiscard]] bool Enabled(TMenuItem item) const override { return FEnabled[Index(item)]; }
+    void SetEnabled(TMenuItem item, bool enabled) override;
+
+    [[nodiscard]] QAction* Action(TMenuItem item) const { return FActions[Index(item)]; }
+    [[nodiscard]] QMenu* PopupMenu1() const { return FPopup; }
+    [[nodiscard]] static bool IsPopupItem(TMenuItem item);
+    // While the popup is open its items show the enabled state the commands set.
+    void ShowPopupStates(bool shown);
+
+private:
+    static constexpr std::size_t ITEMS = static_cast<std::size_t>(TMenuItem::ExpandAll1) + 1;
+    static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
+    QAction* Add(QMenu& menu, TMenuItem item, const char* name, const char* caption,
+                 const QKeySequence& shortcut);
+    void ApplyEnabled(TMenuItem item);
+
+    std::array<QAction*, ITEMS> FActions{};
+    std::array<bool, ITEMS> FEnabled{};
+    QMenu* FPopup = nullptr;
+    bool FPopupShown = false;
+};

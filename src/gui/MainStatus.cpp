@@ -1,0 +1,45 @@
+#include "MainStatus.h"
+
+#include <QLabel>
+
+TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("Main_Status"));
+    setSizeGripEnabled(false);
+    for (std::size_t i = 0; i < FPanels.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        panel->setIndent(3);
+        FPanels[i] = panel;
+    }
+    PlacePanels();
+}
+
+void TMainStatus::SetPanelText(int panel, const std::string& text) {
+    FPanels.at(panel)->setText(QString::fromLocal8Bit(text));
+}
+
+void TMainStatus::SetPanelWidth(int panel, int width) {
+    FWidths.at(panel) = width;
+    PlacePanels();
+}
+
+QSize TMainStatus::sizeHint() const {
+    return {FWidths[0] + FWidths[1] + FWidths[2], std::max(17, fontMetrics().height() + 6)};
+}
+
+void TMainStatus::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    emit Resized();
+    PlacePanels();
+}
+
+void TMainStatus::PlacePanels() {
+    const QRect client = contentsRect();
+    int x = client.left();
+    for (std::size_t i = 0; i < FPanels.size(); ++i) {
+        FPanels[i]->setGeometry(x, client.top(), FWidths[i], client.height());
+        x += FWidths[i];
+    }
+}

@@ -1,0 +1,38 @@
+// Main_Status: the status bar with three panels side by side. The panels are placed by hand, not by a
+// layout, so that the width the commands give panel 0 never holds the window wider than the user made it.
+#pragma once
+
+#include "Interfaces.h"
+
+#include <QStatusBar>
+
+#include <array>
+
+class QLabel;
+
+class TMainStatus : public QStatusBar, public IStatusBar {
+    Q_OBJECT
+
+public:
+    explicit TMainStatus(QWidget* parent = nullptr);
+
+    void SetPanelText(int panel, const std::string& text) override;
+    void SetPanelWidth(int panel, int width) override;
+    [[nodiscard]] int ClientWidth() const override { return contentsRect().width(); }
+    [[nodiscard]] QLabel* Panel(int panel) const { return FPanels.at(panel); }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+signals:
+    void Resized();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlacePanels();
+
+    std::array<QLabel*, 3> FPanels{};
+    std::array<int, 3> FWidths{350, 120, 220};
+};
