@@ -1,0 +1,96 @@
+// The chunk tree model over the store, and the view kept in step with the store.
+#include "ChunkTreeModel.h"
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "GuiFiles.h"
+#include "KsMsgBox.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+class ChunkTreeModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    TTempDir FDir;
+
+private slots:
+    void init() {
+        SetMsgBoxHandler([](const TMessage&) { return IDOK; });
+    }
+
+    void modelStaysConsistentThroughRebuildsAndDeletions() {
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        TTreeStore& store = window.Store();
+        QAbstractItemModelTester tester(window.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy removed(window.Model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(window.Model(), &QAbstractItemModel::rowsInserted);
+
+        const std::string path = FDir.Write("small.wav", SmallWave());
+        window.Form().OpenRiffFile(path);
+        QCOMPARE(window.Model()->rowCount(), 1);
+
+        const TNodeId riff = store.GetNodeFromIndex(1);
+        store.DeleteChildren(riff);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(window.Model()->rowCount(window.Model()->IndexOf(riff)), 0);
+
+        store.AddChildObject(riff, "added", 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(window.Model()->data(window.Model()->index(0, 0, window.Model()->IndexOf(riff))).toString(),
+                 QStringLiteral("added"));
+
+        window.Form().OpenRiffFile(path);
+        QCOMPARE(window.Model()->rowCount(window.Model()->IndexOf(store.GetNodeFromIndex(1))), 2);
+    }
+
+    void expansionAndSelectionFollowTheStoreAndTheView() {
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Form().OpenRiffFile(FDir.Write("small.wav", SmallWave()));
+        TTreeStore& store = window.Store();
+        TChunkTreeView* view = window.Chunk_Tree();
+        const TChunkTreeModel* model = window.Model();
+        const TNodeId root = store.GetNodeFromIndex(0);
+        const TNodeId riff = store.GetNodeFromIndex(1);
+
+        store.Collapse(root, true);
+        QVERIFY(!view->isExpanded(model->IndexOf(root)));
+        QVERIFY(!view->isExpanded(model->IndexOf(riff)));
+
+        view->expand(model->IndexOf(root));
+        QVERIFY(store.Expanded(root));
+        QVERIFY(!store.Expanded(riff));
+
+        store.Expand(root, true);
+        QVERIFY(view->isExpanded(model->IndexOf(riff)));
+        view->collapse(model->IndexOf(riff));
+        QVERIFY(!store.Expanded(riff));
+
+        const TNodeId data = store.GetNodeFromIndex(3);
+        store.Select(data);
+        QCOMPARE(view->currentIndex(), model->IndexOf(data));
+        QVERIFY(view->selectionModel()->isSelected(model->IndexOf(data)));
+        view->setCurrentIndex(model->IndexOf(riff));
+        QCOMPARE(store.Selected(), riff);
+    }
+
+    void expandAllFromThePopupSuspendsDrawingOnce() {
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Form().OpenRiffFile(FDir.Write("small.wav", SmallWave()));
+        window.show();
+        TChunkTreeView* view = window.Chunk_Tree();
+        int collapsedSignals = 0;
+        connect(view, &QTreeView::collapsed, this, [&] { ++collapsedSignals; });
+        window.Store().Select(window.Store().GetNodeFromIndex(0));
+        window.Commands().CollapseExpandAll_Click(TAG_COLLAPSE_ALL);
+        QVERIFY(view->updatesEnabled());
+        QVERIFY(!view->isExpanded(window.Model()->index(0, 0)));
+        QCOMPARE(collapsedSignals, 2);
+        // The view's own signals did not come back into the store as single collapses.
+        QVERIFY(!window.Store().Expanded(window.Store().GetNodeFromIndex(0)));
+    }
+};
+
+QTEST_MAIN(ChunkTreeModelTest)
+#include "ChunkTreeModelTest.moc"
