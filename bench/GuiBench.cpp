@@ -1,0 +1,90 @@
+// Times the main window on a file of a million small chunks, offscreen: from opening the file to the
+// tree painted, then Expand All and Collapse All on the root, each until painted; and the peak memory.
+#include "BenchFile.h"
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "KsMsgBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// Notes every paint of the tree's viewport.
+class TPaintWatch : public QObject {
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs Work, then lets Qt work until the tree has painted; returns the seconds taken.
+double UntilPainted(TPaintWatch& watch, const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    watch.Painted = false;
+    work();
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+long PeakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::uint32_t chunkCount = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    const auto dir = std::filesystem::temp_directory_path() / "chunkwell-gui-bench";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "movi.avi").string();
+    std::ofstream(dir / "RiffDef.ini") << BenchDefinitions();
+    const std::uint64_t fileSize = WriteBenchFile(file, chunkCount);
+    std::printf("file: %u chunks in a movi list, %llu bytes, platform %s\n", chunkCount,
+                static_cast<unsigned long long>(fileSize), qPrintable(QGuiApplication::platformName()));
+
+    SetMsgBoxHandler([](const TMessage& message) {
+        std::fprintf(stderr, "%s: %s\n", message.Caption.c_str(), message.Text.c_str());
+        return IDOK;
+    });
+    TChunkwellWindow window(dir.string() + "/");
+    window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
+    TPaintWatch watch;
+    window.Chunk_Tree()->viewport()->installEventFilter(&watch);
+    UntilPainted(watch, [&] { window.show(); });
+
+    const double open = UntilPainted(watch, [&] { window.Form().OpenRiffFile(file); });
+    window.Store().Select(window.Store().GetNodeFromIndex(0));
+    const double expand =
+        UntilPainted(watch, [&] { window.Commands().CollapseExpandAll_Click(TAG_EXPAND_ALL); });
+    const double collapse =
+        UntilPainted(watch, [&] { window.Commands().CollapseExpandAll_Click(TAG_COLLAPSE_ALL); });
+    const double reopen = UntilPainted(watch, [&] { window.Form().OpenRiffFile(file); });
+
+    std::printf("%-36s %9.1f ms\n", "open to tree painted", open * 1000);
+    std::printf("%-36s %9.1f ms\n", "Expand All on the root", expand * 1000);
+    std::printf("%-36s %9.1f ms\n", "Collapse All on the root", collapse * 1000);
+    std::printf("%-36s %9.1f ms\n", "open again (tree replaced)", reopen * 1000);
+    std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
+    std::filesystem::remove_all(dir);
+    return 0;
+}
