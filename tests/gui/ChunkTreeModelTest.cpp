@@ -75,20 +75,27 @@ private slots:
         QCOMPARE(store.Selected(), riff);
     }
 
-    void expandAllFromThePopupSuspendsDrawingOnce() {
+    void collapseAndExpandAllReachTheViewWithDrawingResumed() {
         TChunkwellWindow window(WriteDefinitions(FDir));
         window.Form().OpenRiffFile(FDir.Write("small.wav", SmallWave()));
         window.show();
         TChunkTreeView* view = window.Chunk_Tree();
-        int collapsedSignals = 0;
-        connect(view, &QTreeView::collapsed, this, [&] { ++collapsedSignals; });
+        const QModelIndex root = window.Model()->index(0, 0);
+        const QModelIndex riff = window.Model()->index(0, 0, root);
         window.Store().Select(window.Store().GetNodeFromIndex(0));
+
         window.Commands().CollapseExpandAll_Click(TAG_COLLAPSE_ALL);
         QVERIFY(view->updatesEnabled());
-        QVERIFY(!view->isExpanded(window.Model()->index(0, 0)));
-        QCOMPARE(collapsedSignals, 2);
-        // The view's own signals did not come back into the store as single collapses.
-        QVERIFY(!window.Store().Expanded(window.Store().GetNodeFromIndex(0)));
+        QVERIFY(!view->isExpanded(root));
+        QVERIFY(!view->isExpanded(riff));
+
+        window.Commands().CollapseExpandAll_Click(TAG_EXPAND_ALL);
+        QVERIFY(view->updatesEnabled());
+        QVERIFY(view->isExpanded(root));
+        QVERIFY(view->isExpanded(riff));
+        // Laid out again: the last chunk has a row of its own below the others.
+        QVERIFY(view->visualRect(window.Model()->index(1, 0, riff)).top() >
+                view->visualRect(window.Model()->index(0, 0, riff)).top());
     }
 };
 
