@@ -97,6 +97,27 @@ private slots:
         QVERIFY(view->visualRect(window.Model()->index(1, 0, riff)).top() >
                 view->visualRect(window.Model()->index(0, 0, riff)).top());
     }
+
+    void keysReachTheCommandWithTheirModifiers() {
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        TChunkTreeView* view = window.Chunk_Tree();
+        QSignalSpy keys(view, &TChunkTreeView::KeyDown);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_A, Qt::AltModifier);
+        // Pressing a modifier is a key of its own, which the command ignores; the others as sent.
+        QList<std::pair<int, unsigned>> sent;
+        for (const QList<QVariant>& key : keys)
+            if (key.at(0).toInt() != Qt::Key_Shift && key.at(0).toInt() != Qt::Key_Control &&
+                key.at(0).toInt() != Qt::Key_Alt)
+                sent.append({key.at(0).toInt(), key.at(1).toUInt()});
+        const QList<std::pair<int, unsigned>> expected{{KEY_ENTER, SHIFT_NONE},
+                                                       {KEY_ENTER, SHIFT_NONE},
+                                                       {KEY_ENTER, SHIFT_SHIFT | SHIFT_CTRL},
+                                                       {Qt::Key_A, SHIFT_ALT}};
+        QCOMPARE(sent, expected);
+    }
 };
 
 QTEST_MAIN(ChunkTreeModelTest)
