@@ -24,10 +24,12 @@ enum TShiftState : unsigned {
 inline constexpr int TAG_COLLAPSE_ALL = 1;
 inline constexpr int TAG_EXPAND_ALL = 2;
 
-inline constexpr char OPEN_FILE_FILTER[] =
-    "All files (*.*)|*.*|RIFF files (*.wav;*.avi;*.mid;*.iff)|*.wav;*.avi;"
-    "*.mid;*.iff|Wave files (*.wav)|*.wav|AVI files (*.avi)|*.avi|MIDI "
-    "files (*.mid)|*.mid|";
+// The Open dialog's entries, each a description and its patterns.
+inline constexpr char OPEN_FILE_FILTER[] = "All files (*.*)|*.*|"
+                                           "RIFF files (*.wav;*.avi;*.mid;*.iff)|*.wav;*.avi;*.mid;*.iff|"
+                                           "Wave files (*.wav)|*.wav|"
+                                           "AVI files (*.avi)|*.avi|"
+                                           "MIDI files (*.mid)|*.mid|";
 
 struct TWindowServices {
     IMainWindow& Window;
