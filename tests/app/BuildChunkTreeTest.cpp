@@ -85,8 +85,9 @@ TEST_F(BuildChunkTree, EmptyListShowsOnlyTheRootAndNoNotice) {
 }
 
 TEST_F(BuildChunkTree, UnopenablePathShowsTheRootWithTheUnreadableSize) {
-    Form().OpenRiffFile(FDir.File("vanished.wav"));
-    EXPECT_EQ(TreeText(), "[" + FDir.File("vanished.wav") + "]    4294967295 : Input File\n");
+    const std::string path = FDir.File("vanished.wav");
+    Form().OpenRiffFile(path);
+    EXPECT_EQ(TreeText(), "[" + path + "]    4294967295 : Input File\n");
     EXPECT_EQ(FStatus.Text(PANEL_COUNT), "Chunks: 0");
     EXPECT_TRUE(FMessages.empty());
 }
