@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkgconf
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
     xvfb x11-apps imagemagick
 )
