@@ -86,7 +86,7 @@ void TChunkTreeView::FollowStoreExpansion(const QModelIndex& index, bool expande
     TFollowing following(FFollowing);
     if (recursive)
         SetBranchExpanded(TChunkTreeModel::NodeOf(index), expanded);
-    else
+    else if (!expanded || MayExpand(TChunkTreeModel::NodeOf(index)))
         setExpanded(index, expanded);
 }
 
@@ -106,7 +106,7 @@ void TChunkTreeView::FollowStoreReset() {
     scheduleDelayedItemsLayout();
     for (std::uint32_t i = 0; i < store.ItemsCount(); ++i) {
         const TNodeId node = store.GetNodeFromIndex(i);
-        if (store.Expanded(node) && store.Count(node) > 0)
+        if (store.Expanded(node) && store.Count(node) > 0 && MayExpand(node))
             expand(FModel->IndexOf(node));
     }
     FollowStoreSelection(FModel->IndexOf(store.Selected()));
@@ -120,7 +120,7 @@ void TChunkTreeView::SetBranchExpanded(TNodeId top, bool expanded) {
         const TNodeId node = pending.back();
         pending.pop_back();
         const std::uint32_t count = store.Count(node);
-        if (count == 0)
+        if (count == 0 || (expanded && !MayExpand(node)))
             continue;
         const QModelIndex index = FModel->IndexOf(node);
         if (expanded)
@@ -130,6 +130,10 @@ void TChunkTreeView::SetBranchExpanded(TNodeId top, bool expanded) {
         for (std::uint32_t row = 0; row < count; ++row)
             pending.push_back(store.Child(node, row));
     }
+}
+
+bool TChunkTreeView::MayExpand(TNodeId node) const {
+    return FModel->Store().Level(node) < MAX_EXPANDED_LEVEL;
 }
 
 void TChunkTreeView::keyPressEvent(QKeyEvent* event) {

@@ -11,6 +11,11 @@ class TChunkTreeView : public QTreeView, public ITreeDrawing {
     Q_OBJECT
 
 public:
+    // Qt lays out expanded rows recursively, one call level per tree level, so a crafted file nesting a
+    // hundred thousand containers deep would exhaust the stack on Expand All. The view shows nodes
+    // expanded down to this tree level only; the store still records the whole branch as expanded.
+    static constexpr std::uint32_t MAX_EXPANDED_LEVEL = 4096;
+
     explicit TChunkTreeView(QWidget* parent = nullptr);
     void SetChunkModel(TChunkTreeModel* model);
 
@@ -31,6 +36,7 @@ private:
     void FollowStoreReset();
     // Expands or collapses every node of the branch that has children, laid out once afterwards.
     void SetBranchExpanded(TNodeId top, bool expanded);
+    [[nodiscard]] bool MayExpand(TNodeId node) const;
 
     TChunkTreeModel* FModel = nullptr;
     // Set while the view follows the store, so its own signals are not sent back.

@@ -98,6 +98,43 @@ private slots:
                 view->visualRect(window.Model()->index(0, 0, riff)).top());
     }
 
+    void expandAllOnACraftedDeepNestingDoesNotCrash() {
+        // 100000 containers, each the only child of the one before.
+        constexpr std::uint32_t depth = 100000;
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t level = 0; level < depth; ++level) {
+            const std::uint32_t size = (depth - level) * 12 - 8;
+            const std::uint8_t header[12] = {'L',
+                                             'I',
+                                             'S',
+                                             'T',
+                                             static_cast<std::uint8_t>(size),
+                                             static_cast<std::uint8_t>(size >> 8),
+                                             static_cast<std::uint8_t>(size >> 16),
+                                             static_cast<std::uint8_t>(size >> 24),
+                                             'd',
+                                             'e',
+                                             'e',
+                                             'p'};
+            bytes.insert(bytes.end(), header, header + 12);
+        }
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
+        window.Form().OpenRiffFile(FDir.Write("deep.bin", bytes));
+        window.show();
+        window.Store().Select(window.Store().GetNodeFromIndex(0));
+        window.Commands().CollapseExpandAll_Click(TAG_EXPAND_ALL);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        const TTreeStore& store = window.Store();
+        const TNodeId shallow = store.GetNodeFromIndex(TChunkTreeView::MAX_EXPANDED_LEVEL - 1);
+        const TNodeId deep = store.GetNodeFromIndex(TChunkTreeView::MAX_EXPANDED_LEVEL);
+        QVERIFY(window.Chunk_Tree()->isExpanded(window.Model()->IndexOf(shallow)));
+        QVERIFY(!window.Chunk_Tree()->isExpanded(window.Model()->IndexOf(deep)));
+        QVERIFY(store.Expanded(deep));
+    }
+
     void keysReachTheCommandWithTheirModifiers() {
         TChunkwellWindow window(WriteDefinitions(FDir));
         TChunkTreeView* view = window.Chunk_Tree();
