@@ -205,18 +205,6 @@ void TTreeStore::AppendText(std::string& out, TNodeId node) const {
         AppendChunkLabel(out, *chunk, FNames[label]);
 }
 
-void TTreeStore::SetImageIndex(TNodeId node, std::uint8_t image) {
-    FNodes[node].Image = image;
-    if (FObserver && FUpdateDepth == 0)
-        FObserver->NodeChanged(node);
-}
-
-void TTreeStore::SetSelectedIndex(TNodeId node, std::uint8_t image) {
-    FNodes[node].SelectedImage = image;
-    if (FObserver && FUpdateDepth == 0)
-        FObserver->NodeChanged(node);
-}
-
 void TTreeStore::SetImages(TNodeId node, std::uint8_t image) {
     FNodes[node].Image = FNodes[node].SelectedImage = image;
     if (FObserver && FUpdateDepth == 0)

@@ -67,9 +67,7 @@ public:
     // Icons, selection, expansion.
     [[nodiscard]] std::uint8_t ImageIndex(TNodeId node) const { return FNodes[node].Image; }
     [[nodiscard]] std::uint8_t SelectedIndex(TNodeId node) const { return FNodes[node].SelectedImage; }
-    void SetImageIndex(TNodeId node, std::uint8_t image);
-    void SetSelectedIndex(TNodeId node, std::uint8_t image);
-    // Both at once, as every caller sets them.
+    // Sets the image index and the selected index, which every node keeps equal.
     void SetImages(TNodeId node, std::uint8_t image);
     [[nodiscard]] TNodeId Selected() const { return FSelected; }
     void Select(TNodeId node);

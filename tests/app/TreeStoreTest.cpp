@@ -100,7 +100,7 @@ TEST_F(StoreFixture, ObserverSeesSingleChangesAndBatchesAsOneReset) {
     TRecorder recorder;
     store.SetObserver(&recorder);
     store.AddChildObject(b, "b1", 5);
-    store.SetImageIndex(b, 6);
+    store.SetImages(b, 6);
     store.Expand(root, true);
     store.Select(b);
     store.DeleteChildren(a);

@@ -219,24 +219,7 @@ TEST_F(ScannerTest, MissingDefinitionsListOnlyTopLevelChunks) {
 
 TEST_F(ScannerTest, DeepNestingDoesNotExhaustTheStack) {
     constexpr int DEPTH = 1000000;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t{DEPTH} * 12);
-    for (int level = 0; level < DEPTH; ++level) {
-        const std::uint32_t size = static_cast<std::uint32_t>(DEPTH - level) * 12 - 8;
-        const std::uint8_t header[12] = {'L',
-                                         'I',
-                                         'S',
-                                         'T',
-                                         static_cast<std::uint8_t>(size),
-                                         static_cast<std::uint8_t>(size >> 8),
-                                         static_cast<std::uint8_t>(size >> 16),
-                                         static_cast<std::uint8_t>(size >> 24),
-                                         'd',
-                                         'e',
-                                         'e',
-                                         'p'};
-        bytes.insert(bytes.end(), header, header + 12);
-    }
+    const auto bytes = TChunkBuilder::DeepNesting(DEPTH);
     const TChunkList& chunks = Scan(bytes).FChunks;
     ASSERT_EQ(chunks.size(), static_cast<std::size_t>(DEPTH));
     EXPECT_EQ(chunks.back().Level, DEPTH - 1);

@@ -1,5 +1,6 @@
 // The chunk tree model over the store, and the view kept in step with the store.
 #include "ChunkTreeModel.h"
+#include "ChunkBuilder.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "GuiFiles.h"
@@ -99,25 +100,7 @@ private slots:
     }
 
     void expandAllOnACraftedDeepNestingDoesNotCrash() {
-        // 100000 containers, each the only child of the one before.
-        constexpr std::uint32_t depth = 100000;
-        std::vector<std::uint8_t> bytes;
-        for (std::uint32_t level = 0; level < depth; ++level) {
-            const std::uint32_t size = (depth - level) * 12 - 8;
-            const std::uint8_t header[12] = {'L',
-                                             'I',
-                                             'S',
-                                             'T',
-                                             static_cast<std::uint8_t>(size),
-                                             static_cast<std::uint8_t>(size >> 8),
-                                             static_cast<std::uint8_t>(size >> 16),
-                                             static_cast<std::uint8_t>(size >> 24),
-                                             'd',
-                                             'e',
-                                             'e',
-                                             'p'};
-            bytes.insert(bytes.end(), header, header + 12);
-        }
+        const auto bytes = TChunkBuilder::DeepNesting(100000);
         TChunkwellWindow window(WriteDefinitions(FDir));
         window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
         window.Form().OpenRiffFile(FDir.Write("deep.bin", bytes));

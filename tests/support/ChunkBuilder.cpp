@@ -62,3 +62,13 @@ void TChunkBuilder::PutId(std::string_view id) {
     for (std::size_t i = 0; i < 4; ++i)
         FBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);
 }
+
+std::vector<std::uint8_t> TChunkBuilder::DeepNesting(std::uint32_t depth) {
+    TChunkBuilder builder;
+    builder.FBytes.reserve(std::size_t{depth} * 12);
+    for (std::uint32_t level = 0; level < depth; ++level)
+        builder.Begin("LIST", "deep");
+    for (std::uint32_t level = 0; level < depth; ++level)
+        builder.End();
+    return builder.FBytes;
+}

@@ -22,6 +22,8 @@ public:
     TChunkBuilder& U16(std::uint16_t value);
 
     [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
+    // Depth LIST containers of type "deep", each the only child of the one before.
+    [[nodiscard]] static std::vector<std::uint8_t> DeepNesting(std::uint32_t depth);
 
 private:
     void PutId(std::string_view id);
