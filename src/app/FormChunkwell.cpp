@@ -219,5 +219,5 @@ bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
 }
 
 bool TFormChunkwell::WriteChunkInfo(const TChunkInfo& info) {
-    return ::WriteChunkInfo(CurrentFileName, info, Menu.Checked(TMenuItem::BigEndian1));
+    return ::WriteChunkInfo(CurrentFileName, info, Menu.Checked(TMenuItem::BigEndian1)) > 0;
 }

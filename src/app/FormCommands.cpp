@@ -32,7 +32,9 @@ private:
 
 TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar& status, IMenu& menu,
                              TWindowServices services)
-    : Form(form), Chunk_Tree(tree), Main_Status(status), Menu(menu), Services(services) {}
+    : Form(form), Chunk_Tree(tree), Main_Status(status), Menu(menu), Services(services),
+      FEdits(form, tree, menu, services.Editors,
+             [this](std::uint64_t offset) { ReanalyseAndSelect(offset); }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -48,7 +50,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
                "Chunk analysing will not function properly.",
                "File Error", MB_ICONERROR);
     if (arguments.size() > 1)
-        Form.OpenRiffFile(arguments[1]);
+        OpenRiffFile(arguments[1]);
 }
 
 bool TFormCommands::FormCloseQuery() {
@@ -57,7 +59,7 @@ bool TFormCommands::FormCloseQuery() {
 
 void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
     if (!paths.empty())
-        Form.OpenRiffFile(paths.front());
+        OpenRiffFile(paths.front());
 }
 
 void TFormCommands::ReanalyseFile() {
@@ -70,8 +72,12 @@ void TFormCommands::ReanalyseFile() {
         else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
             offset = info->Offset;
     }
+    ReanalyseAndSelect(offset);
+}
+
+void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
     const std::string path = Form.CurrentFileName;
-    Form.OpenRiffFile(path);
+    OpenRiffFile(path);
     if (!offset)
         return;
     for (std::uint32_t index = 0; index < Chunk_Tree.ItemsCount(); ++index) {
@@ -84,12 +90,17 @@ void TFormCommands::ReanalyseFile() {
     }
 }
 
+void TFormCommands::OpenRiffFile(const std::string& path) {
+    Form.OpenRiffFile(path);
+    FEdits.FileScanned();
+}
+
 void TFormCommands::OpenFile_Click() {
     TKsFileDialog dialog(Services.OpenDialog);
     dialog.SetFilter(OPEN_FILE_FILTER);
     dialog.FFilterIndex = RIFF_FILTER_INDEX;
     if (dialog.Execute())
-        Form.OpenRiffFile(dialog.FFileName);
+        OpenRiffFile(dialog.FFileName);
 }
 
 void TFormCommands::About_Click() {
@@ -116,7 +127,7 @@ void TFormCommands::PopupMenu1Popup() {
 }
 
 void TFormCommands::EditChunk_Click() {
-    // The chunk editor is not built yet.
+    FEdits.EditChunk_Click();
 }
 
 void TFormCommands::CopyChunkOffset_Click() {

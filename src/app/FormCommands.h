@@ -3,10 +3,12 @@
 // so that tests drive every command without a window system.
 #pragma once
 
+#include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "WindowServices.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct TWindowServices {
     ITreeDrawing& TreeDrawing;
     IClipboard& Clipboard;
     IOpenDialog& OpenDialog;
+    IChunkEditorFactory& Editors;
 };
 
 class TFormCommands {
@@ -54,6 +57,8 @@ public:
     void FilesDropped(const std::vector<std::string>& paths);
     // Rescans the file on show and selects the node at the offset of the one selected before.
     void ReanalyseFile();
+    // Rescans the file on show and selects the first chunk or field node at Offset, if any.
+    void ReanalyseAndSelect(std::optional<std::uint64_t> offset);
 
     void OpenFile_Click();
     void ReanalyseFile_Click() { ReanalyseFile(); }
@@ -63,6 +68,8 @@ public:
     void PopupMenu1Popup();
     // Virtual so that tests can see when a key or a shortcut reaches it.
     virtual void EditChunk_Click();
+    void UndoWrite_Click() { FEdits.UndoWrite_Click(); }
+    void RedoWrite_Click() { FEdits.RedoWrite_Click(); }
     void CopyChunkOffset_Click();
     void CollapseExpandAll_Click(int tag);
     void Chunk_Tree_KeyDown(int key, unsigned shift);
@@ -76,10 +83,13 @@ public:
 
 private:
     void CopyScanOptions();
+    // Every open and rescan goes here, so the write history follows the file on show.
+    void OpenRiffFile(const std::string& path);
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;
     IStatusBar& Main_Status;
     IMenu& Menu;
     TWindowServices Services;
+    TEditCommands FEdits;
 };

@@ -2,6 +2,7 @@
 // without a window system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class TMenuItem {
@@ -16,7 +17,10 @@ enum class TMenuItem {
     CopyChunkOffset1,
     CollapseAll1,
     ExpandAll1,
+    UndoWrite1,
+    RedoWrite1,
 };
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::RedoWrite1) + 1;
 
 class IMenu {
 public:

@@ -17,7 +17,7 @@ public:
     void SetEnabled(TMenuItem item, bool enabled) override { FEnabled[Index(item)] = enabled; }
 
 private:
-    static constexpr std::size_t ITEMS = static_cast<std::size_t>(TMenuItem::ExpandAll1) + 1;
+    static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
     std::array<bool, ITEMS> FChecked{};
     std::array<bool, ITEMS> FEnabled{};

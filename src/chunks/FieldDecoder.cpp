@@ -107,10 +107,16 @@ std::uint64_t TFieldDecoder::Decode(const std::string& fileName, const TRiffChun
     return consumed;
 }
 
-bool WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian) {
+std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian) {
     TBinaryFile file;
     if (!OpenBinaryFile(fileName, file, FILE_MODE_WRITE))
-        return false;
+        return 0;
     SeekBinaryFile(file, info.Offset);
-    return WriteValue(file, info.Size, info.Value, bigEndian) > 0;
+    return WriteValue(file, info.Size, info.Value, bigEndian);
+}
+
+std::vector<std::uint8_t> FieldValueBytes(const TChunkInfo& info, bool bigEndian) {
+    std::uint8_t bytes[4];
+    const std::uint32_t count = EncodeValue(info.Size, info.Value, bigEndian, bytes);
+    return {bytes, bytes + count};
 }

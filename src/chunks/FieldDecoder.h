@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TFieldDecoder {
 public:
@@ -43,5 +44,9 @@ private:
 };
 
 // Writes Info's Value, Info's Size bytes wide in the chosen byte order, at Info's Offset of FileName. Never
-// changes the file's length. True when at least one byte was written.
-bool WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian);
+// changes the file's length. Returns the number of bytes written; a complete write gives the length of
+// FieldValueBytes.
+std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian);
+// The bytes that WriteChunkInfo writes for Info, in file order: the low Size bytes of the value, at most
+// four (a wider field keeps its other bytes).
+[[nodiscard]] std::vector<std::uint8_t> FieldValueBytes(const TChunkInfo& info, bool bigEndian);

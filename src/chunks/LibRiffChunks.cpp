@@ -163,7 +163,17 @@ std::string_view TRiffChunkReader::SoundFormatName(std::uint32_t tag) const {
     return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
 }
 
-bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk) {
+void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, std::uint8_t (&bytes)[12]) {
+    if ((parts & HEADER_ID) != 0)
+        std::memcpy(bytes, chunk.ID, 4);
+    if ((parts & HEADER_SIZE) != 0)
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<std::uint8_t>(chunk.Size >> (bigEndian ? 8 * (3 - i) : 8 * i));
+    if ((parts & HEADER_SUBID) != 0 && chunk.IsContainer)
+        std::memcpy(bytes + 8, chunk.SubID, 4);
+}
+
+bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk, unsigned parts) {
     if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_WRITE))
         return false;
     struct TCloser {
@@ -171,16 +181,19 @@ bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk) {
         ~TCloser() { CloseBinaryFile(File); }
     } closer{FFile};
     FFileSize = BinaryFileSize(FFile);
-    const auto length = static_cast<std::uint32_t>(ChooseInt(8, 12, chunk.IsContainer));
+    const std::uint32_t length = HeaderLength(chunk);
     if (chunk.Offset + length > FFileSize)
         return false;
-    std::uint8_t header[12];
-    std::memcpy(header, chunk.ID, 4);
-    for (int i = 0; i < 4; ++i) {
-        const int shift = FBigEndian ? 8 * (3 - i) : 8 * i;
-        header[4 + i] = static_cast<std::uint8_t>(chunk.Size >> shift);
+    std::uint8_t header[12] = {};
+    EncodeChunkHeader(chunk, FBigEndian, parts, header);
+    // Each part is written on its own, so a part left out is never written over.
+    for (const unsigned part : {HEADER_ID, HEADER_SIZE, HEADER_SUBID}) {
+        const std::uint32_t start = part == HEADER_ID ? 0 : part == HEADER_SIZE ? 4 : 8;
+        if ((parts & part) == 0 || start >= length)
+            continue;
+        SeekBinaryFile(FFile, chunk.Offset + start);
+        if (WriteBlock(FFile, 4, header + start) != 4)
+            return false;
     }
-    std::memcpy(header + 8, chunk.SubID, 4);
-    SeekBinaryFile(FFile, chunk.Offset);
-    return WriteBlock(FFile, length, header) == length;
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "KsFile.h"
 #include "KsIdMap.h"
 #include "KsProfile.h"
+#include "KsText.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,21 @@ struct TRiffChunk {
 
 // In pre-order: a container before its children, children in file order.
 using TChunkList = std::vector<TRiffChunk>;
+
+// The parts of a chunk header, as a set.
+enum THeaderPart : unsigned {
+    HEADER_ID = 1,
+    HEADER_SIZE = 2,
+    HEADER_SUBID = 4,
+    HEADER_ALL = HEADER_ID | HEADER_SIZE | HEADER_SUBID,
+};
+
+// The header's length in the file: 12 bytes for a container (with its SubID), 8 otherwise.
+[[nodiscard]] inline std::uint32_t HeaderLength(const TRiffChunk& chunk) {
+    return static_cast<std::uint32_t>(ChooseInt(8, 12, chunk.IsContainer));
+}
+// Puts the record's Parts into Bytes, the header's bytes in file order; other bytes stay as they are.
+void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, std::uint8_t (&bytes)[12]);
 
 inline constexpr char UNKNOWN_CHUNK_NAME[] = "Unknown Chunk";
 inline constexpr char UNKNOWN_NAME[] = "Unknown";
@@ -65,9 +81,10 @@ public:
     }
 
     // Writes ID, Size (in the byte order of FBigEndian now) and, for a container, SubID at the chunk's
-    // offset: 12 bytes for a container, 8 otherwise. False when the file cannot be opened for writing,
-    // the header would reach past the end of the file, or fewer bytes were written.
-    bool WriteChunkHeader(TRiffChunk& chunk);
+    // offset: 12 bytes for a container, 8 otherwise. Parts limits the write to those parts; the bytes
+    // of the others stay as the file holds them. False when the file cannot be opened for writing, the
+    // header would reach past the end of the file, or fewer bytes were written.
+    bool WriteChunkHeader(TRiffChunk& chunk, unsigned parts = HEADER_ALL);
 
     TBinaryFile FFile;
     std::uint64_t FFileSize = 0;

@@ -39,9 +39,11 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     setStatusBar(FStatus);
     FMenus = std::make_unique<TMainMenus>(*this, *FTree);
     FOpenDialog = std::make_unique<TQtOpenDialog>(*this);
+    FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
-    FCommands = std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
-                                                TWindowServices{*this, *FTree, FClipboard, *FOpenDialog});
+    FCommands =
+        std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
+                                        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors});
     ConnectCommands();
     // The design's client area of 709 x 380 pixels below the menu.
     resize(709, 380 + menuBar()->sizeHint().height());
@@ -72,6 +74,8 @@ void TChunkwellWindow::ConnectCommands() {
     on(TMenuItem::ReanalyseFile1, [&c] { c.ReanalyseFile_Click(); });
     on(TMenuItem::About1, [&c] { c.About_Click(); });
     on(TMenuItem::Close1, [&c] { c.Close_Click(); });
+    on(TMenuItem::UndoWrite1, [&c] { c.UndoWrite_Click(); });
+    on(TMenuItem::RedoWrite1, [&c] { c.RedoWrite_Click(); });
     for (TMenuItem item :
          {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1}) {
         QAction* action = FMenus->Action(item);

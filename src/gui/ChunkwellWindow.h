@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DesktopServices.h"
+#include "FormChunkEditor.h"
 #include "FormChunkwell.h"
 #include "FormCommands.h"
 #include "MainMenus.h"
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<TMainMenus> FMenus;
     TQtClipboard FClipboard;
     std::unique_ptr<TQtOpenDialog> FOpenDialog;
+    std::unique_ptr<TQtChunkEditorFactory> FEditors;
     std::unique_ptr<TFormChunkwell> FForm;
     std::unique_ptr<TFormCommands> FCommands;
 };

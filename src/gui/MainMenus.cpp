@@ -21,6 +21,12 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     main->addSeparator()->setObjectName(QStringLiteral("N2"));
     Add(*main, TMenuItem::Close1, "Close1", "&Close", Qt::ALT | Qt::Key_Q);
 
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    Add(*edit, TMenuItem::UndoWrite1, "UndoWrite1", "&Undo Write", Qt::CTRL | Qt::Key_Z);
+    Add(*edit, TMenuItem::RedoWrite1, "RedoWrite1", "&Redo Write", Qt::CTRL | Qt::Key_Y)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("Options1"));
     Add(*options, TMenuItem::AnalyseChunkData1, "AnalyseChunkData1", "Analyse Chunk Data", {});

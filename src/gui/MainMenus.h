@@ -34,7 +34,7 @@ public:
     void ShowPopupStates(bool shown);
 
 private:
-    static constexpr std::size_t ITEMS = static_cast<std::size_t>(TMenuItem::ExpandAll1) + 1;
+    static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
     QAction* Add(QMenu& menu, TMenuItem item, const char* name, const char* caption,
                  const QKeySequence& shortcut);

@@ -158,13 +158,17 @@ std::uint32_t ReadValue(TBinaryFile& f, std::uint8_t len, bool bigEndian) {
     return value;
 }
 
-std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian) {
-    const std::uint8_t inValue = std::min<std::uint8_t>(len, 4);
+std::uint32_t EncodeValue(std::uint8_t len, std::uint32_t value, bool bigEndian, std::uint8_t (&bytes)[4]) {
     if (bigEndian && len <= 4)
         value = ReverseLowBytes(value, len);
-    std::uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return std::min<std::uint8_t>(len, 4);
+}
+
+std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian) {
+    std::uint8_t bytes[4];
+    const std::uint32_t inValue = EncodeValue(len, value, bigEndian, bytes);
     const std::uint32_t written = WriteBlock(f, inValue, bytes);
     if (len > 4 && written == inValue)
         AdvanceWithinFile(f, len - 4u);
@@ -178,4 +182,34 @@ void CloseBinaryFile(TBinaryFile& f) {
     f.FCanRead = f.FCanWrite = false;
     f.FPosition = 0;
     DropBuffer(f);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName, std::uint64_t offset,
+                                                     std::uint32_t count) {
+    TBinaryFile file;
+    if (!OpenBinaryFile(fileName, file, FILE_MODE_READ))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(count);
+    SeekBinaryFile(file, offset);
+    if (ReadBlock(file, count, bytes.data()) != count)
+        return std::nullopt;
+    return bytes;
+}
+
+TReplaceResult ReplaceBytesAt(const std::string& fileName, std::uint64_t offset,
+                              const std::vector<std::uint8_t>& expected,
+                              const std::vector<std::uint8_t>& replacement) {
+    TBinaryFile file;
+    const auto count = static_cast<std::uint32_t>(expected.size());
+    if (replacement.size() != expected.size() || !OpenBinaryFile(fileName, file, FILE_MODE_READ_WRITE))
+        return TReplaceResult::Failed;
+    std::vector<std::uint8_t> held(count);
+    SeekBinaryFile(file, offset);
+    if (ReadBlock(file, count, held.data()) != count)
+        return TReplaceResult::Failed;
+    if (held != expected)
+        return TReplaceResult::Differs;
+    SeekBinaryFile(file, offset);
+    return WriteBlock(file, count, replacement.data()) == count ? TReplaceResult::Replaced
+                                                                : TReplaceResult::Failed;
 }

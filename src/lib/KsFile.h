@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Open modes: the low two bits give the access (0 read, 1 write, 2 or 3 read and write). The sharing
 // bits that other platforms use have no meaning here; other programs may always read and write.
 inline constexpr std::uint8_t FILE_MODE_READ = 64;
 inline constexpr std::uint8_t FILE_MODE_WRITE = 1;
+inline constexpr std::uint8_t FILE_MODE_READ_WRITE = 2;
 
 // One open file. Reads go through a read-ahead buffer, so a walk over many small records costs far
 // fewer system calls than reads. Closed automatically when destroyed.
@@ -61,4 +64,22 @@ std::uint32_t ReadValue(TBinaryFile& f, std::uint8_t len, bool bigEndian);
 // With Len above 4 the four bytes of Value are written least significant first, the rest of the field
 // is left as it is, and the position moves Len bytes on, as far as the file reaches.
 std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian);
+// The bytes WriteValue writes for a field of Len bytes, in file order; returns how many (at most 4).
+std::uint32_t EncodeValue(std::uint8_t len, std::uint32_t value, bool bigEndian, std::uint8_t (&bytes)[4]);
 void CloseBinaryFile(TBinaryFile& f);
+
+// Count bytes at Offset of FileName, the file opened and closed again; nothing when the file cannot be
+// read or ends before them.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName,
+                                                                   std::uint64_t offset, std::uint32_t count);
+
+enum class TReplaceResult {
+    Replaced, // the file held Expected, and now holds Replacement
+    Differs,  // the file no longer holds Expected there; nothing was written
+    Failed,   // the file could not be read or written, or ends before the range
+};
+// Writes Replacement at Offset of FileName, only while the file still holds Expected there (of the same
+// length). Reading and writing share one open of the file.
+TReplaceResult ReplaceBytesAt(const std::string& fileName, std::uint64_t offset,
+                              const std::vector<std::uint8_t>& expected,
+                              const std::vector<std::uint8_t>& replacement);

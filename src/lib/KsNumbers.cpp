@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -15,53 +16,85 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::optional<std::int32_t> ParseHex(std::string_view digits) {
+// The digits' value when it does not exceed Limit; leading zeros never overflow.
+std::optional<std::uint64_t> DigitsValue(std::string_view digits, unsigned base, std::uint64_t limit) {
     if (digits.empty())
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : digits) {
         const int digit = HexDigit(c);
-        if (digit < 0)
+        if (digit < 0 || static_cast<unsigned>(digit) >= base)
             return std::nullopt;
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFFFFFFull)
+        if (value > (limit - static_cast<std::uint64_t>(digit)) / base)
             return std::nullopt;
+        value = value * base + static_cast<std::uint64_t>(digit);
     }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return value;
 }
 
-std::optional<std::int32_t> ParseDecimal(std::string_view text) {
-    bool negative = false;
+struct TSignedText {
+    bool Negative = false;
+    std::string_view Digits;
+};
+
+TSignedText SplitSign(std::string_view text) {
+    TSignedText split{false, text};
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
+        split.Negative = text[0] == '-';
+        split.Digits.remove_prefix(1);
+    }
+    return split;
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
+    return text;
+}
+
+// The hexadecimal digits of Text after one of Prefixes, or nothing when Text has none of them.
+std::optional<std::string_view> AfterHexPrefix(std::string_view text,
+                                               std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes)
+        if (text.starts_with(prefix))
+            return text.substr(prefix.size());
+    return std::nullopt;
+}
+
+// The 32-bit integer rules: hexadecimal without a sign covers all 32 bits; a decimal lies between
+// -2147483648 and MaxDecimal.
+std::optional<std::uint32_t> Parse32(std::string_view text, std::uint64_t maxDecimal) {
+    text = SkipBlanks(text);
+    if (const auto hex = AfterHexPrefix(text, {"0x", "0X", "$", "x", "X"})) {
+        const auto value = DigitsValue(*hex, 16, 0xFFFFFFFFu);
+        return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
     }
-    if (text.empty())
+    const TSignedText split = SplitSign(text);
+    const auto magnitude = DigitsValue(split.Digits, 10, split.Negative ? 0x80000000u : maxDecimal);
+    if (!magnitude)
         return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{INT32_MAX} + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT32_MAX || value < INT32_MIN)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::uint32_t>(split.Negative ? 0 - *magnitude : *magnitude);
 }
 
 } // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    for (std::string_view prefix : {"0x", "0X", "$", "x", "X"})
-        if (text.starts_with(prefix))
-            return ParseHex(text.substr(prefix.size()));
-    return ParseDecimal(text);
+    const auto value = Parse32(text, INT32_MAX);
+    return value ? std::optional<std::int32_t>(static_cast<std::int32_t>(*value)) : std::nullopt;
+}
+
+std::optional<std::uint32_t> ParseRowNumber(std::string_view text) {
+    return Parse32(text, UINT32_MAX);
+}
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+    const TSignedText split = SplitSign(SkipBlanks(text));
+    const auto hex = AfterHexPrefix(split.Digits, {"0x", "0X", "$"});
+    const std::uint64_t limit = split.Negative ? std::uint64_t{INT64_MAX} + 1 : std::uint64_t{INT64_MAX};
+    const auto magnitude = hex ? DigitsValue(*hex, 16, limit) : DigitsValue(split.Digits, 10, limit);
+    if (!magnitude)
+        return std::nullopt;
+    return static_cast<std::int64_t>(split.Negative ? 0 - *magnitude : *magnitude);
 }
 
 TDigitGrouping TDigitGrouping::FromLocale(const std::locale& locale) {

@@ -12,6 +12,15 @@
 // that fit in 32 bits; nothing may follow. Nothing when the text breaks the rule.
 [[nodiscard]] std::optional<std::int32_t> ParseInteger(std::string_view text);
 
+// The number rule of the editor's rows: as ParseInteger, but decimal values reach from -2147483648 up to
+// 4294967295, so that every 32-bit size can be typed as shown; a negative value stands for its 32-bit
+// two's complement.
+[[nodiscard]] std::optional<std::uint32_t> ParseRowNumber(std::string_view text);
+
+// The rule of 64-bit integer texts: leading blanks skipped; an optional sign; then decimal digits, or
+// hexadecimal digits after "$", "0x" or "0X"; nothing may follow; the value in the signed 64-bit range.
+[[nodiscard]] std::optional<std::int64_t> ParseInt64(std::string_view text);
+
 // How the user's locale groups digits: the thousands separator and the numpunct grouping string.
 struct TDigitGrouping {
     std::string Separator;

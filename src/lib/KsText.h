@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,3 +25,9 @@
 
 // The four bytes of a value, least significant first, as an ID text.
 [[nodiscard]] std::string ValueText(std::uint32_t value);
+
+// Bytes shown one character a byte: each byte becomes the Latin-1 character of its code, in UTF-8.
+[[nodiscard]] std::string Latin1ToUtf8(std::string_view bytes);
+// The reverse: one byte per character. Nothing when a character lies beyond Latin-1 (it cannot stand
+// for one byte) or the text is not valid UTF-8.
+[[nodiscard]] std::optional<std::string> Utf8ToLatin1(std::string_view text);

@@ -2,6 +2,7 @@
 // what the commands asked of them.
 #pragma once
 
+#include "FakeEditor.h"
 #include "FormCommands.h"
 #include "FormFixture.h"
 #include "KsFileDialog.h"
@@ -78,8 +79,18 @@ protected:
     CountingCommands& Commands() {
         if (!FCommands)
             FCommands = std::make_unique<CountingCommands>(
-                Form(), FTree, FStatus, FMenu, TWindowServices{FWindow, FDrawing, FClipboard, FDialog});
+                Form(), FTree, FStatus, FMenu,
+                TWindowServices{FWindow, FDrawing, FClipboard, FDialog, FEditors});
         return *FCommands;
+    }
+
+    // Commands whose Edit Chunk is the real one, over the same form and fakes.
+    TFormCommands& EditingCommands() {
+        if (!FEditingCommands)
+            FEditingCommands = std::make_unique<TFormCommands>(
+                Form(), FTree, FStatus, FMenu,
+                TWindowServices{FWindow, FDrawing, FClipboard, FDialog, FEditors});
+        return *FEditingCommands;
     }
 
     // The absolute index of the selected node, or -1 when none is selected.
@@ -102,5 +113,7 @@ protected:
     FakeTreeDrawing FDrawing;
     FakeClipboard FClipboard;
     FakeOpenDialog FDialog;
+    FakeEditorFactory FEditors;
     std::unique_ptr<CountingCommands> FCommands;
+    std::unique_ptr<TFormCommands> FEditingCommands;
 };

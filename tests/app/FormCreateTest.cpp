@@ -67,7 +67,8 @@ TEST_F(FormCreateTest, WarnsOnlyWhenTheDefinitionsAreNoRegularFile) {
         FMessages.clear();
         TTreeStore tree;
         TFormChunkwell form(tree, FStatus, FMenu, dir.Path() + "/");
-        TFormCommands commands(form, tree, FStatus, FMenu, {FWindow, FDrawing, FClipboard, FDialog});
+        TFormCommands commands(form, tree, FStatus, FMenu,
+                               {FWindow, FDrawing, FClipboard, FDialog, FEditors});
         commands.FormCreate({"chunkwell"});
         EXPECT_EQ(FMessages.size(), c.Warned ? 1u : 0u);
     }
@@ -92,7 +93,7 @@ TEST_F(FormCreateTest, OpensOnlyTheFirstArgument) {
         TTreeStore tree;
         TStatusTexts status;
         TFormChunkwell form(tree, status, FMenu, FDir.Path() + "/");
-        TFormCommands commands(form, tree, status, FMenu, {FWindow, FDrawing, FClipboard, FDialog});
+        TFormCommands commands(form, tree, status, FMenu, {FWindow, FDrawing, FClipboard, FDialog, FEditors});
         commands.FormCreate(c.Arguments);
         EXPECT_EQ(form.CurrentFileName, c.Opened) << c.Arguments.size() << " arguments";
         EXPECT_EQ(status.Text(PANEL_PATH), c.Opened);

@@ -296,6 +296,36 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{true, false, 5, false, std::vector<std::uint8_t>(16, 0xAA)},
         THeaderCase{false, false, 9, false, std::vector<std::uint8_t>(16, 0xAA)}));
 
+TEST(WriteChunkHeader, WritesOnlyTheGivenParts) {
+    struct Case {
+        unsigned Parts;
+        bool Container;
+        std::vector<std::uint8_t> Expected;
+    };
+    const Case cases[] = {
+        {0, true, std::vector<std::uint8_t>(16, 0xAA)},
+        {HEADER_ID,
+         true,
+         {'a', 'b', 1, 'd', 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {HEADER_SIZE,
+         true,
+         {0xAA, 0xAA, 0xAA, 0xAA, 2, 1, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {HEADER_SUBID | HEADER_ID,
+         true,
+         {'a', 'b', 1, 'd', 0xAA, 0xAA, 0xAA, 0xAA, 'W', 'A', 'V', 'E', 0xAA, 0xAA, 0xAA, 0xAA}},
+        // A plain chunk has no sub-type to write.
+        {HEADER_SUBID, false, std::vector<std::uint8_t>(16, 0xAA)},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.Write("h.bin", std::vector<std::uint8_t>(16, 0xAA));
+        TRiffChunkReader reader(path, dir.File("none.ini"));
+        TRiffChunk chunk{{'a', 'b', 1, 'd'}, 258, {'W', 'A', 'V', 'E'}, 0, 0, c.Container, true, false};
+        EXPECT_TRUE(reader.WriteChunkHeader(chunk, c.Parts)) << c.Parts;
+        EXPECT_EQ(ReadAllBytes(path), c.Expected) << c.Parts;
+    }
+}
+
 TEST(WriteChunkHeader, FailsOnAMissingFile) {
     TTempDir dir;
     TRiffChunkReader reader(dir.File("gone.bin"), dir.File("none.ini"));

@@ -79,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // Wider than the value: four bytes, the rest of the field left alone.
                       TWriteCase{6, true, 0, 4, {0x78, 0x56, 0x34, 0x12, 0xAA, 0xAA}}));
 
+TEST(BinaryFile, ReplacesBytesOnlyWhereTheFileHoldsTheExpectedOnes) {
+    TTempDir dir;
+    const std::string path = dir.Write("r.bin", {1, 2, 3, 4, 5});
+    EXPECT_EQ(ReplaceBytesAt(path, 1, {2, 3}, {9, 8}), TReplaceResult::Replaced);
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 8, 4, 5}));
+    EXPECT_EQ(ReplaceBytesAt(path, 1, {2, 3}, {7, 7}), TReplaceResult::Differs);
+    // Past the end, a missing file, lengths that differ: nothing written, the file never grows.
+    EXPECT_EQ(ReplaceBytesAt(path, 4, {5, 0}, {6, 6}), TReplaceResult::Failed);
+    EXPECT_EQ(ReplaceBytesAt(dir.File("gone.bin"), 0, {1}, {2}), TReplaceResult::Failed);
+    EXPECT_EQ(ReplaceBytesAt(path, 0, {1}, {2, 2}), TReplaceResult::Failed);
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 8, 4, 5}));
+    EXPECT_EQ(ReadBytesAt(path, 3, 2), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(ReadBytesAt(path, 4, 2), std::nullopt);
+}
+
 TEST(BinaryFile, OpenRefusesMissingPathsAndDirectories) {
     TTempDir dir;
     TBinaryFile file;

@@ -31,6 +31,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TIntegerCase{"-", std::nullopt}, TIntegerCase{"1.5", std::nullopt},
                       TIntegerCase{"\t4", std::nullopt}, TIntegerCase{"- 4", std::nullopt}));
 
+struct TRowNumberCase {
+    const char* Text;
+    std::optional<std::uint32_t> Expected;
+};
+
+class ParseRowNumberTest : public ::testing::TestWithParam<TRowNumberCase> {};
+
+TEST_P(ParseRowNumberTest, AcceptsTheWhole32BitRange) {
+    EXPECT_EQ(ParseRowNumber(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseRowNumberTest,
+    ::testing::Values(TRowNumberCase{"4294967295", 4294967295u}, TRowNumberCase{"-1", 4294967295u},
+                      TRowNumberCase{"-2147483648", 0x80000000u}, TRowNumberCase{"2147483648", 0x80000000u},
+                      TRowNumberCase{"$10", 16}, TRowNumberCase{"x10", 16},
+                      TRowNumberCase{"0XFFFFFFFF", 4294967295u}, TRowNumberCase{"  +7", 7},
+                      TRowNumberCase{"0000000000000012", 12}, TRowNumberCase{"0x000000000010", 16},
+                      TRowNumberCase{"4294967296", std::nullopt}, TRowNumberCase{"-2147483649", std::nullopt},
+                      TRowNumberCase{"$100000000", std::nullopt}, TRowNumberCase{"-$1", std::nullopt},
+                      TRowNumberCase{"12 ", std::nullopt}, TRowNumberCase{"", std::nullopt},
+                      TRowNumberCase{"abc", std::nullopt}));
+
+struct TInt64Case {
+    const char* Text;
+    std::optional<std::int64_t> Expected;
+};
+
+class ParseInt64Test : public ::testing::TestWithParam<TInt64Case> {};
+
+TEST_P(ParseInt64Test, FollowsThe64BitRule) {
+    EXPECT_EQ(ParseInt64(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseInt64Test,
+                         ::testing::Values(TInt64Case{"300", 300}, TInt64Case{"-1", -1},
+                                           TInt64Case{"4294967296", 4294967296}, TInt64Case{"0x10", 16},
+                                           TInt64Case{"0X1f", 31}, TInt64Case{"$10", 16},
+                                           TInt64Case{"-$10", -16}, TInt64Case{"+0x10", 16},
+                                           TInt64Case{"  5", 5}, TInt64Case{"9223372036854775807", INT64_MAX},
+                                           TInt64Case{"-9223372036854775808", INT64_MIN},
+                                           TInt64Case{"9223372036854775808", std::nullopt},
+                                           TInt64Case{"0x8000000000000000", std::nullopt},
+                                           TInt64Case{"x10", std::nullopt}, TInt64Case{"X10", std::nullopt},
+                                           TInt64Case{"1 ", std::nullopt}, TInt64Case{"", std::nullopt},
+                                           TInt64Case{"abc", std::nullopt}, TInt64Case{"-", std::nullopt},
+                                           TInt64Case{"0x", std::nullopt}));
+
+TEST(Latin1, EachByteIsOneCharacter) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(Utf8ToLatin1(Latin1ToUtf8(all)), all);
+    EXPECT_EQ(Latin1ToUtf8("a\xFF"), "a\xC3\xBF");
+    EXPECT_EQ(Utf8ToLatin1("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");
+    // Beyond Latin-1, and broken UTF-8.
+    for (const char* text : {"\xE2\x82\xAC", "\xC4\x80", "\xC3", "\xC3\x41", "\xFF"})
+        EXPECT_EQ(Utf8ToLatin1(text), std::nullopt) << text;
+}
+
 TEST(FormatGrouped, UsesTheGivenSeparatorAndGroups) {
     const TDigitGrouping english{",", "\3"};
     EXPECT_EQ(FormatGrouped(0, english), "0");

@@ -1,0 +1,49 @@
+// The editor dialog's logic: its rows, the Up/Down moves between them, the live link between the Value
+// and FourCC rows; and the two editors built on it, for a chunk header and for one decoded field.
+#pragma once
+
+#include "ChunkInfo.h"
+#include "EditorForm.h"
+#include "LibRiffChunks.h"
+
+#include <string>
+#include <vector>
+
+// The dialog's design: client width, and the client height for a number of rows.
+inline constexpr int EDITOR_CLIENT_WIDTH = 216;
+[[nodiscard]] constexpr int EditorClientHeight(int rows) {
+    return 32 * rows + 54;
+}
+
+// The rows of one open editor. LinkValueFields: row 2 ("Value") and row 3 ("FourCC") drive each other
+// while the user types in one of them.
+class TChunkEditor {
+public:
+    TChunkEditor(IChunkEditorForm& form, bool linkValueFields);
+
+    // Adds a row below the others and returns its index. The first editable row gets the focus.
+    int AddField(const std::string& caption, const std::string& text, bool readOnly, int maxLength);
+    // Up and Down move the focus to the row above or below, wrapping round; read-only rows count too.
+    void FieldKeyDown(int tag, int key);
+    // Typing in the focused Value row rewrites the FourCC row, and the other way round.
+    void FieldChange(int tag);
+
+    [[nodiscard]] const std::vector<IEditBox*>& FieldEdits() const { return FFieldEdits; }
+    [[nodiscard]] bool FirstFieldFocused() const { return FFirstFieldFocused; }
+    [[nodiscard]] bool LinkValueFields() const { return FLinkValueFields; }
+
+private:
+    IChunkEditorForm& FForm;
+    std::vector<IEditBox*> FFieldEdits; // row i's edit box; the form owns them
+    bool FFirstFieldFocused = false;
+    bool FLinkValueFields;
+};
+
+// The chunk-header editor: rows Offset, Name, Size and, for a container, Subname. True when the user
+// confirmed valid texts; Chunk then holds them and Parts says which parts the user changed (rows left
+// as shown keep the bytes as read). A text that is not valid is reported and changes nothing.
+bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRiffChunk& chunk,
+                     unsigned& parts);
+// The field-value editor: rows Offset, Size, Value and FourCC. True when the user confirmed a valid
+// Value text; Info's value then holds it. A text that is not valid is reported and changes nothing.
+bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChunkInfo& info);

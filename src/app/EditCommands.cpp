@@ -1,0 +1,162 @@
+#include "EditCommands.h"
+
+#include "ChunkEditor.h"
+#include "KsFile.h"
+#include "KsFormat.h"
+#include "KsMsgBox.h"
+#include "KsPath.h"
+
+namespace {
+
+void ShowWriteFailure(const std::string& what, const std::string& path) {
+    MsgBox("The " + what + " could not be written into the file:\r\n\"" + path +
+               "\"\r\n\r\nThe file may be read-only or in use, or shorter than the bytes to write. "
+               "The tree shows what the file holds.",
+           "Write Failure", MB_ICONWARNING);
+}
+
+void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, const std::string& path) {
+    const char* action = undo ? "undone" : "redone";
+    const char* caption = undo ? "Undo Write" : "Redo Write";
+    if (result == TReplaceResult::Differs)
+        MsgBox(Format("The write at offset %s%.8x was not %s: the file has changed there since, and "
+                      "writing the bytes back would overwrite that change.",
+                      {"0x", offset, action}),
+               caption, MB_ICONWARNING);
+    else
+        MsgBox(Format("The write at offset %s%.8x was not %s: the file could not be written:\r\n\"%s\"",
+                      {"0x", offset, action, path}),
+               caption, MB_ICONWARNING);
+}
+
+} // namespace
+
+TEditCommands::TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu,
+                             IChunkEditorFactory& editors, std::function<void(std::uint64_t)> reanalyseAt)
+    : Form(form), Chunk_Tree(tree), Menu(menu), Editors(editors), FReanalyseAt(std::move(reanalyseAt)) {
+    ShowHistoryState();
+}
+
+void TEditCommands::EditChunk_Click() {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
+        return;
+    const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
+    if (TRiffChunk* chunk = Form.ChunkAt(index))
+        EditHeader(*chunk);
+    else if (TChunkInfo* info = Form.ChunkInfoAt(index))
+        EditField(*info, selected);
+}
+
+void TEditCommands::EditHeader(TRiffChunk& chunk) {
+    unsigned parts = 0;
+    if (!EditChunkHeader(Editors, "Chunk Editor", chunk, parts))
+        return;
+    // The rescan replaces the chunk list, and with it the record.
+    const std::uint64_t offset = chunk.Offset;
+    bool written = false;
+    RecordWrite({TWriteKind::Header, offset, offset}, HeaderLength(chunk),
+                [&] { written = Form.ChunkReader->WriteChunkHeader(chunk, parts); });
+    FReanalyseAt(offset);
+    if (!written)
+        ShowWriteFailure("chunk header", Form.CurrentFileName);
+}
+
+void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
+    const TNodeId chunkNode = Chunk_Tree.Parent(fieldNode);
+    const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode));
+    if (!chunk || !EditChunkInfo(Editors, "Chunk Info Editor", info))
+        return;
+    const std::uint32_t position = Chunk_Tree.Row(fieldNode);
+    const std::vector<std::uint8_t> expected = FieldValueBytes(info, Menu.Checked(TMenuItem::BigEndian1));
+    const auto after =
+        RecordWrite({TWriteKind::Field, info.Offset, chunk->Offset, position},
+                    static_cast<std::uint32_t>(expected.size()), [&] { Form.WriteChunkInfo(info); });
+    RefreshFields(chunkNode, position);
+    if (after != expected)
+        ShowWriteFailure("field value", Form.CurrentFileName);
+}
+
+std::optional<std::vector<std::uint8_t>> TEditCommands::RecordWrite(const TWritePlace& place,
+                                                                    std::uint32_t length,
+                                                                    const std::function<void()>& write) {
+    const std::string& path = Form.CurrentFileName;
+    const auto before = ReadBytesAt(path, place.Offset, length);
+    write();
+    auto after = ReadBytesAt(path, place.Offset, length);
+    if (before && after && *before != *after)
+        FHistory.Add({place, *before, *after});
+    ShowHistoryState();
+    return after;
+}
+
+void TEditCommands::RefreshFields(TNodeId chunkNode, std::uint32_t position) {
+    Chunk_Tree.DeleteChildren(chunkNode);
+    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode)))
+        Form.AnalyseChunk(*chunk, chunkNode);
+    const std::uint32_t fields = Chunk_Tree.Count(chunkNode);
+    if (fields == 0)
+        Chunk_Tree.Select(chunkNode);
+    else
+        Chunk_Tree.Select(Chunk_Tree.Child(chunkNode, std::min(position, fields - 1)));
+}
+
+void TEditCommands::UndoWrite_Click() {
+    const TWriteRecord* record = FHistory.UndoRecord();
+    if (!record)
+        return;
+    const TWriteRecord undone = *record;
+    const TReplaceResult result =
+        ReplaceBytesAt(Form.CurrentFileName, undone.Place.Offset, undone.After, undone.Before);
+    if (result == TReplaceResult::Replaced) {
+        FHistory.Undone();
+        ShowWritten(undone.Place);
+    } else {
+        ShowReplaceRefusal(result, true, undone.Place.Offset, Form.CurrentFileName);
+    }
+    ShowHistoryState();
+}
+
+void TEditCommands::RedoWrite_Click() {
+    const TWriteRecord* record = FHistory.RedoRecord();
+    if (!record)
+        return;
+    const TWriteRecord redone = *record;
+    const TReplaceResult result =
+        ReplaceBytesAt(Form.CurrentFileName, redone.Place.Offset, redone.Before, redone.After);
+    if (result == TReplaceResult::Replaced) {
+        FHistory.Redone();
+        ShowWritten(redone.Place);
+    } else {
+        ShowReplaceRefusal(result, false, redone.Place.Offset, Form.CurrentFileName);
+    }
+    ShowHistoryState();
+}
+
+void TEditCommands::ShowWritten(const TWritePlace& place) {
+    if (place.Kind == TWriteKind::Field) {
+        const TNodeId chunkNode = ChunkNodeAt(place.ChunkOffset);
+        if (chunkNode != NO_NODE) {
+            RefreshFields(chunkNode, place.FieldPosition);
+            return;
+        }
+    }
+    FReanalyseAt(place.Offset);
+}
+
+TNodeId TEditCommands::ChunkNodeAt(std::uint64_t offset) const {
+    for (std::uint32_t index = 0; index < Chunk_Tree.ItemsCount(); ++index)
+        if (const TRiffChunk* chunk = Form.ChunkAt(index); chunk && chunk->Offset == offset)
+            return Chunk_Tree.GetNodeFromIndex(index);
+    return NO_NODE;
+}
+
+void TEditCommands::FileScanned() {
+    FHistory.Bind(Form.CurrentFileName, FileSizeByName(Form.CurrentFileName));
+    ShowHistoryState();
+}
+
+void TEditCommands::ShowHistoryState() {
+    Menu.SetEnabled(TMenuItem::UndoWrite1, FHistory.UndoRecord() != nullptr);
+    Menu.SetEnabled(TMenuItem::RedoWrite1, FHistory.RedoRecord() != nullptr);
+}

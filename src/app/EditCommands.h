@@ -1,0 +1,47 @@
+// Edit Chunk and the undo and redo of its writes: the chunk-header and field-value editors, the write
+// into the file, the refresh of the tree, and the history of the writes made to the open file.
+#pragma once
+
+#include "EditorForm.h"
+#include "FormChunkwell.h"
+#include "WriteHistory.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TEditCommands {
+public:
+    // ReanalyseAt rescans the file on show and selects the node at an offset.
+    TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu, IChunkEditorFactory& editors,
+                  std::function<void(std::uint64_t)> reanalyseAt);
+
+    // Opens the editor of the selected chunk or field; a confirmed edit is written and shown.
+    void EditChunk_Click();
+    void UndoWrite_Click();
+    void RedoWrite_Click();
+    // Called after every scan: the history stays only with the file as it was written.
+    void FileScanned();
+
+private:
+    void EditHeader(TRiffChunk& chunk);
+    void EditField(TChunkInfo& info, TNodeId fieldNode);
+    // Runs Write and records what it changed in the range. Returns the bytes the range holds after it.
+    std::optional<std::vector<std::uint8_t>> RecordWrite(const TWritePlace& place, std::uint32_t length,
+                                                         const std::function<void()>& write);
+    // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
+    // one when fewer are left, the chunk when none is).
+    void RefreshFields(TNodeId chunkNode, std::uint32_t position);
+    // Shows the file after an undo or redo as after the write itself.
+    void ShowWritten(const TWritePlace& place);
+    [[nodiscard]] TNodeId ChunkNodeAt(std::uint64_t offset) const;
+    void ShowHistoryState();
+
+    TFormChunkwell& Form;
+    TTreeStore& Chunk_Tree;
+    IMenu& Menu;
+    IChunkEditorFactory& Editors;
+    std::function<void(std::uint64_t)> FReanalyseAt;
+    TWriteHistory FHistory;
+};

@@ -1,0 +1,46 @@
+// The in-place writes made to the open file, so that each can be taken back and made again. A record
+// keeps the bytes a write replaced and the bytes it left, and undo or redo writes only over the bytes
+// that it expects, so it never overwrites what another program changed meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TWriteKind { Header, Field };
+
+// Where a write went, and what it changed there.
+struct TWritePlace {
+    TWriteKind Kind = TWriteKind::Header;
+    std::uint64_t Offset = 0;        // the first byte written
+    std::uint64_t ChunkOffset = 0;   // the chunk whose header or field was written
+    std::uint32_t FieldPosition = 0; // a field's position among its chunk's fields
+};
+
+struct TWriteRecord {
+    TWritePlace Place;
+    std::vector<std::uint8_t> Before;
+    std::vector<std::uint8_t> After;
+};
+
+class TWriteHistory {
+public:
+    // The history belongs to one file as last scanned: another path, or the same file with another
+    // size (changed by someone else), empties it.
+    void Bind(const std::string& path, std::optional<std::uint64_t> size);
+    // A new write; what could have been redone is dropped.
+    void Add(TWriteRecord record);
+
+    // The write that undo would take back and the one that redo would make again, or null.
+    [[nodiscard]] const TWriteRecord* UndoRecord() const;
+    [[nodiscard]] const TWriteRecord* RedoRecord() const;
+    void Undone() { --FDone; }
+    void Redone() { ++FDone; }
+
+private:
+    std::string FPath;
+    std::optional<std::uint64_t> FSize;
+    std::vector<TWriteRecord> FRecords;
+    std::size_t FDone = 0; // the records before this index are in the file
+};

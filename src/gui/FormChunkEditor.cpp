@@ -1,0 +1,141 @@
+#include "FormChunkEditor.h"
+
+#include "ChunkEditor.h"
+
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+constexpr double DESIGN_DPI = 96.0;
+constexpr int DESIGN_CLIENT_HEIGHT = 66;
+constexpr int BUTTON_WIDTH = 81;
+constexpr int BUTTON_HEIGHT = 22;
+// The buttons' top lies this far above the bottom of the client area.
+constexpr int BUTTON_BOTTOM_DISTANCE = 34;
+
+int VirtualKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Up:
+        return KEY_UP;
+    case Qt::Key_Down:
+        return KEY_DOWN;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TChunkEditBox::TChunkEditBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (FChange)
+            FChange();
+    });
+}
+
+void TChunkEditBox::SetFocus() {
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void TChunkEditBox::keyPressEvent(QKeyEvent* event) {
+    if (FKeyDown)
+        FKeyDown(VirtualKey(event->key()));
+    QLineEdit::keyPressEvent(event);
+}
+
+void TChunkEditBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+}
+
+TFormChunkEditor::TFormChunkEditor(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FOwner(owner) {
+    setObjectName(QStringLiteral("FormChunkEditor"));
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        FScale = screen->logicalDotsPerInchY() / DESIGN_DPI;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+
+    FWriteButton = new QPushButton(QStringLiteral("&Write"), this);
+    FWriteButton->setObjectName(QStringLiteral("Write_Btn"));
+    FWriteButton->setDefault(true);
+    connect(FWriteButton, &QPushButton::clicked, this, &QDialog::accept);
+    FCancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    FCancelButton->setObjectName(QStringLiteral("Cancel_Btn"));
+    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    SetClientHeight(DESIGN_CLIENT_HEIGHT);
+}
+
+int TFormChunkEditor::Scaled(int designPixels) const {
+    return static_cast<int>(std::lround(designPixels * FScale));
+}
+
+QFont TFormChunkEditor::EditFont() {
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    return fixed;
+}
+
+IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
+    auto* label = new QLabel(QString::fromStdString(row.Caption), this);
+    label->move(Scaled(row.LabelLeft), Scaled(row.LabelTop));
+    label->adjustSize();
+
+    auto* edit = new TChunkEditBox(this);
+    edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
+    edit->setFont(EditFont());
+    edit->setText(QString::fromStdString(row.Text));
+    edit->setMaxLength(row.MaxLength > 0 ? row.MaxLength : 32767);
+    edit->setReadOnly(row.ReadOnly);
+    if (row.ReadOnly) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, this->palette().color(QPalette::Button));
+        edit->setPalette(palette);
+    }
+    edit->setGeometry(Scaled(row.EditLeft), Scaled(row.EditTop), Scaled(row.EditWidth),
+                      edit->sizeHint().height());
+    return *edit;
+}
+
+void TFormChunkEditor::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TFormChunkEditor::SetClientHeight(int height) {
+    setFixedSize(Scaled(EDITOR_CLIENT_WIDTH), Scaled(height));
+    const int top = Scaled(height - BUTTON_BOTTOM_DISTANCE);
+    FWriteButton->setGeometry(Scaled(24), top, Scaled(BUTTON_WIDTH), Scaled(BUTTON_HEIGHT));
+    FCancelButton->setGeometry(Scaled(112), top, Scaled(BUTTON_WIDTH), Scaled(BUTTON_HEIGHT));
+}
+
+int TFormChunkEditor::ShowModal() {
+    CentreOnOwnerScreen();
+    return exec() == QDialog::Accepted ? MODAL_WRITE : MODAL_CANCEL;
+}
+
+void TFormChunkEditor::CentreOnOwnerScreen() {
+    const QScreen* screen = FOwner ? FOwner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

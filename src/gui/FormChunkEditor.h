@@ -1,0 +1,76 @@
+// TFormChunkEditor: the modal editor dialog, a fixed frame with Write and Cancel whose rows the editing
+// logic adds at run time. Positions are the design's pixels at 96 dots per inch, scaled to the screen.
+#pragma once
+
+#include "EditorForm.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include <functional>
+
+class QPushButton;
+
+// One row's edit box. Focus from the keyboard or the program selects the whole text, so that typing
+// replaces the value.
+class TChunkEditBox : public QLineEdit, public IEditBox {
+    Q_OBJECT
+
+public:
+    explicit TChunkEditBox(QWidget* parent);
+
+    [[nodiscard]] std::string Text() const override { return text().toStdString(); }
+    void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+    [[nodiscard]] bool Focused() const override { return hasFocus(); }
+    void SetFocus() override;
+    void SetKeyDownHandler(std::function<void(int key)> handler) override { FKeyDown = std::move(handler); }
+    void SetChangeHandler(std::function<void()> handler) override { FChange = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    std::function<void(int)> FKeyDown;
+    std::function<void()> FChange;
+};
+
+class TFormChunkEditor : public QDialog, public IChunkEditorForm {
+    Q_OBJECT
+
+public:
+    // Owner: the main window, on whose screen the dialog is centred.
+    explicit TFormChunkEditor(QWidget* owner);
+
+    IEditBox& AddRow(const TEditorRow& row) override;
+    void SetCaption(const std::string& caption) override;
+    void SetClientHeight(int height) override;
+    int ShowModal() override;
+
+    [[nodiscard]] QPushButton* Write_Btn() const { return FWriteButton; }
+    [[nodiscard]] QPushButton* Cancel_Btn() const { return FCancelButton; }
+    // The edit boxes' font: "Courier New" 10, or the system's fixed-pitch face at 10 points where that
+    // face is missing, so that hexadecimal columns line up.
+    [[nodiscard]] static QFont EditFont();
+
+private:
+    [[nodiscard]] int Scaled(int designPixels) const;
+    void CentreOnOwnerScreen();
+
+    QWidget* FOwner;
+    double FScale = 1.0;
+    int FRowCount = 0;
+    QPushButton* FWriteButton = nullptr;
+    QPushButton* FCancelButton = nullptr;
+};
+
+class TQtChunkEditorFactory : public IChunkEditorFactory {
+public:
+    explicit TQtChunkEditorFactory(QWidget& owner) : FOwner(owner) {}
+    [[nodiscard]] std::unique_ptr<IChunkEditorForm> CreateEditorForm() override {
+        return std::make_unique<TFormChunkEditor>(&FOwner);
+    }
+
+private:
+    QWidget& FOwner;
+};

@@ -1,0 +1,124 @@
+// Undo and redo of the editor's writes: the exact bytes come back, the tree follows, a file changed
+// behind the program is never written over, and the history stays with the file it was made on.
+#include "EditFixture.h"
+
+namespace {
+
+class UndoWrite : public EditFixture {
+protected:
+    bool CanUndo() const { return FMenu.Enabled(TMenuItem::UndoWrite1); }
+    bool CanRedo() const { return FMenu.Enabled(TMenuItem::RedoWrite1); }
+};
+
+TEST_F(UndoWrite, TakesBackAndRedoesAHeaderWrite) {
+    const auto original = SmallWave();
+    OpenFile(original);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(CanRedo());
+    Edit(NODE_DATA, {{1, "DATA"}, {2, "4"}});
+    const auto edited = With(original, 36, {'D', 'A', 'T', 'A', 4, 0, 0, 0});
+    ASSERT_EQ(FileBytes(), edited);
+    EXPECT_TRUE(CanUndo());
+    EXPECT_FALSE(CanRedo());
+
+    SelectIndex(0);
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(CanRedo());
+    // Refreshed as after the edit: rescanned, the chunk selected.
+    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
+    EXPECT_NE(Label(NODE_DATA).find("data"), std::string::npos);
+
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(FileBytes(), edited);
+    EXPECT_TRUE(CanUndo());
+    EXPECT_FALSE(CanRedo());
+    EXPECT_NE(Label(NODE_DATA).find("DATA"), std::string::npos);
+}
+
+TEST_F(UndoWrite, TakesBackFieldWritesInTurn) {
+    const auto original = SmallWave();
+    OpenFile(original);
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(NODE_RATE, {{2, "8000"}});
+    const auto edited = With(With(original, 22, {7, 0}), 24, {0x40, 0x1F, 0, 0});
+    ASSERT_EQ(FileBytes(), edited);
+
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), With(original, 22, {7, 0}));
+    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_RATE});
+    EXPECT_NE(Label(NODE_RATE).find(" 44100 : Rate"), std::string::npos);
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_CHANNELS});
+    EXPECT_FALSE(CanUndo());
+
+    EditingCommands().RedoWrite_Click();
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(FileBytes(), edited);
+    EXPECT_FALSE(CanRedo());
+}
+
+TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {
+    OpenFile(SmallWave());
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    EditingCommands().UndoWrite_Click();
+    EXPECT_TRUE(CanRedo());
+    Edit(NODE_CHANNELS, {{2, "9"}});
+    EXPECT_FALSE(CanRedo());
+    // Confirming without a change changes nothing and records nothing.
+    Edit(NODE_CHANNELS, {});
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), SmallWave());
+    EXPECT_FALSE(CanUndo());
+}
+
+TEST_F(UndoWrite, RefusesWhenTheFileChangedThereSince) {
+    const auto original = SmallWave();
+    OpenFile(original);
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    Overwrite(23, {1}); // another program changes one of the written bytes
+    const auto changed = FileBytes();
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), changed);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Undo Write");
+    EXPECT_NE(FMessages[0].Text.find("the file has changed there since"), std::string::npos);
+    EXPECT_TRUE(CanUndo());
+
+    // Redo is refused the same way when the old bytes are no longer there.
+    Overwrite(22, {7, 0});
+    EditingCommands().UndoWrite_Click();
+    ASSERT_EQ(FileBytes(), original);
+    Overwrite(22, {5, 0});
+    FMessages.clear();
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(FileBytes(), With(original, 22, {5, 0}));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Redo Write");
+}
+
+TEST_F(UndoWrite, HistoryStaysWithTheFileAsWritten) {
+    OpenFile(SmallWave());
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    // A rescan of the same file keeps it.
+    EditingCommands().ReanalyseFile();
+    EXPECT_TRUE(CanUndo());
+    // A rescan that finds the size changed empties it.
+    auto grown = FileBytes();
+    grown.push_back(0);
+    FDir.Write("edit.wav", grown);
+    EditingCommands().ReanalyseFile();
+    EXPECT_FALSE(CanUndo());
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), grown);
+
+    // Opening another file empties it too.
+    OpenFile(SmallWave());
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    EditingCommands().FilesDropped({FDir.Write("other.wav", SmallWave())});
+    EXPECT_FALSE(CanUndo());
+}
+
+} // namespace
