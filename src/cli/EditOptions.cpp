@@ -1,0 +1,80 @@
+#include "EditOptions.h"
+
+#include "KsNumbers.h"
+
+namespace {
+
+// The setting that Key names, or null for an unknown key.
+std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
+    if (key == "id")
+        return &settings.Id;
+    if (key == "size")
+        return &settings.Size;
+    if (key == "subid")
+        return &settings.SubId;
+    if (key == "value")
+        return &settings.Value;
+    return nullptr;
+}
+
+std::optional<std::string> ParseOffset(const std::string& text, std::uint64_t& offset) {
+    const std::optional<std::int64_t> value = ParseInt64(text);
+    if (!value || *value < 0)
+        return "OFFSET '" + text + "' is not a number of 0 or more";
+    offset = static_cast<std::uint64_t>(*value);
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseSetting(const std::string& text, TEditSettings& settings) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return "'" + text + "' is no SETTING (KEY=TEXT)";
+    const std::string key = text.substr(0, equals);
+    std::optional<std::string>* setting = SettingOf(settings, key);
+    if (!setting)
+        return "unknown setting '" + key + "'";
+    if (*setting)
+        return "setting '" + key + "' given twice";
+    *setting = text.substr(equals + 1);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args, TEditOptions& options) {
+    std::vector<std::string> operands;
+    bool onlyOperands = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyOperands || arg.empty() || arg[0] != '-' || arg == "-") {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "--big-endian") {
+            options.BigEndian = true;
+        } else if (arg == "--no-padding") {
+            options.OddPadding = false;
+        } else if (arg == "--dry-run") {
+            options.DryRun = true;
+        } else if (arg == "--defs") {
+            if (i + 1 == args.size())
+                return std::string("--defs needs a DIR");
+            options.DefinitionsDir = args[++i];
+            if (options.DefinitionsDir.empty() || options.DefinitionsDir.back() != '/')
+                options.DefinitionsDir.push_back('/');
+        } else {
+            return "unknown option '" + arg + "'";
+        }
+    }
+    if (operands.size() < 3)
+        return std::string(operands.empty()       ? "FILE, OFFSET and a SETTING are missing"
+                           : operands.size() == 1 ? "OFFSET and a SETTING are missing"
+                                                  : "a SETTING is missing");
+    options.FileName = operands[0];
+    if (auto error = ParseOffset(operands[1], options.Offset))
+        return error;
+    for (std::size_t i = 2; i < operands.size(); ++i)
+        if (auto error = ParseSetting(operands[i], options.Settings))
+            return error;
+    return std::nullopt;
+}

@@ -1,0 +1,34 @@
+// The command line of chunkwell-edit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The settings given, each text as typed after its "="; a setting not given is absent.
+struct TEditSettings {
+    std::optional<std::string> Id;
+    std::optional<std::string> Size;
+    std::optional<std::string> SubId;
+    std::optional<std::string> Value;
+};
+
+struct TEditOptions {
+    bool BigEndian = false;
+    bool OddPadding = true;
+    bool DryRun = false;
+    std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
+    std::string FileName;
+    std::uint64_t Offset = 0; // of the chunk or field to edit
+    TEditSettings Settings;
+};
+
+inline constexpr char EDIT_USAGE[] =
+    "usage: chunkwell-edit [--big-endian] [--no-padding] [--defs DIR] [--dry-run] FILE OFFSET SETTING...\n"
+    "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
+
+// Fills Options from the arguments. Returns why the command line is not understood; Options is then
+// partly filled.
+[[nodiscard]] std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args,
+                                                          TEditOptions& options);

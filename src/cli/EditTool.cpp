@@ -1,0 +1,193 @@
+#include "EditTool.h"
+
+#include "ChunkEdits.h"
+#include "FieldDecoder.h"
+#include "FormChunkwell.h"
+#include "KsFile.h"
+#include "KsFormat.h"
+#include "KsMsgBox.h"
+#include "LibRiffChunks.h"
+#include "PlainWindowParts.h"
+#include "ToolSupport.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char TOOL[] = "chunkwell-edit: ";
+
+// The scan's notices must never wait for a button: they go to Err for as long as the edit runs.
+class TNoticesTo {
+public:
+    explicit TNoticesTo(std::ostream& err)
+        : FPrevious(SetMsgBoxHandler([&err](const TMessage& message) {
+              err << message.Caption << ": " << WithPlainLineBreaks(message.Text) << '\n';
+              return IDOK;
+          })) {}
+    ~TNoticesTo() { SetMsgBoxHandler(std::move(FPrevious)); }
+    TNoticesTo(const TNoticesTo&) = delete;
+    TNoticesTo& operator=(const TNoticesTo&) = delete;
+
+private:
+    TMsgBoxHandler FPrevious;
+};
+
+// One edit ready to be written: what the file holds at Offset and what it will hold.
+struct TEditPlan {
+    std::string Title;
+    std::uint64_t Offset = 0;
+    std::vector<std::uint8_t> Old;
+    std::vector<std::uint8_t> New;
+    std::function<bool()> Write; // true when the write was complete
+};
+
+// Either a plan or the message that says why there is none.
+struct TPlanResult {
+    std::optional<TEditPlan> Plan;
+    std::string Error;
+};
+
+TPlanResult Refused(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        AppendFormat(text, "%.2x", {std::uint32_t{byte}});
+    }
+    return text;
+}
+
+std::string OffsetText(std::uint64_t offset) {
+    return Format("0x%.8x", {offset});
+}
+
+TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditOptions& options) {
+    const TEditSettings& settings = options.Settings;
+    const std::string at = OffsetText(chunk.Offset);
+    if (settings.Value)
+        return Refused("the node at " + at + " is a chunk: value= is for fields");
+    if (settings.SubId && !chunk.IsContainer)
+        return Refused("the chunk at " + at + " is no container: subid= does not apply");
+
+    TEditPlan plan;
+    plan.Title = "chunk " + at + " " + std::string(IdText(chunk.ID));
+    plan.Offset = chunk.Offset;
+    const std::uint32_t length = HeaderLength(chunk);
+    auto old = ReadBytesAt(options.FileName, chunk.Offset, length);
+    if (!old)
+        return Refused("cannot read the " + std::to_string(length) + " header bytes at " + at);
+    plan.Old = std::move(*old);
+
+    unsigned parts = 0;
+    if (auto message =
+            ApplyHeaderTexts(chunk, THeaderTexts{settings.Id, settings.Size, settings.SubId}, parts))
+        return Refused(WithPlainLineBreaks(*message));
+    // Starting from the bytes as read keeps the parts not set byte for byte, as the write does.
+    std::uint8_t bytes[12] = {};
+    std::copy(plan.Old.begin(), plan.Old.end(), bytes);
+    EncodeChunkHeader(chunk, options.BigEndian, parts, bytes);
+    plan.New.assign(bytes, bytes + length);
+    plan.Write = [&form, &chunk, parts] { return form.ChunkReader->WriteChunkHeader(chunk, parts); };
+    return {std::move(plan), {}};
+}
+
+TPlanResult PlanFieldEdit(TChunkInfo& info, const TEditOptions& options) {
+    const TEditSettings& settings = options.Settings;
+    const std::string at = OffsetText(info.Offset);
+    if (settings.Id || settings.Size || settings.SubId)
+        return Refused("the node at " + at + " is a field: only value= applies");
+
+    // The command line holds at least one setting: here it is Value.
+    if (auto message = ApplyValueText(info, *settings.Value))
+        return Refused(WithPlainLineBreaks(*message));
+    TEditPlan plan;
+    plan.Title = "field " + Format("0x%.8x,%.2u", {info.Offset, std::uint32_t{info.Size}});
+    plan.Offset = info.Offset;
+    plan.New = FieldValueBytes(info, options.BigEndian);
+    const auto length = static_cast<std::uint32_t>(plan.New.size());
+    auto old = ReadBytesAt(options.FileName, info.Offset, length);
+    if (!old)
+        return Refused("cannot read the " + std::to_string(length) + " field bytes at " + at);
+    plan.Old = std::move(*old);
+    const std::string fileName = options.FileName;
+    const bool bigEndian = options.BigEndian;
+    plan.Write = [fileName, &info, bigEndian, length] {
+        return WriteChunkInfo(fileName, info, bigEndian) == length;
+    };
+    return {std::move(plan), {}};
+}
+
+// A chunk at the offset wins over a field there, as the dump lists a chunk before its fields.
+TPlanResult PlanEdit(TFormChunkwell& form, const TTreeStore& tree, const TEditOptions& options) {
+    TChunkInfo* field = nullptr;
+    for (std::uint32_t index = 0; index < tree.ItemsCount(); ++index) {
+        if (TRiffChunk* chunk = form.ChunkAt(index); chunk && chunk->Offset == options.Offset)
+            return PlanHeaderEdit(form, *chunk, options);
+        if (TChunkInfo* info = form.ChunkInfoAt(index); info && !field && info->Offset == options.Offset)
+            field = info;
+    }
+    if (field)
+        return PlanFieldEdit(*field, options);
+    return Refused("no chunk or field starts at " + OffsetText(options.Offset));
+}
+
+} // namespace
+
+int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string shownName = "'" + OneLine(options.FileName) + "'";
+    if (!IsReadable(options.FileName)) {
+        err << TOOL << "cannot open " << shownName << " for reading\n";
+        return 1;
+    }
+
+    TNoticesTo notices(err);
+    TMenuState menu;
+    menu.SetChecked(TMenuItem::BigEndian1, options.BigEndian);
+    menu.SetChecked(TMenuItem::OddChunkPadding1, options.OddPadding);
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
+    TTreeStore tree;
+    TStatusTexts status;
+    TFormChunkwell form(tree, status, menu, options.DefinitionsDir);
+    try {
+        form.ScanAndBuild(options.FileName);
+    } catch (const std::exception& error) {
+        err << TOOL << "scan failed: " << OneLine(error.what()) << '\n';
+        return 1;
+    }
+
+    const TPlanResult planned = PlanEdit(form, tree, options);
+    if (!planned.Plan) {
+        err << TOOL << planned.Error << '\n';
+        return 1;
+    }
+    const TEditPlan& plan = *planned.Plan;
+    const std::string report =
+        plan.Title + "\nold: " + HexBytes(plan.Old) + "\nnew: " + HexBytes(plan.New) + '\n';
+    if (options.DryRun) {
+        out << report << "(dry run: nothing written)\n";
+        return 0;
+    }
+    if (!plan.Write()) {
+        err << TOOL << "cannot write " << shownName << " at " << OffsetText(plan.Offset) << '\n';
+        return 1;
+    }
+    // A write can report success and still not land (another program, a file system that drops it).
+    const auto written =
+        ReadBytesAt(options.FileName, plan.Offset, static_cast<std::uint32_t>(plan.New.size()));
+    if (written != plan.New) {
+        err << TOOL << shownName << " does not hold the new bytes at " << OffsetText(plan.Offset)
+            << " after the write\n";
+        return 1;
+    }
+    out << report;
+    return 0;
+}

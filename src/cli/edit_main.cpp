@@ -1,0 +1,17 @@
+// chunkwell-edit: one chunk header or field value of a file changed in place, by the editor's rules.
+#include "EditOptions.h"
+#include "EditTool.h"
+#include "ToolSupport.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    TEditOptions options;
+    if (const auto error = ParseEditOptions(std::vector<std::string>(argv + 1, argv + argc), options)) {
+        std::cerr << "chunkwell-edit: " << OneLine(*error) << '\n' << EDIT_USAGE << '\n';
+        return 2;
+    }
+    const int status = RunEdit(options, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : 1;
+}
