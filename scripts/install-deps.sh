@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkgconf
     libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
-    xvfb x11-apps imagemagick
+    xvfb x11-apps imagemagick xdotool
 )
 
 missing=()

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Saves a picture of the main window on FILE, shown on a virtual X server: scripts/screenshot.sh FILE OUT.png
+# Saves a picture of the main window on FILE, shown on a virtual X server:
+#   scripts/screenshot.sh [--keys "KEY..."] FILE OUT.png
+# --keys types the given keys (xdotool key names, such as "Down Down F4") into the window once it has
+# painted; a dialog the keys opened is shown over the window in the picture.
 # The program comes from build/release (built if missing), or from the directory in CHUNKWELL_BIN.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+keys=""
+if [ "${1:-}" = "--keys" ] && [ $# -ge 2 ]; then
+    keys="$2"
+    shift 2
+fi
 if [ $# -ne 2 ]; then
-    echo "usage: scripts/screenshot.sh FILE OUT.png" >&2
+    echo "usage: scripts/screenshot.sh [--keys \"KEY...\"] FILE OUT.png" >&2
     exit 2
 fi
 bin="${CHUNKWELL_BIN:-$root/build/release/bin}"
@@ -16,17 +24,39 @@ file="$(realpath "$1")"
 out="$(realpath -m "$2")"
 rm -f "$out"
 
-# Under the virtual server: start the window, wait until it is mapped and has painted, take it.
+# Under the virtual server: start the window, wait until it is mapped and has painted, type the keys,
+# take the picture.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 xvfb-run --auto-servernum --server-args="-screen 0 1024x640x24" bash -c '
     "$1/chunkwell" "$2" &
     app=$!
     trap "kill $app 2>/dev/null || true" EXIT
+    title="Kestrune Chunkwell 13.02.02"
     dump="$(mktemp --suffix=.xwd)"
     for _ in $(seq 100); do
-        if xwd -silent -name "Kestrune Chunkwell 13.02.02" -out "$dump" 2>/dev/null; then
+        if xwd -silent -name "$title" -out "$dump" 2>/dev/null; then
             sleep 1
-            xwd -silent -name "Kestrune Chunkwell 13.02.02" -out "$dump"
+            if [ -n "$4" ]; then
+                window="$(xdotool search --name "^$title\$" | head -n 1)"
+                xdotool windowfocus --sync "$window"
+                # shellcheck disable=SC2086
+                xdotool key --delay 150 $4
+                sleep 2
+                # A window the keys opened (a dialog) is drawn over the main window: without a window
+                # manager the root picture does not show its content, so it is taken on its own.
+                focused="$(xdotool getwindowfocus)"
+                xwd -silent -id "$window" -out "$dump"
+                convert "xwd:$dump" "$3"
+                if [ "$focused" != "$window" ]; then
+                    eval "$(xdotool getwindowgeometry --shell "$focused")"
+                    xwd -silent -id "$focused" -out "$dump"
+                    convert "$3" "xwd:$dump" -geometry "+$X+$Y" -composite "$3"
+                fi
+                rm -f "$dump"
+                exit 0
+            else
+                xwd -silent -name "$title" -out "$dump"
+            fi
             convert "xwd:$dump" "$3"
             rm -f "$dump"
             exit 0
@@ -36,5 +66,5 @@ xvfb-run --auto-servernum --server-args="-screen 0 1024x640x24" bash -c '
     rm -f "$dump"
     echo "screenshot: the window did not appear" >&2
     exit 1
-' screenshot "$bin" "$file" "$out"
+' screenshot "$bin" "$file" "$out" "$keys"
 echo "saved $out"

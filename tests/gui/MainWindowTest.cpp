@@ -64,6 +64,8 @@ private slots:
         row("ReanalyseFile1", "&Reanalyse File", QKeySequence(Qt::CTRL | Qt::Key_R));
         row("About1", "&About...", QKeySequence(Qt::Key_F1));
         row("Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_Q));
+        row("UndoWrite1", "&Undo Write", QKeySequence(Qt::CTRL | Qt::Key_Z));
+        row("RedoWrite1", "&Redo Write", QKeySequence(Qt::CTRL | Qt::Key_Y));
         row("AnalyseChunkData1", "Analyse Chunk Data", QKeySequence(), true, true);
         row("BigEndian1", "&Big Endian", QKeySequence(Qt::CTRL | Qt::Key_B), true, false);
         row("OddChunkPadding1", "Odd Chunk &Padding", QKeySequence(Qt::CTRL | Qt::Key_P), true, true);
@@ -99,12 +101,17 @@ private slots:
             return list;
         };
         const QList<QAction*> top = window.menuBar()->actions();
-        QCOMPARE(top.size(), 2);
+        QCOMPARE(top.size(), 3);
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
-        QCOMPARE(top[1]->text(), QStringLiteral("&Options"));
+        QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
+        QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
         QCOMPARE(names(top[0]->menu()),
                  QStringList({"OpenFile1", "ReanalyseFile1", "-", "About1", "-", "Close1"}));
-        QCOMPARE(names(top[1]->menu()),
+        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1"}));
+        QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
+                 QList<QKeySequence>(
+                     {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+        QCOMPARE(names(top[2]->menu()),
                  QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
