@@ -136,24 +136,25 @@ TEST_P(HeaderEdit, WritesOnlyTheChangedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HeaderEdit,
-    ::testing::Values(THeaderCase{"short_name", NODE_FMT, {{1, "ab"}}, 12, {0x61, 0x62, 0x20, 0x20}},
-                      THeaderCase{"empty_name", NODE_FMT, {{1, ""}}, 12, {0x20, 0x20, 0x20, 0x20}},
-                      THeaderCase{"latin1_name",
-                                  NODE_FMT,
-                                  {{1, "\xC3\xBF"
-                                       "ab"}},
-                                  12,
-                                  {0xFF, 0x61, 0x62, 0x20}},
-                      THeaderCase{"short_subname", NODE_RIFF, {{3, "WAV"}}, 8, {0x57, 0x41, 0x56, 0x20}},
-                      THeaderCase{"size_max", NODE_DATA, {{2, "4294967295"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-                      THeaderCase{"size_minus_one", NODE_DATA, {{2, "-1"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-                      THeaderCase{"size_hex", NODE_DATA, {{2, "$10"}}, 40, {0x10, 0, 0, 0}},
-                      THeaderCase{"size_and_name",
-                                  NODE_FMT,
-                                  {{1, "FMT "}, {2, "0x12"}},
-                                  12,
-                                  {0x46, 0x4D, 0x54, 0x20, 0x12, 0, 0, 0}},
-                      THeaderCase{"unchanged", NODE_RIFF, {}, 0, {}}),
+    ::testing::Values(
+        THeaderCase{"short_name", NODE_FMT, {{1, "ab"}}, 12, {0x61, 0x62, 0x20, 0x20}},
+        THeaderCase{"empty_name", NODE_FMT, {{1, ""}}, 12, {0x20, 0x20, 0x20, 0x20}},
+        THeaderCase{"latin1_name",
+                    NODE_FMT,
+                    {{1, "\xC3\xBF"
+                         "ab"}},
+                    12,
+                    {0xFF, 0x61, 0x62, 0x20}},
+        THeaderCase{"short_subname", NODE_RIFF, {{3, "WAV"}}, 8, {0x57, 0x41, 0x56, 0x20}},
+        THeaderCase{"size_max", NODE_DATA, {{2, "4294967295"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        THeaderCase{"size_minus_one", NODE_DATA, {{2, "-1"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        THeaderCase{"size_hex", NODE_DATA, {{2, "$10"}}, 40, {0x10, 0, 0, 0}},
+        THeaderCase{"size_and_name",
+                    NODE_FMT,
+                    {{1, "FMT "}, {2, "0x12"}},
+                    12,
+                    {0x46, 0x4D, 0x54, 0x20, 0x12, 0, 0, 0}},
+        THeaderCase{"unchanged", NODE_RIFF, {}, 0, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EditChunk, WritesTheSizeInTheChosenByteOrder) {
