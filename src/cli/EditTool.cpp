@@ -143,7 +143,7 @@ TPlanResult PlanEdit(TFormChunkwell& form, const TTreeStore& tree, const TEditOp
 } // namespace
 
 int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
-    const std::string shownName = "'" + OneLine(options.FileName) + "'";
+    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     if (!IsReadable(options.FileName)) {
         err << TOOL << "cannot open " << shownName << " for reading\n";
         return 1;
