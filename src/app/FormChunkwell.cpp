@@ -34,7 +34,7 @@ private:
 
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
     : Chunk_Tree(tree), Main_Status(status), Menu(menu),
-      FDefinitionsDir(definitionsDir.empty() ? ExecutableDir() : std::move(definitionsDir)),
+      FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
       FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
     ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
     ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);

@@ -34,7 +34,7 @@ inline constexpr int PANEL_TOTAL = 2;
 class TFormChunkwell : public IChunkLabelSource {
 public:
     // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
-    // the executable's directory.
+    // the data directory (DataDir: the executable's, or the installed one).
     TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir = {});
     ~TFormChunkwell() override;
 

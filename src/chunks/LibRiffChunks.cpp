@@ -36,7 +36,7 @@ void CleanId(char (&bytes)[4]) {
 } // namespace
 
 TRiffChunkReader::TRiffChunkReader(std::string fileName, std::string defFileName)
-    : FDefFileName(defFileName.empty() ? ExecutableDir() + "RiffDef.ini" : std::move(defFileName)),
+    : FDefFileName(defFileName.empty() ? DataDir() + "RiffDef.ini" : std::move(defFileName)),
       FFileName(std::move(fileName)), FDefinitions(FDefFileName) {}
 
 void TRiffChunkReader::RefreshDefinitions() {

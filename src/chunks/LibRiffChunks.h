@@ -54,7 +54,7 @@ inline constexpr char UNKNOWN_NAME[] = "Unknown";
 
 class TRiffChunkReader {
 public:
-    // DefFileName: the definitions file; empty means "RiffDef.ini" in the executable's directory.
+    // DefFileName: the definitions file; empty means "RiffDef.ini" in the data directory (DataDir).
     explicit TRiffChunkReader(std::string fileName, std::string defFileName = {});
     virtual ~TRiffChunkReader() = default;
 

@@ -24,7 +24,7 @@ class TChunkwellWindow : public QMainWindow, public IMainWindow {
 
 public:
     // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
-    // the executable's directory.
+    // the data directory (DataDir: the executable's, or the installed one).
     explicit TChunkwellWindow(std::string definitionsDir = {});
     ~TChunkwellWindow() override;
 

@@ -26,3 +26,10 @@ std::string ExecutableDir() {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+std::string DataDir() {
+    const std::string executableDir = ExecutableDir();
+    if (executableDir.empty() || IsRegularFile(executableDir + "RiffDef.ini"))
+        return executableDir;
+    return executableDir + CHUNKWELL_INSTALLED_DATA_DIR;
+}

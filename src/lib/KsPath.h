@@ -11,3 +11,7 @@
 [[nodiscard]] std::optional<std::uint64_t> FileSizeByName(const std::string& fileName);
 // The directory of the running executable with a trailing separator ("" when it cannot be found).
 [[nodiscard]] std::string ExecutableDir();
+// Where the program's data files (RiffDef.ini, KnownChunks.ini, readme.txt, changelog.txt) lie, with a
+// trailing separator: the executable's directory when it holds RiffDef.ini (a build tree or a portable
+// copy), else the data directory of an installed program, found relative to the executable.
+[[nodiscard]] std::string DataDir();
