@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     qt6-base-dev libgl-dev
     xvfb x11-apps imagemagick xdotool
+    desktop-file-utils shared-mime-info libxml2-utils
 )
 
 missing=()

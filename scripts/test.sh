@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: once in a Release build, and
-# the core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer; the Release build is
+# also installed into a temporary prefix and checked there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -9,6 +10,7 @@ export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DCHUNKWELL_BUILD_BENCH=ON
 ctest --test-dir "$root/build/release" --output-on-failure --parallel "$(nproc)"
+"$root/scripts/check-install.sh" "$root/build/release"
 
 "$root/scripts/build.sh" "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DCHUNKWELL_SANITIZE=ON \
     -DCHUNKWELL_BUILD_GUI=OFF -DCHUNKWELL_BUILD_BENCH=OFF
