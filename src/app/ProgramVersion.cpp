@@ -2,9 +2,38 @@
 
 #include "KsFormat.h"
 
+#include <chrono>
+
+namespace {
+
+std::int32_t VersionByte(std::uint32_t version, int shift) {
+    return static_cast<std::int32_t>((version >> shift) & 0xFF);
+}
+
+} // namespace
+
+std::optional<TBuildDate> BuildDate(std::uint32_t version) {
+    const TBuildDate date{2000 + VersionByte(version, 16), VersionByte(version, 8), VersionByte(version, 0)};
+    const std::chrono::year_month_day day{std::chrono::year{date.Year},
+                                          std::chrono::month{static_cast<unsigned>(date.Month)},
+                                          std::chrono::day{static_cast<unsigned>(date.Day)}};
+    if (!day.ok())
+        return std::nullopt;
+    return date;
+}
+
+std::string VersionText(std::uint32_t version, bool asVersion, const TLongDateFormat& longDate) {
+    if (asVersion)
+        return Format("%.2d.%.2d.%.2d",
+                      {VersionByte(version, 16), VersionByte(version, 8), VersionByte(version, 0)});
+    const std::optional<TBuildDate> date = BuildDate(version);
+    if (!date || !longDate)
+        return {};
+    return longDate(*date);
+}
+
 std::string ProgramVersionText() {
-    const auto part = [](int shift) { return static_cast<std::int32_t>((PROGRAM_VERSION >> shift) & 0xFF); };
-    return Format("%.2d.%.2d.%.2d", {part(16), part(8), part(0)});
+    return VersionText(PROGRAM_VERSION, true, {});
 }
 
 std::string ProgramCaption() {
