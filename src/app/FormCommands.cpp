@@ -5,6 +5,7 @@
 #include "KsFormat.h"
 #include "KsPath.h"
 #include "ProgramVersion.h"
+#include "Settings.h"
 
 #include <algorithm>
 #include <optional>
@@ -42,6 +43,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     const std::string caption = ProgramCaption();
     Services.Window.SetCaption(caption);
     Services.Window.SetApplicationTitle(caption);
+    LoadSettings(Services.SettingsFile, Services.Window, Menu);
     Services.Window.UseTitleFont();
     Services.Window.AcceptDroppedFiles();
     CopyScanOptions();
@@ -54,6 +56,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 bool TFormCommands::FormCloseQuery() {
+    SaveSettings(Services.SettingsFile, Services.Window, Menu);
     return true;
 }
 
@@ -104,12 +107,17 @@ void TFormCommands::OpenFile_Click() {
 }
 
 void TFormCommands::About_Click() {
-    // The About box is not built yet.
+    Services.AboutBox.ShowAboutBox(PROGRAM_VERSION, "Chunkwell");
 }
 
 void TFormCommands::ToggleCheck_Click(TMenuItem item) {
     Menu.SetChecked(item, !Menu.Checked(item));
     CopyScanOptions();
+}
+
+void TFormCommands::TreeFont_Click() {
+    if (const auto chosen = Services.FontDialog.Choose(Services.Window.TreeFont()))
+        Services.Window.SetTreeFont(*chosen);
 }
 
 void TFormCommands::CopyScanOptions() {

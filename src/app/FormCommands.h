@@ -39,6 +39,10 @@ struct TWindowServices {
     IClipboard& Clipboard;
     IOpenDialog& OpenDialog;
     IChunkEditorFactory& Editors;
+    IFontDialog& FontDialog;
+    IAboutBox& AboutBox;
+    // Where the settings are read at creation and written at every close.
+    std::string SettingsFile;
 };
 
 class TFormCommands {
@@ -51,7 +55,7 @@ public:
 
     // Arguments as the program got them: the program itself first, then the file to open, if any.
     void FormCreate(const std::vector<std::string>& arguments);
-    // Always true: closing never fails.
+    // Saves the settings; always true: closing never fails, also when they cannot be saved.
     bool FormCloseQuery();
     // Opens the first of the dropped files.
     void FilesDropped(const std::vector<std::string>& paths);
@@ -65,6 +69,8 @@ public:
     void About_Click();
     void Close_Click() { Services.Window.Close(); }
     void ToggleCheck_Click(TMenuItem item);
+    // Lets the user choose the tree's font; it applies at once and is saved at the close.
+    void TreeFont_Click();
     void PopupMenu1Popup();
     // Virtual so that tests can see when a key or a shortcut reaches it.
     virtual void EditChunk_Click();

@@ -19,8 +19,9 @@ enum class TMenuItem {
     ExpandAll1,
     UndoWrite1,
     RedoWrite1,
+    TreeFont1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::RedoWrite1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::TreeFont1) + 1;
 
 class IMenu {
 public:

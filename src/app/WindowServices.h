@@ -4,10 +4,26 @@
 
 #include "KsMsgBox.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TKsFileDialog;
+
+// A rectangle on the desktop, in pixels.
+struct TWindowBounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TWindowBounds&) const = default;
+};
+
+// The states of the main window, as the settings store them.
+inline constexpr int WINDOW_NORMAL = 0;
+inline constexpr int WINDOW_MINIMISED = 1;
+inline constexpr int WINDOW_MAXIMISED = 2;
 
 class IMainWindow {
 public:
@@ -22,6 +38,18 @@ public:
     virtual void UseTitleFont() = 0;
     virtual void AcceptDroppedFiles() = 0;
     virtual void Close() = 0;
+
+    // The tree's font, as a font description.
+    [[nodiscard]] virtual std::string TreeFont() const = 0;
+    virtual void SetTreeFont(const std::string& description) = 0;
+    // The outer frame in the normal state; while minimised or maximised, the bounds it returns to.
+    [[nodiscard]] virtual TWindowBounds NormalBounds() const = 0;
+    virtual void SetNormalBounds(const TWindowBounds& bounds) = 0;
+    // WINDOW_NORMAL, WINDOW_MINIMISED or WINDOW_MAXIMISED.
+    [[nodiscard]] virtual int WindowState() const = 0;
+    virtual void SetWindowState(int state) = 0;
+    // The screens now attached, the primary one first.
+    [[nodiscard]] virtual std::vector<TWindowBounds> Screens() const = 0;
 };
 
 // A whole branch expanding or collapsing at once should be drawn once, at the end, and not reported
@@ -46,4 +74,19 @@ public:
     virtual ~IOpenDialog() = default;
     // Shows the Open dialog as Dialog describes it; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> Run(const TKsFileDialog& dialog) = 0;
+};
+
+class IFontDialog {
+public:
+    virtual ~IFontDialog() = default;
+    // Lets the user choose a font, starting from Current (a font description); the chosen font's
+    // description, or nothing when cancelled.
+    virtual std::optional<std::string> Choose(const std::string& current) = 0;
+};
+
+class IAboutBox {
+public:
+    virtual ~IAboutBox() = default;
+    // Shows the About box of the program Name built as Version until the user closes it.
+    virtual void ShowAboutBox(std::uint32_t version, const std::string& name) = 0;
 };

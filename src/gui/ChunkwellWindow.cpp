@@ -1,9 +1,13 @@
 #include "ChunkwellWindow.h"
 
+#include "AppIcon.h"
 #include "ChunkIcons.h"
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
+#include "FontDescriptions.h"
+#include "KsPath.h"
 #include "MainStatus.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -14,8 +18,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 namespace {
+
+// Beside a portable copy or a build, else in the user's configuration directory.
+std::string DefaultSettingsFile() {
+    const std::string dir = DataDir();
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return SettingsFileIn(dir, IsPortableDir(dir), userDir.toStdString() + "/");
+}
 
 std::vector<std::string> LocalFiles(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -40,10 +55,14 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FMenus = std::make_unique<TMainMenus>(*this, *FTree);
     FOpenDialog = std::make_unique<TQtOpenDialog>(*this);
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
+    FFontDialog = std::make_unique<TQtFontDialog>(*this);
+    const bool givenDir = !definitionsDir.empty();
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
+    FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands =
         std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
-                                        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors});
+                                        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors,
+                                                        *FFontDialog, *this, FSettingsFile});
     ConnectCommands();
     // The design's client area of 709 x 380 pixels below the menu.
     resize(709, 380 + menuBar()->sizeHint().height());
@@ -62,7 +81,14 @@ void TChunkwellWindow::Start(const QStringList& arguments) {
     for (const QString& argument : arguments)
         args.push_back(argument.toLocal8Bit().toStdString());
     Run([&] { FCommands->FormCreate(args); });
-    show();
+    // Shown in its state only now, after its normal bounds: Qt keeps the bounds a window had when it
+    // was last shown normal as those to restore.
+    if (FStartState == WINDOW_MAXIMISED)
+        showMaximized();
+    else if (FStartState == WINDOW_MINIMISED)
+        showMinimized();
+    else
+        show();
 }
 
 void TChunkwellWindow::ConnectCommands() {
@@ -74,6 +100,7 @@ void TChunkwellWindow::ConnectCommands() {
     on(TMenuItem::ReanalyseFile1, [&c] { c.ReanalyseFile_Click(); });
     on(TMenuItem::About1, [&c] { c.About_Click(); });
     on(TMenuItem::Close1, [&c] { c.Close_Click(); });
+    on(TMenuItem::TreeFont1, [&c] { c.TreeFont_Click(); });
     on(TMenuItem::UndoWrite1, [&c] { c.UndoWrite_Click(); });
     on(TMenuItem::RedoWrite1, [&c] { c.RedoWrite_Click(); });
     for (TMenuItem item :
@@ -138,4 +165,109 @@ void TChunkwellWindow::dropEvent(QDropEvent* event) {
     const std::vector<std::string> paths = LocalFiles(event->mimeData());
     event->acceptProposedAction();
     Run([&] { FCommands->FilesDropped(paths); });
+}
+
+std::string TChunkwellWindow::TreeFont() const {
+    return FontToString(FTree->font());
+}
+
+void TChunkwellWindow::SetTreeFont(const std::string& description) {
+    QFont font = StringToFont(description);
+    // The labels are columns: a face that is missing falls back to a fixed-pitch one.
+    font.setStyleHint(QFont::TypeWriter);
+    FTree->setFont(font);
+}
+
+void TChunkwellWindow::SetNormalBounds(const TWindowBounds& bounds) {
+    FNormalBounds = bounds;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const bool frameKnown = isVisible() && !frame.isEmpty();
+    move(bounds.Left, bounds.Top);
+    resize(std::max(1, bounds.Width - (frameKnown ? frame.width() : 0)),
+           std::max(1, bounds.Height - (frameKnown ? frame.height() : 0)));
+    FFrameFitPending = !frameKnown;
+}
+
+int TChunkwellWindow::WindowState() const {
+    if (!isVisible())
+        return FStartState;
+    if (isMinimized())
+        return WINDOW_MINIMISED;
+    return isMaximized() ? WINDOW_MAXIMISED : WINDOW_NORMAL;
+}
+
+void TChunkwellWindow::SetWindowState(int state) {
+    if (!isVisible()) {
+        FStartState = state;
+        return;
+    }
+    setWindowState(state == WINDOW_MINIMISED   ? Qt::WindowMinimized
+                   : state == WINDOW_MAXIMISED ? Qt::WindowMaximized
+                                               : Qt::WindowNoState);
+}
+
+std::vector<TWindowBounds> TChunkwellWindow::Screens() const {
+    std::vector<TWindowBounds> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const auto add = [&screens](const QScreen* screen) {
+        const QRect r = screen->geometry();
+        screens.push_back({r.left(), r.top(), r.width(), r.height()});
+    };
+    if (primary)
+        add(primary);
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            add(screen);
+    return screens;
+}
+
+void TChunkwellWindow::ShowAboutBox(std::uint32_t version, const std::string& name) {
+    ::ShowAboutBox(this, version, name, MainIcon(), FShell);
+}
+
+void TChunkwellWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FFrameFitPending)
+        QTimer::singleShot(0, this, [this] { FitFrameToNormalBounds(); });
+}
+
+void TChunkwellWindow::FitFrameToNormalBounds() {
+    if (!FFrameFitPending || windowState() != Qt::WindowNoState)
+        return;
+    FFrameFitPending = false;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        return;
+    resize(std::max(1, FNormalBounds.Width - frame.width()),
+           std::max(1, FNormalBounds.Height - frame.height()));
+    move(FNormalBounds.Left, FNormalBounds.Top);
+}
+
+void TChunkwellWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const Qt::WindowStates left = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    // Back to normal: to the bounds kept meanwhile, which the window did not always show before (it may
+    // have started maximised).
+    if ((change->oldState() & left) != 0 && windowState() == Qt::WindowNoState)
+        QTimer::singleShot(0, this, [this] { SetNormalBounds(FNormalBounds); });
+}
+
+void TChunkwellWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FollowNormalFrame();
+}
+
+void TChunkwellWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FollowNormalFrame();
+}
+
+void TChunkwellWindow::FollowNormalFrame() {
+    if (!isVisible() || FFrameFitPending || windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    FNormalBounds = {frame.left(), frame.top(), frame.width(), frame.height()};
 }

@@ -3,6 +3,7 @@
 // into Qt's event loop.
 #pragma once
 
+#include "AboutBox.h"
 #include "DesktopServices.h"
 #include "FormChunkEditor.h"
 #include "FormChunkwell.h"
@@ -19,12 +20,13 @@ class TChunkTreeModel;
 class TChunkTreeView;
 class TMainStatus;
 
-class TChunkwellWindow : public QMainWindow, public IMainWindow {
+class TChunkwellWindow : public QMainWindow, public IMainWindow, public IAboutBox {
     Q_OBJECT
 
 public:
     // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means
-    // the data directory (DataDir: the executable's, or the installed one).
+    // the data directory (DataDir: the executable's, or the installed one). The settings file lies in
+    // DefinitionsDir when one is given, else where SettingsFileIn puts it.
     explicit TChunkwellWindow(std::string definitionsDir = {});
     ~TChunkwellWindow() override;
 
@@ -47,9 +49,23 @@ public:
     void UseTitleFont() override;
     void AcceptDroppedFiles() override { setAcceptDrops(true); }
     void Close() override { close(); }
+    [[nodiscard]] std::string TreeFont() const override;
+    void SetTreeFont(const std::string& description) override;
+    [[nodiscard]] TWindowBounds NormalBounds() const override { return FNormalBounds; }
+    void SetNormalBounds(const TWindowBounds& bounds) override;
+    [[nodiscard]] int WindowState() const override;
+    void SetWindowState(int state) override;
+    [[nodiscard]] std::vector<TWindowBounds> Screens() const override;
+
+    void ShowAboutBox(std::uint32_t version, const std::string& name) override;
+    [[nodiscard]] const std::string& SettingsFile() const { return FSettingsFile; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -57,6 +73,11 @@ private:
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
     void Run(const std::function<void()>& command) { FCommands->Run(command); }
+    // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
+    void FollowNormalFrame();
+    // The frame's size is known only once the window is shown: the client area is then fitted so that
+    // the frame has the size the settings asked for.
+    void FitFrameToNormalBounds();
 
     TTreeStore FStore;
     TChunkTreeModel* FModel = nullptr;
@@ -66,6 +87,12 @@ private:
     TQtClipboard FClipboard;
     std::unique_ptr<TQtOpenDialog> FOpenDialog;
     std::unique_ptr<TQtChunkEditorFactory> FEditors;
+    std::unique_ptr<TQtFontDialog> FFontDialog;
+    TQtShellOpen FShell;
+    std::string FSettingsFile;
+    TWindowBounds FNormalBounds;
+    bool FFrameFitPending = false;
+    int FStartState = WINDOW_NORMAL; // the state the window shows in at the start
     std::unique_ptr<TFormChunkwell> FForm;
     std::unique_ptr<TFormCommands> FCommands;
 };

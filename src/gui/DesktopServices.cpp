@@ -1,7 +1,10 @@
 #include "DesktopServices.h"
 
+#include "FontDescriptions.h"
+
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -61,4 +64,13 @@ std::optional<std::string> TQtOpenDialog::Run(const TKsFileDialog& dialog) {
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return std::nullopt;
     return box.selectedFiles().front().toLocal8Bit().toStdString();
+}
+
+std::optional<std::string> TQtFontDialog::Choose(const std::string& current) {
+    bool chosen = false;
+    const QFont font =
+        QFontDialog::getFont(&chosen, StringToFont(current), &FOwner, QStringLiteral("Tree Font"));
+    if (!chosen)
+        return std::nullopt;
+    return FontToString(font);
 }

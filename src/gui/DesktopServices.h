@@ -28,3 +28,12 @@ public:
 private:
     QWidget& FOwner;
 };
+
+class TQtFontDialog : public IFontDialog {
+public:
+    explicit TQtFontDialog(QWidget& owner) : FOwner(owner) {}
+    std::optional<std::string> Choose(const std::string& current) override;
+
+private:
+    QWidget& FOwner;
+};

@@ -34,6 +34,8 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*options, TMenuItem::BigEndian1, "BigEndian1", "&Big Endian", Qt::CTRL | Qt::Key_B);
     Add(*options, TMenuItem::OddChunkPadding1, "OddChunkPadding1", "Odd Chunk &Padding",
         Qt::CTRL | Qt::Key_P);
+    options->addSeparator()->setObjectName(QStringLiteral("N5"));
+    Add(*options, TMenuItem::TreeFont1, "TreeFont1", "Tree &Font...", {});
     for (TMenuItem item : {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1})
         Action(item)->setCheckable(true);
     // The options as a first run starts.

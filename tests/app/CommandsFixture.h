@@ -30,6 +30,28 @@ public:
     void AcceptDroppedFiles() override { FLog.push_back("accept drops"); }
     void Close() override { FLog.push_back("close"); }
 
+    [[nodiscard]] std::string TreeFont() const override { return Font; }
+    void SetTreeFont(const std::string& description) override {
+        Font = description;
+        FLog.push_back("tree font " + description);
+    }
+    [[nodiscard]] TWindowBounds NormalBounds() const override { return Bounds; }
+    void SetNormalBounds(const TWindowBounds& bounds) override {
+        Bounds = bounds;
+        FLog.push_back("bounds");
+    }
+    [[nodiscard]] int WindowState() const override { return State; }
+    void SetWindowState(int state) override {
+        State = state;
+        FLog.push_back("state " + std::to_string(state));
+    }
+    [[nodiscard]] std::vector<TWindowBounds> Screens() const override { return ScreenList; }
+
+    std::string Font;
+    TWindowBounds Bounds;
+    int State = WINDOW_NORMAL;
+    std::vector<TWindowBounds> ScreenList{{0, 0, 1920, 1080}};
+
 private:
     std::vector<std::string>& FLog;
     std::string FTitle;
@@ -66,6 +88,24 @@ public:
     int Runs = 0;
 };
 
+class FakeFontDialog : public IFontDialog {
+public:
+    std::optional<std::string> Choose(const std::string& current) override {
+        Offered.push_back(current);
+        return Answer;
+    }
+    std::optional<std::string> Answer;
+    std::vector<std::string> Offered;
+};
+
+class FakeAboutBox : public IAboutBox {
+public:
+    void ShowAboutBox(std::uint32_t version, const std::string& name) override {
+        Shown.emplace_back(version, name);
+    }
+    std::vector<std::pair<std::uint32_t, std::string>> Shown;
+};
+
 // Counts the calls of the editing command, which has nothing else to show yet.
 class CountingCommands : public TFormCommands {
 public:
@@ -78,18 +118,20 @@ class CommandsFixture : public FormFixture {
 protected:
     CountingCommands& Commands() {
         if (!FCommands)
-            FCommands = std::make_unique<CountingCommands>(
-                Form(), FTree, FStatus, FMenu,
-                TWindowServices{FWindow, FDrawing, FClipboard, FDialog, FEditors});
+            FCommands = std::make_unique<CountingCommands>(Form(), FTree, FStatus, FMenu, Services());
         return *FCommands;
+    }
+
+    // The fakes, and the settings in the test's directory.
+    TWindowServices Services() {
+        return {FWindow,  FDrawing,    FClipboard, FDialog,
+                FEditors, FFontDialog, FAboutBox,  FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
     TFormCommands& EditingCommands() {
         if (!FEditingCommands)
-            FEditingCommands = std::make_unique<TFormCommands>(
-                Form(), FTree, FStatus, FMenu,
-                TWindowServices{FWindow, FDrawing, FClipboard, FDialog, FEditors});
+            FEditingCommands = std::make_unique<TFormCommands>(Form(), FTree, FStatus, FMenu, Services());
         return *FEditingCommands;
     }
 
@@ -114,6 +156,8 @@ protected:
     FakeClipboard FClipboard;
     FakeOpenDialog FDialog;
     FakeEditorFactory FEditors;
+    FakeFontDialog FFontDialog;
+    FakeAboutBox FAboutBox;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

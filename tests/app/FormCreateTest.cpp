@@ -29,6 +29,9 @@ TEST_F(FormCreateTest, StoresTheHandleNamesTheWindowThenWarnsBeforeOpening) {
     const std::vector<std::string> expected{"handle",
                                             "caption Kestrune Chunkwell 13.02.02",
                                             "title Kestrune Chunkwell 13.02.02",
+                                            "tree font \"Courier New\" 10",
+                                            "bounds",
+                                            "state 0",
                                             "title font",
                                             "accept drops",
                                             "message File Error"};
@@ -67,8 +70,7 @@ TEST_F(FormCreateTest, WarnsOnlyWhenTheDefinitionsAreNoRegularFile) {
         FMessages.clear();
         TTreeStore tree;
         TFormChunkwell form(tree, FStatus, FMenu, dir.Path() + "/");
-        TFormCommands commands(form, tree, FStatus, FMenu,
-                               {FWindow, FDrawing, FClipboard, FDialog, FEditors});
+        TFormCommands commands(form, tree, FStatus, FMenu, Services());
         commands.FormCreate({"chunkwell"});
         EXPECT_EQ(FMessages.size(), c.Warned ? 1u : 0u);
     }
@@ -93,7 +95,7 @@ TEST_F(FormCreateTest, OpensOnlyTheFirstArgument) {
         TTreeStore tree;
         TStatusTexts status;
         TFormChunkwell form(tree, status, FMenu, FDir.Path() + "/");
-        TFormCommands commands(form, tree, status, FMenu, {FWindow, FDrawing, FClipboard, FDialog, FEditors});
+        TFormCommands commands(form, tree, status, FMenu, Services());
         commands.FormCreate(c.Arguments);
         EXPECT_EQ(form.CurrentFileName, c.Opened) << c.Arguments.size() << " arguments";
         EXPECT_EQ(status.Text(PANEL_PATH), c.Opened);
@@ -102,10 +104,9 @@ TEST_F(FormCreateTest, OpensOnlyTheFirstArgument) {
     MainWindowHandle = 0;
 }
 
-TEST_F(FormCreateTest, CopiesTheScanOptionsAsTheMenuHoldsThem) {
+TEST_F(FormCreateTest, CopiesTheScanOptionsAsTheSettingsSetThem) {
     Form();
-    FMenu.SetChecked(TMenuItem::BigEndian1, true);
-    FMenu.SetChecked(TMenuItem::OddChunkPadding1, false);
+    FDir.WriteText("config.ini", "[ScanOptions]\nBigEndian=1\nOddChunkPadding=0\n");
     Commands().FormCreate({"chunkwell"});
     EXPECT_TRUE(Form().ChunkReader->FBigEndian);
     EXPECT_FALSE(Form().ChunkReader->FOddPadding);

@@ -65,7 +65,7 @@ TEST_F(ReanalyseTest, BeforeAnyFileScansTheEmptyPath) {
     TTreeStore tree;
     TStatusTexts status;
     TFormChunkwell form(tree, status, FMenu, FDir.Path() + "/");
-    TFormCommands commands(form, tree, status, FMenu, {FWindow, FDrawing, FClipboard, FDialog, FEditors});
+    TFormCommands commands(form, tree, status, FMenu, Services());
     commands.ReanalyseFile();
     EXPECT_EQ(status.Text(PANEL_PATH), "");
     EXPECT_EQ(status.Text(PANEL_COUNT), "Chunks: 0");

@@ -69,6 +69,7 @@ private slots:
         row("AnalyseChunkData1", "Analyse Chunk Data", QKeySequence(), true, true);
         row("BigEndian1", "&Big Endian", QKeySequence(Qt::CTRL | Qt::Key_B), true, false);
         row("OddChunkPadding1", "Odd Chunk &Padding", QKeySequence(Qt::CTRL | Qt::Key_P), true, true);
+        row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
         row("CollapseAll1", "&Collapse All", QKeySequence(Qt::CTRL | Qt::Key_Left), false, false, 1);
@@ -112,7 +113,7 @@ private slots:
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
         QCOMPARE(names(top[2]->menu()),
-                 QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1"}));
+                 QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "-", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
     }

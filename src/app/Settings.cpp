@@ -1,0 +1,86 @@
+#include "Settings.h"
+
+#include "KsIni.h"
+#include "KsPath.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr char SECTION_GENERAL[] = "General";
+constexpr char SECTION_SCAN_OPTIONS[] = "ScanOptions";
+constexpr char SECTION_WINDOW[] = "Window";
+constexpr char DEFAULT_TREE_FONT[] = "\"Courier New\" 10";
+constexpr int DEFAULT_WIDTH = 960;
+constexpr int DEFAULT_HEIGHT = 680;
+
+bool Overlaps(const TWindowBounds& a, const TWindowBounds& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+}
+
+// A window stored on a monitor that is gone would open where nobody can see it.
+TWindowBounds OnAScreen(TWindowBounds bounds, const std::vector<TWindowBounds>& screens) {
+    if (screens.empty())
+        return bounds;
+    for (const TWindowBounds& screen : screens)
+        if (Overlaps(bounds, screen))
+            return bounds;
+    const TWindowBounds& primary = screens.front();
+    bounds.Left = primary.Left + (primary.Width - bounds.Width) / 2;
+    bounds.Top = primary.Top + (primary.Height - bounds.Height) / 2;
+    return bounds;
+}
+
+} // namespace
+
+std::string SettingsFileIn(const std::string& executableDir, bool executableDirUsable,
+                           const std::string& userConfigDir) {
+    return (executableDirUsable ? executableDir : userConfigDir) + SETTINGS_FILE_NAME;
+}
+
+bool IsPortableDir(const std::string& dir) {
+    return !dir.empty() && IsRegularFile(dir + "RiffDef.ini") && access(dir.c_str(), W_OK) == 0;
+}
+
+void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu) {
+    const TKsIni ini(fileName);
+    window.SetTreeFont(ini.ReadString(SECTION_GENERAL, "TreeViewFont", DEFAULT_TREE_FONT));
+    menu.SetChecked(TMenuItem::AnalyseChunkData1, ini.ReadBool(SECTION_GENERAL, "AnalyseChunkData", true));
+    menu.SetChecked(TMenuItem::BigEndian1, ini.ReadBool(SECTION_SCAN_OPTIONS, "BigEndian", false));
+    menu.SetChecked(TMenuItem::OddChunkPadding1, ini.ReadBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", true));
+
+    const std::vector<TWindowBounds> screens = window.Screens();
+    const TWindowBounds primary = screens.empty() ? TWindowBounds{} : screens.front();
+    TWindowBounds bounds;
+    bounds.Width = ini.ReadInteger(SECTION_WINDOW, "Width", DEFAULT_WIDTH);
+    bounds.Height = ini.ReadInteger(SECTION_WINDOW, "Height", DEFAULT_HEIGHT);
+    bounds.Left = ini.ReadInteger(SECTION_WINDOW, "Left", primary.Left + (primary.Width - bounds.Width) / 2);
+    bounds.Top = ini.ReadInteger(SECTION_WINDOW, "Top", primary.Top + (primary.Height - bounds.Height) / 2);
+    window.SetNormalBounds(OnAScreen(bounds, screens));
+
+    const int state = ini.ReadInteger(SECTION_WINDOW, "State", WINDOW_NORMAL);
+    window.SetWindowState(state == WINDOW_MINIMISED || state == WINDOW_MAXIMISED ? state : WINDOW_NORMAL);
+}
+
+void SaveSettings(const std::string& fileName, const IMainWindow& window, const IMenu& menu) {
+    // The user's configuration directory may not exist before the first save.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
+    TKsIni ini(fileName);
+    ini.WriteString(SECTION_GENERAL, "TreeViewFont", window.TreeFont());
+    ini.WriteBool(SECTION_GENERAL, "AnalyseChunkData", menu.Checked(TMenuItem::AnalyseChunkData1));
+    ini.WriteBool(SECTION_SCAN_OPTIONS, "BigEndian", menu.Checked(TMenuItem::BigEndian1));
+    ini.WriteBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", menu.Checked(TMenuItem::OddChunkPadding1));
+    const int state = window.WindowState();
+    ini.WriteInteger(SECTION_WINDOW, "State", state);
+    // While minimised or maximised the bounds on show are not the ones to come back to.
+    if (state != WINDOW_NORMAL)
+        return;
+    const TWindowBounds bounds = window.NormalBounds();
+    ini.WriteInteger(SECTION_WINDOW, "Width", bounds.Width);
+    ini.WriteInteger(SECTION_WINDOW, "Height", bounds.Height);
+    ini.WriteInteger(SECTION_WINDOW, "Left", bounds.Left);
+    ini.WriteInteger(SECTION_WINDOW, "Top", bounds.Top);
+}

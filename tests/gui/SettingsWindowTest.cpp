@@ -1,0 +1,144 @@
+// The settings on the real window: font descriptions of Qt fonts, the tree font, bounds and state as the
+// window applies and reports them, and a restart through config.ini.
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "FontDescriptions.h"
+#include "GuiFiles.h"
+#include "KsFontDescription.h"
+#include "KsMsgBox.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TChunkwellWindow> StartWindow() {
+        auto window = std::make_unique<TChunkwellWindow>(WriteDefinitions(FDir));
+        window->Start({"chunkwell"});
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not exposed");
+        return window;
+    }
+    static int Pixels(int points) { return MulDiv(points, ScreenResolution(), 72); }
+
+    TTempDir FDir;
+
+private slots:
+    void init() {
+        SetMsgBoxHandler([](const TMessage& message) {
+            qWarning("message: %s", message.Text.c_str());
+            return IDOK;
+        });
+        std::remove(FDir.File("config.ini").c_str());
+    }
+
+    void descriptionsOfQtFonts_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("default") << "\"Courier New\" 10"
+                                 << "Courier New" << 10 << false << false << "\"Courier New\" 10";
+        QTest::newRow("styles") << "\"Arial\" 9 bi"
+                                << "Arial" << 9 << true << true << "\"Arial\" 9 bi";
+        QTest::newRow("empty") << ""
+                               << "Tahoma" << 8 << false << false << "\"Tahoma\" 8";
+        QTest::newRow("any order") << "b 12 \"DejaVu Sans Mono\""
+                                   << "DejaVu Sans Mono" << 12 << true << false
+                                   << "\"DejaVu Sans Mono\" 12 b";
+    }
+
+    void descriptionsOfQtFonts() {
+        QFETCH(QString, description);
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, written);
+        const QFont font = StringToFont(description.toStdString());
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), Pixels(points));
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.italic(), italic);
+        QCOMPARE(QString::fromStdString(FontToString(font)), written);
+    }
+
+    void aFontChosenInPointsIsWrittenInPoints() {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSize(11);
+        font.setUnderline(true);
+        font.setStrikeOut(true);
+        QCOMPARE(QString::fromStdString(FontToString(font)), QStringLiteral("\"DejaVu Serif\" 11 us"));
+        // A size edited by hand to something absurd gives a large font, not a broken one.
+        QVERIFY(StringToFont("\"Arial\" 100000").pixelSize() <= 512);
+    }
+
+    void aFirstRunShowsTheDefaultsAndWritesThem() {
+        auto window = StartWindow();
+        QCOMPARE(window->Chunk_Tree()->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(10));
+        QTRY_COMPARE(window->frameGeometry().size(), QSize(960, 680));
+        QCOMPARE(window->WindowState(), WINDOW_NORMAL);
+        window->close();
+        const std::string saved = ReadAllText(FDir.File("config.ini"));
+        QVERIFY(saved.find("TreeViewFont=\"Courier New\" 10\n") != std::string::npos);
+        QVERIFY(saved.find("State=0\nWidth=960\nHeight=680\n") != std::string::npos);
+    }
+
+    void boundsAndStateSurviveARestart() {
+        FDir.WriteText("config.ini", "[General]\nTreeViewFont=\"DejaVu Sans\" 12 b\n"
+                                     "[Window]\nState=0\nWidth=640\nHeight=400\nLeft=30\nTop=40\n");
+        {
+            auto window = StartWindow();
+            QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 640, 400));
+            QVERIFY(window->Chunk_Tree()->font().bold());
+            window->move(50, 60);
+            QTRY_COMPARE(window->NormalBounds(), (TWindowBounds{50, 60, 640, 400}));
+            window->showMaximized();
+            QTRY_VERIFY(window->isMaximized());
+            QCOMPARE(window->WindowState(), WINDOW_MAXIMISED);
+            // The bounds to come back to are kept while maximised.
+            QCOMPARE(window->NormalBounds(), (TWindowBounds{50, 60, 640, 400}));
+            window->close();
+        }
+        const std::string saved = ReadAllText(FDir.File("config.ini"));
+        QVERIFY(saved.find("State=2\nWidth=640\nHeight=400\nLeft=30\nTop=40\n") != std::string::npos);
+        QVERIFY(saved.find("TreeViewFont=\"DejaVu Sans\" 12 b\n") != std::string::npos);
+
+        auto window = StartWindow();
+        QTRY_VERIFY(window->isMaximized());
+        window->showNormal();
+        QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 640, 400));
+    }
+
+    void treeFontComesFromTheFontDialog() {
+        auto window = StartWindow();
+        QFont chosen;
+        QTimer::singleShot(50, [&chosen] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QFont font(QStringLiteral("DejaVu Serif"));
+            font.setPointSize(14);
+            dialog->setCurrentFont(font);
+            chosen = dialog->currentFont();
+            dialog->accept();
+        });
+        window->Menus().Action(TMenuItem::TreeFont1)->trigger();
+        QCOMPARE(chosen.pointSize(), 14);
+        QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(14));
+        QCOMPARE(window->TreeFont(), FontToString(chosen));
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"
