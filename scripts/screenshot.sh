@@ -27,7 +27,7 @@ rm -f "$out"
 # Under the virtual server: start the window, wait until it is mapped and has painted, type the keys,
 # take the picture.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-xvfb-run --auto-servernum --server-args="-screen 0 1024x640x24" bash -c '
+xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     "$1/chunkwell" "$2" &
     app=$!
     trap "kill $app 2>/dev/null || true" EXIT
@@ -48,9 +48,12 @@ xvfb-run --auto-servernum --server-args="-screen 0 1024x640x24" bash -c '
                 xwd -silent -id "$window" -out "$dump"
                 convert "xwd:$dump" "$3"
                 if [ "$focused" != "$window" ]; then
+                    eval "$(xdotool getwindowgeometry --shell "$window")"
+                    main_x=$X
+                    main_y=$Y
                     eval "$(xdotool getwindowgeometry --shell "$focused")"
                     xwd -silent -id "$focused" -out "$dump"
-                    convert "$3" "xwd:$dump" -geometry "+$X+$Y" -composite "$3"
+                    convert "$3" "xwd:$dump" -geometry "+$((X - main_x))+$((Y - main_y))" -composite "$3"
                 fi
                 rm -f "$dump"
                 exit 0
