@@ -102,33 +102,31 @@ void TEditCommands::RefreshFields(TNodeId chunkNode, std::uint32_t position) {
 }
 
 void TEditCommands::UndoWrite_Click() {
-    const TWriteRecord* record = FHistory.UndoRecord();
-    if (!record)
-        return;
-    const TWriteRecord undone = *record;
-    const TReplaceResult result =
-        ReplaceBytesAt(Form.CurrentFileName, undone.Place.Offset, undone.After, undone.Before);
-    if (result == TReplaceResult::Replaced) {
-        FHistory.Undone();
-        ShowWritten(undone.Place);
-    } else {
-        ShowReplaceRefusal(result, true, undone.Place.Offset, Form.CurrentFileName);
-    }
-    ShowHistoryState();
+    StepHistory(true);
 }
 
 void TEditCommands::RedoWrite_Click() {
-    const TWriteRecord* record = FHistory.RedoRecord();
+    StepHistory(false);
+}
+
+void TEditCommands::StepHistory(bool undo) {
+    const TWriteRecord* record = undo ? FHistory.UndoRecord() : FHistory.RedoRecord();
     if (!record)
         return;
-    const TWriteRecord redone = *record;
+    // The refresh rescans, and the history may drop the record meanwhile.
+    const TWriteRecord step = *record;
+    const std::vector<std::uint8_t>& expected = undo ? step.After : step.Before;
+    const std::vector<std::uint8_t>& replacement = undo ? step.Before : step.After;
     const TReplaceResult result =
-        ReplaceBytesAt(Form.CurrentFileName, redone.Place.Offset, redone.Before, redone.After);
+        ReplaceBytesAt(Form.CurrentFileName, step.Place.Offset, expected, replacement);
     if (result == TReplaceResult::Replaced) {
-        FHistory.Redone();
-        ShowWritten(redone.Place);
+        if (undo)
+            FHistory.Undone();
+        else
+            FHistory.Redone();
+        ShowWritten(step.Place);
     } else {
-        ShowReplaceRefusal(result, false, redone.Place.Offset, Form.CurrentFileName);
+        ShowReplaceRefusal(result, undo, step.Place.Offset, Form.CurrentFileName);
     }
     ShowHistoryState();
 }

@@ -33,6 +33,9 @@ private:
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).
     void RefreshFields(TNodeId chunkNode, std::uint32_t position);
+    // Takes the last write back (Undo) or makes the next one again, where the file still holds the bytes
+    // expected there.
+    void StepHistory(bool undo);
     // Shows the file after an undo or redo as after the write itself.
     void ShowWritten(const TWritePlace& place);
     [[nodiscard]] TNodeId ChunkNodeAt(std::uint64_t offset) const;

@@ -1,5 +1,7 @@
 #include "DumpOptions.h"
 
+#include "KsPath.h"
+
 std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args) {
     TDumpOptions options;
     bool haveFile = false;
@@ -22,9 +24,7 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
         } else if (arg == "--json") {
             options.Json = true;
         } else if (arg == "--defs" && i + 1 < args.size()) {
-            options.DefinitionsDir = args[++i];
-            if (options.DefinitionsDir.empty() || options.DefinitionsDir.back() != '/')
-                options.DefinitionsDir.push_back('/');
+            options.DefinitionsDir = AsDirectory(args[++i]);
         } else {
             return std::nullopt;
         }

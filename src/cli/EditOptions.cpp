@@ -1,6 +1,7 @@
 #include "EditOptions.h"
 
 #include "KsNumbers.h"
+#include "KsPath.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
         } else if (arg == "--defs") {
             if (i + 1 == args.size())
                 return std::string("--defs needs a DIR");
-            options.DefinitionsDir = args[++i];
-            if (options.DefinitionsDir.empty() || options.DefinitionsDir.back() != '/')
-                options.DefinitionsDir.push_back('/');
+            options.DefinitionsDir = AsDirectory(args[++i]);
         } else {
             return "unknown option '" + arg + "'";
         }

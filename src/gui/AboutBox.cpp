@@ -2,6 +2,8 @@
 
 #include "KsPath.h"
 
+#include "DesignScale.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
@@ -11,10 +13,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
-#include <cmath>
 
 #if !defined(CHUNKWELL_HOMEPAGE) || !defined(CHUNKWELL_CONTACT)
 #error "CHUNKWELL_HOMEPAGE and CHUNKWELL_CONTACT come from the cache variables of src/gui/CMakeLists.txt"
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double DESIGN_DPI = 96.0;
 // Pixels per dialog unit of an 8-point Tahoma dialog at 96 dots per inch.
 constexpr double DLU_X = 1.5;
 constexpr double DLU_Y = 1.625;
@@ -78,16 +77,11 @@ void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
 TAboutBox::TAboutBox(QWidget* owner, std::uint32_t version, const std::string& name, const QIcon& icon,
                      IShellOpen& shell, std::string dataDir)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FShell(shell), FDataDir(std::move(dataDir)) {
+      FShell(shell), FDataDir(std::move(dataDir)), FScale(owner) {
     setObjectName(QStringLiteral("AboutBox"));
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        FScale = screen->logicalDotsPerInchY() / DESIGN_DPI;
     const QString programName = QString::fromStdString(name);
     setWindowTitle(QStringLiteral("About ") + programName);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DesignDialogFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, BACKGROUND_COLOUR);
     setPalette(background);
@@ -98,7 +92,7 @@ TAboutBox::TAboutBox(QWidget* owner, std::uint32_t version, const std::string& n
     FIcon->setObjectName(QStringLiteral("Icon_Image"));
     FIcon->setGeometry(DluRect(8, 8, 21, 20));
     FIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FIcon->setPixmap(icon.pixmap(QSize(Scaled(ICON_SIZE), Scaled(ICON_SIZE)), devicePixelRatioF()));
+    FIcon->setPixmap(icon.pixmap(QSize(FScale(ICON_SIZE), FScale(ICON_SIZE)), devicePixelRatioF()));
     FIcon->setToolTip(QStringLiteral("Change log (Shift+click: read-me)"));
     FIcon->setCursor(Qt::PointingHandCursor);
     connect(FIcon, &TClickLabel::Clicked, this,
@@ -109,7 +103,7 @@ TAboutBox::TAboutBox(QWidget* owner, std::uint32_t version, const std::string& n
     FName->setObjectName(QStringLiteral("Name_Label"));
     QFont nameFont(QStringLiteral("Verdana"));
     nameFont.setBold(true);
-    nameFont.setPixelSize(Scaled(NAME_PIXELS));
+    nameFont.setPixelSize(FScale(NAME_PIXELS));
     FName->setFont(nameFont);
 
     FCredits = new QLabel(this);
@@ -144,12 +138,12 @@ TAboutBox::TAboutBox(QWidget* owner, std::uint32_t version, const std::string& n
     FLine->setObjectName(QStringLiteral("Sunken_Line"));
     FLine->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     FLine->setPalette(standard);
-    FLine->setGeometry(DluX(-2), DluY(78), DluX(212) - DluX(-2), Scaled(2));
+    FLine->setGeometry(DluX(-2), DluY(78), DluX(212) - DluX(-2), FScale(2));
     FBand = new QWidget(this);
     FBand->setObjectName(QStringLiteral("Bottom_Band"));
     FBand->setPalette(standard);
     FBand->setAutoFillBackground(true);
-    FBand->setGeometry(0, client.height() - Scaled(BAND_HEIGHT), client.width(), Scaled(BAND_HEIGHT));
+    FBand->setGeometry(0, client.height() - FScale(BAND_HEIGHT), client.width(), FScale(BAND_HEIGHT));
 
     FClose = new QPushButton(QStringLiteral("&Close"), this);
     FClose->setObjectName(QStringLiteral("Close_Btn"));
@@ -167,20 +161,16 @@ TAboutBox::TAboutBox(QWidget* owner, std::uint32_t version, const std::string& n
 }
 
 int TAboutBox::DluX(int units) const {
-    return static_cast<int>(std::lround(units * DLU_X * FScale));
+    return FScale(units * DLU_X);
 }
 
 int TAboutBox::DluY(int units) const {
-    return static_cast<int>(std::lround(units * DLU_Y * FScale));
+    return FScale(units * DLU_Y);
 }
 
 QRect TAboutBox::DluRect(int left, int top, int width, int height) const {
     // From the edges, so that rounding never opens a gap or an overlap between neighbours.
     return {QPoint(DluX(left), DluY(top)), QPoint(DluX(left + width) - 1, DluY(top + height) - 1)};
-}
-
-int TAboutBox::Scaled(int designPixels) const {
-    return static_cast<int>(std::lround(designPixels * FScale));
 }
 
 void TAboutBox::SetUpLabel(QLabel& label, const QRect& bounds, const QString& text, const QColor& colour) {

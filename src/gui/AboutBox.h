@@ -2,6 +2,7 @@
 // opens the read-me or the change log lying among the program's data files.
 #pragma once
 
+#include "DesignScale.h"
 #include "ProgramVersion.h"
 
 #include <QDialog>
@@ -77,13 +78,12 @@ private:
     [[nodiscard]] int DluX(int units) const;
     [[nodiscard]] int DluY(int units) const;
     [[nodiscard]] QRect DluRect(int left, int top, int width, int height) const;
-    [[nodiscard]] int Scaled(int designPixels) const;
     static void SetUpLabel(QLabel& label, const QRect& bounds, const QString& text, const QColor& colour);
     void OpenDataFile(bool readme);
 
     IShellOpen& FShell;
     std::string FDataDir;
-    double FScale = 1.0;
+    TDesignScale FScale;
     TClickLabel* FIcon = nullptr;
     QLabel* FName = nullptr;
     QLabel* FCredits = nullptr;

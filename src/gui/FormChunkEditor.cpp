@@ -2,6 +2,8 @@
 
 #include "ChunkEditor.h"
 
+#include "DesignScale.h"
+
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -11,11 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cmath>
 
 namespace {
 
-constexpr double DESIGN_DPI = 96.0;
 constexpr int DESIGN_CLIENT_HEIGHT = 66;
 constexpr int BUTTON_WIDTH = 81;
 constexpr int BUTTON_HEIGHT = 22;
@@ -61,14 +61,9 @@ void TChunkEditBox::focusInEvent(QFocusEvent* event) {
 
 TFormChunkEditor::TFormChunkEditor(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FOwner(owner) {
+      FOwner(owner), FScale(owner) {
     setObjectName(QStringLiteral("FormChunkEditor"));
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        FScale = screen->logicalDotsPerInchY() / DESIGN_DPI;
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DesignDialogFont());
 
     FWriteButton = new QPushButton(QStringLiteral("&Write"), this);
     FWriteButton->setObjectName(QStringLiteral("Write_Btn"));
@@ -78,10 +73,6 @@ TFormChunkEditor::TFormChunkEditor(QWidget* owner)
     FCancelButton->setObjectName(QStringLiteral("Cancel_Btn"));
     connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetClientHeight(DESIGN_CLIENT_HEIGHT);
-}
-
-int TFormChunkEditor::Scaled(int designPixels) const {
-    return static_cast<int>(std::lround(designPixels * FScale));
 }
 
 QFont TFormChunkEditor::EditFont() {
@@ -96,7 +87,7 @@ QFont TFormChunkEditor::EditFont() {
 
 IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     auto* label = new QLabel(QString::fromStdString(row.Caption), this);
-    label->move(Scaled(row.LabelLeft), Scaled(row.LabelTop));
+    label->move(FScale(row.LabelLeft), FScale(row.LabelTop));
     label->adjustSize();
 
     auto* edit = new TChunkEditBox(this);
@@ -110,7 +101,7 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
         palette.setColor(QPalette::Base, this->palette().color(QPalette::Button));
         edit->setPalette(palette);
     }
-    edit->setGeometry(Scaled(row.EditLeft), Scaled(row.EditTop), Scaled(row.EditWidth),
+    edit->setGeometry(FScale(row.EditLeft), FScale(row.EditTop), FScale(row.EditWidth),
                       edit->sizeHint().height());
     return *edit;
 }
@@ -120,10 +111,10 @@ void TFormChunkEditor::SetCaption(const std::string& caption) {
 }
 
 void TFormChunkEditor::SetClientHeight(int height) {
-    setFixedSize(Scaled(EDITOR_CLIENT_WIDTH), Scaled(height));
-    const int top = Scaled(height - BUTTON_BOTTOM_DISTANCE);
-    FWriteButton->setGeometry(Scaled(24), top, Scaled(BUTTON_WIDTH), Scaled(BUTTON_HEIGHT));
-    FCancelButton->setGeometry(Scaled(112), top, Scaled(BUTTON_WIDTH), Scaled(BUTTON_HEIGHT));
+    setFixedSize(FScale(EDITOR_CLIENT_WIDTH), FScale(height));
+    const int top = FScale(height - BUTTON_BOTTOM_DISTANCE);
+    FWriteButton->setGeometry(FScale(24), top, FScale(BUTTON_WIDTH), FScale(BUTTON_HEIGHT));
+    FCancelButton->setGeometry(FScale(112), top, FScale(BUTTON_WIDTH), FScale(BUTTON_HEIGHT));
 }
 
 int TFormChunkEditor::ShowModal() {

@@ -2,6 +2,7 @@
 // logic adds at run time. Positions are the design's pixels at 96 dots per inch, scaled to the screen.
 #pragma once
 
+#include "DesignScale.h"
 #include "EditorForm.h"
 
 #include <QDialog>
@@ -54,11 +55,10 @@ public:
     [[nodiscard]] static QFont EditFont();
 
 private:
-    [[nodiscard]] int Scaled(int designPixels) const;
     void CentreOnOwnerScreen();
 
     QWidget* FOwner;
-    double FScale = 1.0;
+    TDesignScale FScale;
     int FRowCount = 0;
     QPushButton* FWriteButton = nullptr;
     QPushButton* FCancelButton = nullptr;

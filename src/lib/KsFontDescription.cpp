@@ -1,5 +1,7 @@
 #include "KsFontDescription.h"
 
+#include "KsNumbers.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -28,38 +30,14 @@ std::int32_t PixelHeight(std::int32_t points, std::int32_t resolution) {
     return -MulDiv(points, resolution, PointsPerInch);
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal digits up to 2147483647, or "0x" and hexadecimal digits whose 32 bits are taken as signed.
 // No sign and no other prefix: a hyphen never reaches here, being a delimiter.
 std::optional<std::int32_t> ParseSize(std::string_view token) {
-    unsigned base = 10;
-    std::uint64_t limit = INT32_MAX;
-    if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-        token.remove_prefix(2);
-        base = 16;
-        limit = UINT32_MAX;
-    }
-    if (token.empty())
+    const bool hex = token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
+    const auto value = hex ? ParseDigits(token.substr(2), 16, UINT32_MAX) : ParseDigits(token, 10, INT32_MAX);
+    if (!value)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : token) {
-        const int digit = DigitValue(c);
-        if (digit < 0 || static_cast<unsigned>(digit) >= base)
-            return std::nullopt;
-        value = value * base + static_cast<unsigned>(digit);
-        if (value > limit)
-            return std::nullopt;
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
 }
 
 // Drops blanks and control characters, which a hand-edited file may hold around any part.

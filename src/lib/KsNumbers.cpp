@@ -16,22 +16,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The digits' value when it does not exceed Limit; leading zeros never overflow.
-std::optional<std::uint64_t> DigitsValue(std::string_view digits, unsigned base, std::uint64_t limit) {
-    if (digits.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int digit = HexDigit(c);
-        if (digit < 0 || static_cast<unsigned>(digit) >= base)
-            return std::nullopt;
-        if (value > (limit - static_cast<std::uint64_t>(digit)) / base)
-            return std::nullopt;
-        value = value * base + static_cast<std::uint64_t>(digit);
-    }
-    return value;
-}
-
 struct TSignedText {
     bool Negative = false;
     std::string_view Digits;
@@ -66,17 +50,32 @@ std::optional<std::string_view> AfterHexPrefix(std::string_view text,
 std::optional<std::uint32_t> Parse32(std::string_view text, std::uint64_t maxDecimal) {
     text = SkipBlanks(text);
     if (const auto hex = AfterHexPrefix(text, {"0x", "0X", "$", "x", "X"})) {
-        const auto value = DigitsValue(*hex, 16, 0xFFFFFFFFu);
+        const auto value = ParseDigits(*hex, 16, 0xFFFFFFFFu);
         return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
     }
     const TSignedText split = SplitSign(text);
-    const auto magnitude = DigitsValue(split.Digits, 10, split.Negative ? 0x80000000u : maxDecimal);
+    const auto magnitude = ParseDigits(split.Digits, 10, split.Negative ? 0x80000000u : maxDecimal);
     if (!magnitude)
         return std::nullopt;
     return static_cast<std::uint32_t>(split.Negative ? 0 - *magnitude : *magnitude);
 }
 
 } // namespace
+
+std::optional<std::uint64_t> ParseDigits(std::string_view digits, unsigned base, std::uint64_t limit) {
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        const int digit = HexDigit(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base)
+            return std::nullopt;
+        if (value > (limit - static_cast<std::uint64_t>(digit)) / base)
+            return std::nullopt;
+        value = value * base + static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
     const auto value = Parse32(text, INT32_MAX);
@@ -91,7 +90,7 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) {
     const TSignedText split = SplitSign(SkipBlanks(text));
     const auto hex = AfterHexPrefix(split.Digits, {"0x", "0X", "$"});
     const std::uint64_t limit = split.Negative ? std::uint64_t{INT64_MAX} + 1 : std::uint64_t{INT64_MAX};
-    const auto magnitude = hex ? DigitsValue(*hex, 16, limit) : DigitsValue(split.Digits, 10, limit);
+    const auto magnitude = hex ? ParseDigits(*hex, 16, limit) : ParseDigits(split.Digits, 10, limit);
     if (!magnitude)
         return std::nullopt;
     return static_cast<std::int64_t>(split.Negative ? 0 - *magnitude : *magnitude);

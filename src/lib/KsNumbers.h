@@ -12,6 +12,11 @@
 // that fit in 32 bits; nothing may follow. Nothing when the text breaks the rule.
 [[nodiscard]] std::optional<std::int32_t> ParseInteger(std::string_view text);
 
+// The value of Digits in Base (10 or 16, letters in either case), when it does not exceed Limit; nothing
+// for an empty text, any other character, or a larger value. Leading zeros never overflow.
+[[nodiscard]] std::optional<std::uint64_t> ParseDigits(std::string_view digits, unsigned base,
+                                                       std::uint64_t limit);
+
 // The number rule of the editor's rows: as ParseInteger, but decimal values reach from -2147483648 up to
 // 4294967295, so that every 32-bit size can be typed as shown; a negative value stands for its 32-bit
 // two's complement.

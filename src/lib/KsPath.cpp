@@ -33,3 +33,9 @@ std::string DataDir() {
         return executableDir;
     return executableDir + CHUNKWELL_INSTALLED_DATA_DIR;
 }
+
+std::string AsDirectory(std::string dir) {
+    if (dir.empty() || dir.back() != '/')
+        dir.push_back('/');
+    return dir;
+}

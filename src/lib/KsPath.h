@@ -15,3 +15,5 @@
 // trailing separator: the executable's directory when it holds RiffDef.ini (a build tree or a portable
 // copy), else the data directory of an installed program, found relative to the executable.
 [[nodiscard]] std::string DataDir();
+// Dir with a trailing separator, as the program's directory names are kept.
+[[nodiscard]] std::string AsDirectory(std::string dir);
