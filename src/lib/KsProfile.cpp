@@ -1,10 +1,12 @@
 #include "KsProfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -92,7 +94,7 @@ template <typename TVisit> void ForEachLine(std::string_view text, TVisit&& visi
     }
 }
 
-enum class TReadStatus { Read, Missing, Failed };
+enum class TReadStatus { Read, Missing, Failed, TooLarge };
 
 struct TFileContents {
     TReadStatus Status = TReadStatus::Failed;
@@ -112,13 +114,26 @@ TFileContents ReadWholeFile(const std::string& fileName) {
         close(fd);
         return result;
     }
+    constexpr std::size_t Limit = ProfileSizeLimit;
+    if (static_cast<std::uint64_t>(result.Info.st_size) > Limit) {
+        close(fd);
+        result.Status = TReadStatus::TooLarge;
+        return result;
+    }
     // One byte of room past the size seen, so that the usual case ends on a zero read without growing;
-    // the loop still copes with a file that grows meanwhile or reports no size (/proc).
+    // the loop still copes with a file that grows meanwhile or reports no size (/proc), and reads no
+    // more than one byte past the limit to find that it is over.
     std::string text(static_cast<std::size_t>(result.Info.st_size) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
+        if (used == text.size()) {
+            if (used > Limit) {
+                close(fd);
+                result.Status = TReadStatus::TooLarge;
+                return result;
+            }
+            text.resize(std::min(text.size() * 2, Limit + 1));
+        }
         const ssize_t count = read(fd, text.data() + used, text.size() - used);
         if (count < 0) {
             if (errno == EINTR)
@@ -209,6 +224,44 @@ bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) 
     return true;
 }
 
+// Keeps the other writers of a file out, in this process and in others, for as long as it lives. The
+// lock is on a file beside it, since each write replaces the file itself by a rename: a lock on the old
+// inode would not stop a writer that opened the new one. flock() rather than fcntl() locks, which
+// belong to the whole process, so would not keep out another thread, and are dropped when any
+// descriptor of the file in the process is closed.
+class TWriteLock {
+public:
+    // Mode is that of a lock file still to be created: the file's own, so that whoever may not read
+    // the file may not hold up its writers either.
+    TWriteLock(const std::string& target, mode_t mode) {
+        const std::string name = target + ".lock";
+        FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        // A lock file left by another user; a descriptor only for reading serves flock() as well.
+        if (FFd < 0 && errno == EACCES)
+            FFd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FFd < 0)
+            return;
+        while (flock(FFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(FFd);
+                FFd = -1;
+                return;
+            }
+        }
+    }
+    ~TWriteLock() {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TWriteLock(const TWriteLock&) = delete;
+    TWriteLock& operator=(const TWriteLock&) = delete;
+
+    [[nodiscard]] bool Held() const { return FFd >= 0; }
+
+private:
+    int FFd = -1;
+};
+
 // A line break anywhere, or an '=' in the key, would add lines or move the split instead of setting
 // the value; a key read back as a comment or a section line could never be found again.
 bool CanWrite(std::string_view section, std::string_view key, std::string_view value) {
@@ -293,10 +346,13 @@ std::string WithValueSet(std::string_view text, std::string_view section, std::s
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TRawLine& line = lines[i];
         if (i == keyLine) {
-            // Up to the '=' and the blanks after it as they were, so that the layout of the line holds.
+            // Up to the '=' and the blanks after it as they were, so that the layout of the line holds;
+            // but not when the value begins with a blank itself: the next write could not tell its
+            // blanks from the layout's, and each identical write would add them once more.
             std::size_t valueStart = line.Body.find('=') + 1;
-            while (valueStart < line.Body.size() && IsBlank(line.Body[valueStart]))
-                ++valueStart;
+            if (value.empty() || !IsBlank(value.front()))
+                while (valueStart < line.Body.size() && IsBlank(line.Body[valueStart]))
+                    ++valueStart;
             result += line.Body.substr(0, valueStart);
             result += value;
             result += line.End;
@@ -392,13 +448,16 @@ bool TProfileFile::Refresh() {
         return false;
 
     const TFileContents file = ReadWholeFile(FFileName);
+    const bool read = file.Status == TReadStatus::Read;
+    const bool tooLarge = file.Status == TReadStatus::TooLarge;
     // The stamp of the open file rather than the one seen above, in case it changed in between.
-    const TStamp read = file.Status == TReadStatus::Read ? stampOf(file.Info) : TStamp{};
-    if (FStamp && *FStamp == read)
+    const TStamp stamp = read || tooLarge ? stampOf(file.Info) : TStamp{};
+    if (FStamp && *FStamp == stamp)
         return false;
-    FStamp = read;
-    FSnapshot = std::make_shared<const TProfileSnapshot>(
-        file.Status == TReadStatus::Read ? TProfileSnapshot::Parse(file.Text) : TProfileSnapshot());
+    FStamp = stamp;
+    FTooLarge = tooLarge;
+    FSnapshot = std::make_shared<const TProfileSnapshot>(read ? TProfileSnapshot::Parse(file.Text)
+                                                              : TProfileSnapshot());
     return true;
 }
 
@@ -423,9 +482,17 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     if (!CanWrite(section, key, value))
         return false;
     const std::string target = ResolvedTarget(fileName);
+    struct stat info {};
+    const bool present = stat(target.c_str(), &info) == 0;
+    // Refused before a lock file could be left beside a directory or a device.
+    if (present && !S_ISREG(info.st_mode))
+        return false;
+    const TWriteLock lock(target, present ? info.st_mode & 0666 : 0666);
+    if (!lock.Held())
+        return false;
     const TFileContents existing = ReadWholeFile(target);
     // Only a file that is really absent may be started afresh; one that cannot be read would be lost.
-    if (existing.Status == TReadStatus::Failed)
+    if (existing.Status == TReadStatus::Failed || existing.Status == TReadStatus::TooLarge)
         return false;
     const bool exists = existing.Status == TReadStatus::Read;
     const std::string text = WithValueSet(existing.Text, section, key, value);

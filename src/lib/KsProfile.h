@@ -4,6 +4,7 @@
 // ASCII letter case and with the blanks around them dropped, in the file and in the lookup. The first
 // occurrence of a section or key wins. Lines that begin with ';' are comments. LF and CRLF line ends.
 // A value has the blanks around it dropped, then one pair of enclosing double or single quotes removed.
+// A file larger than ProfileSizeLimit is not read at all: it gives no entries, as a missing file does.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+// The largest profile file read, in bytes (16 MiB). Real definition files are a few hundred kilobytes;
+// anything far beyond is not one, and reading it whole would cost its size in memory and seconds.
+inline constexpr std::uint64_t ProfileSizeLimit = std::uint64_t{16} << 20;
 
 // One parsed state of an INI file, with hashed lookups. Immutable once built.
 class TProfileSnapshot {
@@ -39,9 +44,14 @@ public:
     explicit TProfileFile(std::string fileName);
 
     [[nodiscard]] const std::string& FileName() const { return FFileName; }
-    // Re-reads the file when it changed since the last refresh; a missing or unreadable file gives an
-    // empty snapshot. Returns true when the snapshot was replaced.
+    // Re-reads the file when it changed since the last refresh; a missing or unreadable file, or one over
+    // ProfileSizeLimit (which is then not read at all), gives an empty snapshot. Returns true when the
+    // snapshot was replaced.
     bool Refresh();
+    // True when the last Refresh refused the file for being over ProfileSizeLimit, so that the empty
+    // snapshot can be told apart from a missing file. Changes only with a Refresh that returns true;
+    // a caller that warns then warns once per change of the file.
+    [[nodiscard]] bool TooLarge() const { return FTooLarge; }
     // The snapshot of the last Refresh. Shared so that a holder keeps it alive past a later refresh.
     [[nodiscard]] const std::shared_ptr<const TProfileSnapshot>& Snapshot() const { return FSnapshot; }
 
@@ -57,17 +67,24 @@ private:
     std::string FFileName;
     std::optional<TStamp> FStamp; // nothing until the first refresh
     std::shared_ptr<const TProfileSnapshot> FSnapshot;
+    bool FTooLarge = false;
 };
 
-// Reads one value with the profile rules: Default when the file, section or key is missing; the value
-// cut to Size - 1 characters (Size 0 gives the empty text). Reads the file on every call.
+// Reads one value with the profile rules: Default when the file, section or key is missing or the file is
+// over ProfileSizeLimit; the value cut to Size - 1 characters (Size 0 gives the empty text). Reads the
+// file on every call.
 [[nodiscard]] std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                                   std::string_view defaultValue, std::size_t size,
                                                   const std::string& fileName);
 
-// Sets Key in Section to Value. An existing key's value is replaced in place, keeping every other line,
-// comment and the order; a missing key is appended at the end of its section; a missing section is
-// appended at the end of the file; a missing file is created. The file is replaced through a temporary
-// file beside it and a rename, so a failure never leaves it half written. Returns false on failure.
+// Sets Key in Section to Value, written as given. An existing key's value is replaced in place, keeping
+// every other line, comment and the order, and the blanks after its '=' unless Value begins with a blank;
+// a missing key is appended at the end of its section; a missing section is appended at the end of the
+// file; a missing file is created. The file is replaced through a temporary file beside it and a rename,
+// so a failure never leaves it half written; the file keeps its permission bits. The whole read, change
+// and rename holds an exclusive flock() on "<file>.lock" beside the file (the one a symbolic link leads
+// to), waiting for any other writer, in this process or another, to finish; the lock file is created
+// when missing and left in place. Returns false on failure, and for a file over ProfileSizeLimit, which
+// is left as it is.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& fileName);

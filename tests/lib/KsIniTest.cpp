@@ -60,6 +60,9 @@ TEST(KsIniWriteString, QuotesSoThatValuesReadBack) {
         EXPECT_EQ(ReadAllText(path), std::string("[General]\nKey=") + c.Stored + "\n")
             << '[' << c.Value << ']';
         EXPECT_EQ(TKsIni(path).ReadString("General", "Key", "default"), c.Value) << '[' << c.Value << ']';
+        EXPECT_TRUE(TKsIni(path).WriteString("General", "Key", c.Value)) << '[' << c.Value << ']';
+        EXPECT_EQ(ReadAllText(path), std::string("[General]\nKey=") + c.Stored + "\n")
+            << '[' << c.Value << "] written twice";
     }
 }
 

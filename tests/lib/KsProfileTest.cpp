@@ -4,15 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -29,9 +37,11 @@ struct stat StatOf(const std::string& path) {
     return info;
 }
 
-std::size_t EntriesIn(const std::string& directory) {
-    const std::filesystem::directory_iterator entries(directory);
-    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+std::set<std::string> EntriesIn(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 // Rewrites the file through the same inode, unlike a write through a temporary file and a rename.
@@ -218,6 +228,11 @@ TEST(KsProfileWrite, Layout) {
         {"value verbatim", "[a]\n", "a", "k", "\" q \"", "[a]\nk=\" q \"\n", " q "},
         {"value with equals and tabs", "[a]\nk=1\n", "a", "k", "2\t11\tx=%s", "[a]\nk=2\t11\tx=%s\n",
          "2\t11\tx=%s"},
+        // The value's own blanks take the place of the blanks after the '='.
+        {"leading blank", "[a]\nk=1\n", "a", "k", " v", "[a]\nk= v\n", "v"},
+        {"leading tab after a blank", "[a]\nk = 1\n", "a", "k", "\tv", "[a]\nk =\tv\n", "v"},
+        {"leading blanks of a new key", "[a]\n", "a", "k", "  v", "[a]\nk=  v\n", "v"},
+        {"blank only", "[a]\nk =  1\n", "a", "k", " ", "[a]\nk = \n", ""},
     };
     for (const TWriteCase& c : cases) {
         TTempDir dir;
@@ -225,7 +240,13 @@ TEST(KsProfileWrite, Layout) {
         ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
         EXPECT_EQ(ReadAllText(path), c.After) << c.Name;
         EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, "<none>", 256, path), c.ReadBack) << c.Name;
-        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.Name << ": temporary file left behind";
+        EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini", "p.ini.lock"}))
+            << c.Name << ": temporary file left behind";
+        // A second identical write must not even replace the file.
+        const ino_t written = StatOf(path).st_ino;
+        ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
+        EXPECT_EQ(ReadAllText(path), c.After) << c.Name << ", written twice";
+        EXPECT_EQ(StatOf(path).st_ino, written) << c.Name << ", written twice";
     }
 }
 
@@ -250,17 +271,21 @@ TEST(KsProfileWrite, CreatesMissingFile) {
 TEST(KsProfileWrite, MissingDirectoryFailsAndLeavesNothing) {
     TTempDir dir;
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", dir.File("missing/p.ini")));
-    EXPECT_EQ(EntriesIn(dir.Path()), 0u);
+    EXPECT_TRUE(EntriesIn(dir.Path()).empty());
 }
 
 TEST(KsProfileWrite, DirectoryInPlaceOfFileFails) {
     TTempDir dir;
-    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", dir.Path()));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
+    const std::string path = dir.File("p.ini");
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", path));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"p.ini"}) << "no lock file beside a directory";
 }
 
 TEST(KsProfileWrite, KeepsPermissionBits) {
-    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+    // Only the bits are compared, never tried, so this holds for root as well.
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
         TTempDir dir;
         const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
@@ -286,6 +311,87 @@ TEST(KsProfileWrite, SameValueLeavesFileAlone) {
     const ino_t before = StatOf(path).st_ino;
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "1", path));
     EXPECT_EQ(StatOf(path).st_ino, before);
+}
+
+// Two windows closing together: each process sets keys of its own in one file, over and over at once.
+TEST(KsProfileWrite, ConcurrentWritersKeepEveryKey) {
+    constexpr int Writers = 2;
+    constexpr int KeysEach = 50;
+    const auto keyOf = [](int writer, int key) {
+        return "w" + std::to_string(writer) + "k" + std::to_string(key);
+    };
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\n");
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < Writers; ++writer) {
+        const pid_t pid = fork();
+        if (pid < 0) {
+            ADD_FAILURE() << "fork: " << errno;
+            break;
+        }
+        if (pid == 0) {
+            // Starts when the parent closes its end of the pipe, so that the writers overlap.
+            close(start[1]);
+            char none;
+            while (read(start[0], &none, 1) < 0 && errno == EINTR) {
+            }
+            bool ok = true;
+            for (int key = 0; key < KeysEach; ++key)
+                ok = WritePrivateProfileString("s", keyOf(writer, key), std::to_string(key), path) && ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    const TProfileSnapshot snapshot = TProfileSnapshot::Parse(ReadAllText(path));
+    std::vector<std::string> lost;
+    for (int writer = 0; writer < Writers; ++writer)
+        for (int key = 0; key < KeysEach; ++key)
+            if (snapshot.Find("s", keyOf(writer, key)) != std::to_string(key))
+                lost.push_back(keyOf(writer, key));
+    EXPECT_TRUE(lost.empty()) << lost.size() << " keys lost, the first " << lost.front();
+    EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini", "p.ini.lock"}));
+}
+
+// The lock is on "<file>.lock", and a flock() one: another thread of the same process is kept out too.
+TEST(KsProfileWrite, WaitsForTheLockBesideTheFile) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
+    const int held = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::atomic<bool> done = false;
+    bool written = false;
+    std::thread writer([&] {
+        written = WritePrivateProfileString("s", "k", "2", path);
+        done = true;
+    });
+    // Time enough for an unhindered write to finish many times over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ReadAllText(path), "[s]\nk=1\n");
+    close(held);
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadAllText(path), "[s]\nk=2\n");
+}
+
+TEST(KsProfileWrite, LeavesATooLargeFileAlone) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(ProfileSizeLimit + 1)), 0);
+    const ino_t before = StatOf(path).st_ino;
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "2", path));
+    EXPECT_EQ(StatOf(path).st_ino, before);
+    EXPECT_EQ(static_cast<std::uint64_t>(StatOf(path).st_size), ProfileSizeLimit + 1);
 }
 
 TEST(KsProfileWrite, RefusesWhatWouldBreakTheLayout) {
@@ -357,6 +463,53 @@ TEST(KsProfileFile, DirectoryGivesEmptySnapshot) {
     ASSERT_NE(file.Snapshot(), nullptr);
     EXPECT_FALSE(file.Snapshot()->HasSection(""));
     EXPECT_FALSE(file.Refresh());
+}
+
+struct TSizeCase {
+    const char* Name;
+    std::uint64_t Size;
+    bool TooLarge;
+    std::optional<std::string> Found;
+    const char* Got; // by GetPrivateProfileString with the default "dflt"
+};
+
+// The entries first, then sparse zeros up to the size, so that the files cost nothing to make.
+TEST(KsProfileFile, SizeLimit) {
+    const TSizeCase cases[] = {
+        {"at the limit", ProfileSizeLimit, false, "v", "v"},
+        {"one byte over", ProfileSizeLimit + 1, true, std::nullopt, "dflt"},
+    };
+    for (const TSizeCase& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.WriteText("p.ini", "[s]\nk=v\n");
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.Size)), 0);
+        TProfileFile file(path);
+        EXPECT_TRUE(file.Refresh()) << c.Name;
+        EXPECT_EQ(file.TooLarge(), c.TooLarge) << c.Name;
+        EXPECT_EQ(file.Snapshot()->Find("s", "k"), c.Found) << c.Name;
+        EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", 100, path), c.Got) << c.Name;
+    }
+}
+
+TEST(KsProfileFile, TooLargeFollowsTheFile) {
+    TTempDir dir;
+    const std::string text = "[s]\nk=v\n";
+    const std::string path = dir.WriteText("p.ini", text);
+    TProfileFile file(path);
+    ASSERT_TRUE(file.Refresh());
+    EXPECT_FALSE(file.TooLarge());
+
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(ProfileSizeLimit + 1)), 0);
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_TRUE(file.TooLarge());
+    EXPECT_FALSE(file.Snapshot()->HasSection("s"));
+    EXPECT_FALSE(file.Refresh());
+    EXPECT_TRUE(file.TooLarge());
+
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size())), 0);
+    EXPECT_TRUE(file.Refresh());
+    EXPECT_FALSE(file.TooLarge());
+    EXPECT_EQ(file.Snapshot()->Find("s", "k"), "v");
 }
 
 // Each change keeps everything else of the stamp as it was, so each part of it is seen on its own;
