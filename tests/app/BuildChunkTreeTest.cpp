@@ -128,19 +128,29 @@ INSTANTIATE_TEST_SUITE_P(Padding, TotalChunkSize,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BuildChunkTree, TotalPastFourGigabytesDoesNotWrap) {
-    // Two skipped-size chunks claiming 3 GiB each in a small file: the 64-bit total is shown as it is.
+    // Two skipped containers of 3 GiB each filling a sparse file: the 64-bit total is shown as it is.
     FDir.WriteText("RiffDef.ini", "[Containers]\nLIST=List\n[SkipContainers]\nbig =x\n");
+    constexpr std::uint32_t Claimed = 3u << 30;
+    constexpr std::uint64_t EachTotal = std::uint64_t{Claimed} + 8;
+    const auto header = TChunkBuilder().Header("LIST", Claimed).Raw({'b', 'i', 'g', ' '}).Bytes();
     const std::string path = FDir.File("claims.bin");
     {
-        const auto header = TChunkBuilder().Header("LIST", 3u << 30).Raw({'b', 'i', 'g', ' '}).Bytes();
         std::FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(header.data(), 1, header.size(), out);
-        std::fclose(out);
-        ASSERT_EQ(truncate(path.c_str(), (std::int64_t{3} << 30) + 20), 0);
+        ASSERT_NE(out, nullptr);
+        bool written = true;
+        for (const std::uint64_t offset : {std::uint64_t{0}, EachTotal})
+            written = fseeko(out, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                      std::fwrite(header.data(), 1, header.size(), out) == header.size() && written;
+        written = std::fclose(out) == 0 && written;
+        ASSERT_TRUE(written);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(2 * EachTotal)), 0);
     }
     Form().OpenRiffFile(path);
-    EXPECT_EQ(Form().TotalChunkSize(), (std::uint64_t{3} << 30) + 8);
-    EXPECT_EQ(FStatus.Text(PANEL_TOTAL), "Total Chunk Size: 3,221,225,480");
+    EXPECT_EQ(Form().TotalChunkSize(), 2 * EachTotal);
+    EXPECT_EQ(FStatus.Text(PANEL_TOTAL), "Total Chunk Size: 6,442,450,960");
+    // The total equals the file size only if the comparison did not wrap either.
+    for (const TMessage& message : FMessages)
+        EXPECT_NE(message.Caption, "Chunk Size Notice");
 }
 
 TEST_F(BuildChunkTree, LookupsGiveNullForTheOtherKindOfNode) {
