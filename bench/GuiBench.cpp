@@ -1,9 +1,11 @@
 // Times the main window on a file of a million small chunks, offscreen: from opening the file to the
-// tree painted, then Expand All and Collapse All on the root, each until painted; and the peak memory.
+// tree painted, then Expand All and Collapse All on the root, each until painted; then the opening of a
+// file whose chunks have layouts with their fields decoded; and the peak memory.
 #include "BenchFile.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "KsMsgBox.h"
+#include "LayoutFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,6 +86,21 @@ int main(int argc, char** argv) {
     std::printf("%-36s %9.1f ms\n", "Expand All on the root", expand * 1000);
     std::printf("%-36s %9.1f ms\n", "Collapse All on the root", collapse * 1000);
     std::printf("%-36s %9.1f ms\n", "open again (tree replaced)", reopen * 1000);
+
+    // Decoded fields: a WAVE whose chunks all have layouts, opened with Analyse Chunk Data on.
+    for (const char* name : {"RiffDef.ini", "KnownChunks.ini"})
+        std::filesystem::copy_file(std::filesystem::path(CHUNKWELL_DATA_DIR) / name, dir / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string layouts = (dir / "layouts.wav").string();
+    WriteWaveLayoutFile(layouts, chunkCount);
+    TChunkwellWindow fieldsWindow(dir.string() + "/");
+    fieldsWindow.Menus().SetChecked(TMenuItem::AnalyseChunkData1, true);
+    TPaintWatch fieldsWatch;
+    fieldsWindow.Chunk_Tree()->viewport()->installEventFilter(&fieldsWatch);
+    UntilPainted(fieldsWatch, [&] { fieldsWindow.show(); });
+    const double fieldsOpen = UntilPainted(fieldsWatch, [&] { fieldsWindow.Form().OpenRiffFile(layouts); });
+    std::printf("%-36s %9.1f ms   (%zu fields)\n", "layouts WAVE, fields on, to painted", fieldsOpen * 1000,
+                fieldsWindow.Form().ChunkInfos.size());
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;

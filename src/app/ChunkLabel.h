@@ -1,5 +1,5 @@
-// The label of a chunk node. Labels are formatted when they are asked for, from the chunk record the
-// node's tag indexes, so a tree of a million chunks keeps no string per node.
+// The labels of chunk and field nodes. Labels are formatted when they are asked for, from the record the
+// node's tag indexes, so a tree of a million chunks and their fields keeps no string per node.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,12 @@ struct TRiffChunk;
 // for any other chunk.
 void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name);
 
-// Where a tree finds the chunk record behind a chunk node's tag.
+// Where a tree finds the records behind the tags of chunk and field nodes.
 class IChunkLabelSource {
 public:
     virtual ~IChunkLabelSource() = default;
     // Null when the tag does not index the list the tree was built from.
     [[nodiscard]] virtual const TRiffChunk* LabelChunk(std::int32_t tag) const = 0;
+    // Appends the label of the field a field node's tag names; nothing when it names none.
+    virtual void AppendFieldLabel(std::string& out, std::int32_t tag) const = 0;
 };

@@ -51,6 +51,16 @@ const TRiffChunk* TFormChunkwell::LabelChunk(std::int32_t tag) const {
     return index < ChunkReader->FChunks.size() ? &ChunkReader->FChunks[index] : nullptr;
 }
 
+void TFormChunkwell::AppendFieldLabel(std::string& out, std::int32_t tag) const {
+    const std::size_t index = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
+    if (index < ChunkInfos.size())
+        AppendFieldLabel(out, ChunkInfos[index]);
+}
+
+void TFormChunkwell::AppendFieldLabel(std::string& out, const TChunkInfo& info) const {
+    FFieldDecoder.AppendLabel(out, info, *ChunkReader);
+}
+
 bool TFormChunkwell::OpenRiffFile(const std::string& path) {
     try {
         ScanAndBuild(path);
@@ -103,20 +113,21 @@ void TFormChunkwell::BuildChunkTree() {
     const bool oddPadding = ChunkReader->FOddPadding;
     const bool analyse = Menu.Checked(TMenuItem::AnalyseChunkData1);
     ChunkInfos.clear();
+    FFieldDecoder.ClearDescriptions();
     ChunkReader->RefreshDefinitions();
     FFieldDecoder.RefreshLayouts();
-    FRebuilding = true;
-    struct TRebuildEnd {
-        bool& Flag;
-        ~TRebuildEnd() { Flag = false; }
-    } rebuildEnd{FRebuilding};
+    // One open of the file serves the decoding of all chunks; it is closed before the rebuild returns.
+    TBinaryFile decodeFile;
+    const bool decodeFileOpen = analyse && OpenBinaryFile(CurrentFileName, decodeFile, FILE_MODE_READ);
+    const std::size_t fields = analyse ? CountFields() : 0;
 
     std::uint64_t total = 0;
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
         FTreeShowsList = true;
-        Chunk_Tree.Reserve(chunks.size() + 1);
+        Chunk_Tree.Reserve(chunks.size() + 1 + fields);
+        ChunkInfos.reserve(fields);
         const TNodeId root =
             Chunk_Tree.AddObject(Format("[%s] %13.u : Input File", {CurrentFileName, shownSize}), ROOT_TAG);
         Chunk_Tree.SetImages(root, IMAGE_INPUT_FILE);
@@ -143,8 +154,8 @@ void TFormChunkwell::BuildChunkTree() {
             Chunk_Tree.SetImages(current, chunk.IsContainer ? IMAGE_CONTAINER
                                           : chunk.IsValid   ? IMAGE_CHUNK
                                                             : IMAGE_INVALID_CHUNK);
-            if (analyse)
-                AnalyseChunk(chunk, current);
+            if (decodeFileOpen)
+                AnalyseChunkIn(decodeFile, chunk, current);
         }
 
         Chunk_Tree.Select(root);
@@ -198,24 +209,37 @@ TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
 }
 
 bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
-    if (!FRebuilding) {
-        ChunkReader->RefreshDefinitions();
-        FFieldDecoder.RefreshLayouts();
-    }
+    ChunkReader->RefreshDefinitions();
+    FFieldDecoder.RefreshLayouts();
     // Most chunks of a large file have no layout: they cost a lookup, not a file open.
     if (!FFieldDecoder.HasLayout(chunk))
         return false;
+    TBinaryFile file;
+    if (!OpenBinaryFile(CurrentFileName, file, FILE_MODE_READ))
+        return false;
+    return AnalyseChunkIn(file, chunk, node);
+}
+
+bool TFormChunkwell::AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, TNodeId node) {
+    if (!FFieldDecoder.HasLayout(chunk))
+        return false;
     const std::uint64_t width = FFieldDecoder.Decode(
-        CurrentFileName, chunk, Menu.Checked(TMenuItem::BigEndian1), *ChunkReader, ChunkInfos,
-        [&](std::size_t i) {
-            const TNodeId field = Chunk_Tree.AddChildObject(node, ChunkInfos[i].Text,
-                                                            static_cast<std::int32_t>(CHUNK_INFO_FLAG | i));
+        file, chunk, Menu.Checked(TMenuItem::BigEndian1), ChunkInfos, [&](std::size_t i) {
+            const TNodeId field =
+                Chunk_Tree.AddFieldObject(node, static_cast<std::int32_t>(CHUNK_INFO_FLAG | i));
             Chunk_Tree.SetImages(field, IMAGE_FIELD);
         });
     if (width == 0)
         return false;
     Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
     return true;
+}
+
+std::size_t TFormChunkwell::CountFields() {
+    std::size_t fields = 0;
+    for (const TRiffChunk& chunk : ChunkReader->FChunks)
+        fields += FFieldDecoder.FieldCount(chunk);
+    return fields;
 }
 
 bool TFormChunkwell::WriteChunkInfo(const TChunkInfo& info) {

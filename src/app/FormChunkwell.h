@@ -52,10 +52,13 @@ public:
     [[nodiscard]] TChunkInfo* ChunkInfoAt(std::uint32_t index);
     // Adds the decoded fields of Chunk below Node; true when their widths add up to more than 0.
     bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
+    // The label of a decoded field, as its node shows it.
+    void AppendFieldLabel(std::string& out, const TChunkInfo& info) const;
     // Writes Info's value into CurrentFileName in the byte order of the Big Endian option; true when at
     // least one byte was written.
     bool WriteChunkInfo(const TChunkInfo& info);
     [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
+    void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 
     // The summed chunk size of the last rebuild, as the total panel shows it.
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }
@@ -72,13 +75,16 @@ protected:
     IMenu& Menu;
 
 private:
+    // AnalyseChunk on a file the caller keeps open, so that a rebuild opens it once for all its chunks.
+    bool AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, TNodeId node);
+    // The number of field nodes a rebuild will add, so that its lists grow once.
+    [[nodiscard]] std::size_t CountFields();
     void ShowChunkCount();
     void ShowScannedPart();
     void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
 
     std::string FDefinitionsDir;
     TFieldDecoder FFieldDecoder;
-    bool FRebuilding = false; // a rebuild refreshes the definitions once for all its chunks
     std::uint64_t FTotalChunkSize = 0;
     // False from the start of a scan until the rebuild from its list has begun: meanwhile the nodes'
     // tags belong to the previous list.

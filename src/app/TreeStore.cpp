@@ -16,6 +16,10 @@ TNodeId TTreeStore::AddChunkObject(TNodeId parent, std::int32_t chunkIndex, std:
     return Append(parent, nameIndex, chunkIndex);
 }
 
+TNodeId TTreeStore::AddFieldObject(TNodeId parent, std::int32_t data) {
+    return Append(parent, FIELD_LABEL, data);
+}
+
 std::uint32_t TTreeStore::AddName(std::string name) {
     FNames.push_back(std::move(name));
     return static_cast<std::uint32_t>(FNames.size() - 1);
@@ -198,6 +202,11 @@ void TTreeStore::AppendText(std::string& out, TNodeId node) const {
     const std::uint32_t label = FNodes[node].Label;
     if (label & TEXT_LABEL) {
         out.append(FTexts[label & ~TEXT_LABEL]);
+        return;
+    }
+    if (label == FIELD_LABEL) {
+        if (FChunkLabels)
+            FChunkLabels->AppendFieldLabel(out, FNodes[node].Data);
         return;
     }
     const TRiffChunk* chunk = FChunkLabels ? FChunkLabels->LabelChunk(FNodes[node].Data) : nullptr;

@@ -33,11 +33,13 @@ public:
     void SetObserver(ITreeObserver* observer) { FObserver = observer; }
     void SetChunkLabelSource(const IChunkLabelSource* source) { FChunkLabels = source; }
 
-    // Adding nodes. A label is a text, or for a chunk node the record its tag (Data) indexes in the
-    // label source together with a name from the name table.
+    // Adding nodes. A label is a text, or the record the node's tag (Data) indexes in the label source:
+    // for a chunk node together with a name from the name table.
     TNodeId AddObject(std::string label, std::int32_t data);
     TNodeId AddChildObject(TNodeId parent, std::string label, std::int32_t data);
     TNodeId AddChunkObject(TNodeId parent, std::int32_t chunkIndex, std::uint32_t nameIndex);
+    // A field node: its label comes from the label source, by its tag.
+    TNodeId AddFieldObject(TNodeId parent, std::int32_t data);
     // Adds a name for chunk labels and returns its index; the table is emptied by Clear.
     std::uint32_t AddName(std::string name);
 
@@ -77,6 +79,7 @@ public:
 
 private:
     static constexpr std::uint32_t TEXT_LABEL = 0x80000000u;
+    static constexpr std::uint32_t FIELD_LABEL = 0x7FFFFFFFu; // beyond any name index
 
     // 24 bytes: a rebuild of a million nodes is bound by how much it writes. Child lists are not
     // linked; they are derived from the parents when asked for (children come in id order).

@@ -1,9 +1,11 @@
 #include "FieldDecoder.h"
 
-#include "KsFile.h"
 #include "KsFormat.h"
 #include "KsNumbers.h"
 #include "KsText.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -18,29 +20,23 @@ std::uint8_t LowByteOf(std::string_view text) {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseInteger(text).value_or(0)) & 0xFF);
 }
 
-std::string Description(std::string_view text, std::uint8_t kind, std::uint32_t value,
-                        const TRiffChunkReader& names) {
-    switch (kind) {
-    case KIND_CODEC:
-        return Format(text, {names.CodecName(ValueText(value))});
-    case KIND_SOUND_FORMAT:
-        return Format(text, {names.SoundFormatName(value)});
-    default:
-        return std::string(text);
-    }
+bool IsTemplate(std::uint8_t kind) {
+    return kind == KIND_CODEC || kind == KIND_SOUND_FORMAT;
 }
 
-std::string FieldLabel(const TChunkInfo& info, const std::string& description) {
-    if (info.Kind == KIND_CHARACTERS || info.Kind == KIND_CODEC)
-        return Format("%s%.8x,%.2d: %13s : %s",
-                      {"0x", info.Offset, std::int32_t{info.Size}, ValueText(info.Value), description});
-    return Format("%s%.8x,%.2d: %13.u : %s",
-                  {"0x", info.Offset, std::int32_t{info.Size}, info.Value, description});
+// "%.2d" of a width.
+void AppendWidth(std::string& out, std::uint8_t width) {
+    if (width >= 100)
+        out.push_back(static_cast<char>('0' + width / 100));
+    out.push_back(static_cast<char>('0' + width / 10 % 10));
+    out.push_back(static_cast<char>('0' + width % 10));
 }
 
 } // namespace
 
-TFieldDecoder::TFieldDecoder(std::string layoutFileName) : FLayouts(std::move(layoutFileName)) {}
+TFieldDecoder::TFieldDecoder(std::string layoutFileName) : FLayouts(std::move(layoutFileName)) {
+    ClearDescriptions();
+}
 
 std::string_view TFieldDecoder::SectionOf(const TRiffChunk& chunk) {
     const std::string_view id = IdText(chunk.ID);
@@ -48,37 +44,40 @@ std::string_view TFieldDecoder::SectionOf(const TRiffChunk& chunk) {
 }
 
 void TFieldDecoder::RefreshLayouts() {
-    if (FLayouts.Refresh())
-        FHasLayout.Clear();
+    if (!FLayouts.Refresh())
+        return;
+    // Records decoded by the old layouts keep their descriptions; only the parsed layouts go.
+    FParsed.clear();
+    FLayoutById.Clear();
+    FBySection.clear();
 }
 
-bool TFieldDecoder::HasLayout(const TRiffChunk& chunk) {
-    if (chunk.IsContainer)
-        return false;
-    // The section of a "strf" chunk depends on its size as well, so only other IDs are remembered.
-    const bool byIdAlone = IdText(chunk.ID) != "strf";
-    const std::uint32_t key = TIdMap::KeyOf(chunk.ID);
-    if (byIdAlone)
-        if (const auto known = FHasLayout.Find(key))
-            return *known == 1;
-    const bool has = !FLayouts.Snapshot()->Value(SectionOf(chunk), "0").empty();
-    if (byIdAlone)
-        FHasLayout.Store(key, has ? 1 : 0);
-    return has;
+void TFieldDecoder::ClearDescriptions() {
+    FParsed.clear();
+    FLayoutById.Clear();
+    FBySection.clear();
+    FDescriptions.assign(1, std::string());
+    FDescriptionIndex.clear();
 }
 
-std::uint64_t TFieldDecoder::Decode(const std::string& fileName, const TRiffChunk& chunk, bool bigEndian,
-                                    const TRiffChunkReader& names, TChunkInfoList& infos,
-                                    const std::function<void(std::size_t)>& onField) const {
-    TBinaryFile file;
-    if (!OpenBinaryFile(fileName, file, FILE_MODE_READ))
+std::uint16_t TFieldDecoder::Intern(std::string_view description) {
+    const auto found = FDescriptionIndex.find(std::string(description));
+    if (found != FDescriptionIndex.end())
+        return found->second;
+    // More distinct descriptions than an index holds only come from a layout file made to exhaust it;
+    // the rest then show none.
+    if (FDescriptions.size() > std::numeric_limits<std::uint16_t>::max())
         return 0;
-    const std::uint64_t firstDataByte = chunk.Offset + 8;
-    const std::string_view section = SectionOf(chunk);
-    const TProfileSnapshot& layouts = *FLayouts.Snapshot();
-    SeekBinaryFile(file, firstDataByte);
+    const auto index = static_cast<std::uint16_t>(FDescriptions.size());
+    FDescriptions.emplace_back(description);
+    FDescriptionIndex.emplace(std::string(description), index);
+    return index;
+}
 
-    std::uint64_t consumed = 0;
+TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view section) {
+    TLayout layout;
+    const TProfileSnapshot& layouts = *FLayouts.Snapshot();
+    std::uint64_t end = 0;
     for (std::uint32_t field = 0;; ++field) {
         const std::string_view value =
             layouts.Value(section, std::to_string(field)).substr(0, MAX_VALUE_LENGTH);
@@ -88,16 +87,82 @@ std::uint64_t TFieldDecoder::Decode(const std::string& fileName, const TRiffChun
         const std::size_t secondTab = firstTab == 0 ? 0 : PosOfCharSet(value, "\t", firstTab + 1);
         if (secondTab == 0)
             break;
+        TLayoutField parsed;
+        parsed.Width = LowByteOf(value.substr(0, firstTab - 1));
+        parsed.Kind = LowByteOf(value.substr(firstTab, secondTab - firstTab - 1));
+        const std::string_view description = value.substr(secondTab);
+        parsed.Description = Intern(description);
+        // A template that cannot be formatted with a name fails with any name: found once here, raised
+        // when a chunk reaches the field.
+        if (IsTemplate(parsed.Kind)) {
+            try {
+                static_cast<void>(Format(description, {""}));
+            } catch (const EFormatError& error) {
+                parsed.Fault = error.what();
+            }
+        }
+        end += parsed.Width;
+        layout.Fields.push_back(std::move(parsed));
+        layout.EndOfField.push_back(end);
+    }
+    return layout;
+}
 
+const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
+    // The section of a "strf" chunk depends on its size as well, so only other IDs are kept by ID.
+    if (IdText(chunk.ID) != "strf") {
+        const std::uint32_t key = TIdMap::KeyOf(chunk.ID);
+        if (const auto known = FLayoutById.Find(key))
+            return FParsed[*known];
+        FParsed.push_back(ParseLayout(SectionOf(chunk)));
+        FLayoutById.Store(key, static_cast<std::uint32_t>(FParsed.size() - 1));
+        return FParsed.back();
+    }
+    const std::string section(SectionOf(chunk));
+    const auto found = FBySection.find(section);
+    if (found != FBySection.end())
+        return FParsed[found->second];
+    FParsed.push_back(ParseLayout(section));
+    FBySection.emplace(section, FParsed.size() - 1);
+    return FParsed.back();
+}
+
+bool TFieldDecoder::HasLayout(const TRiffChunk& chunk) {
+    return !chunk.IsContainer && !LayoutOf(chunk).Fields.empty();
+}
+
+std::size_t TFieldDecoder::FieldCount(const TRiffChunk& chunk) {
+    if (chunk.IsContainer)
+        return 0;
+    const TLayout& layout = LayoutOf(chunk);
+    if (chunk.Size == 0)
+        return std::min<std::size_t>(layout.Fields.size(), 1);
+    // Fields are read until their widths reach the chunk's size; the one that reaches it counts.
+    const auto reaching = std::lower_bound(layout.EndOfField.begin(), layout.EndOfField.end(), chunk.Size);
+    return reaching == layout.EndOfField.end()
+               ? layout.Fields.size()
+               : static_cast<std::size_t>(reaching - layout.EndOfField.begin()) + 1;
+}
+
+std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, bool bigEndian,
+                                    TChunkInfoList& infos, const std::function<void(std::size_t)>& onField) {
+    if (file.FHandle < 0 || chunk.IsContainer)
+        return 0;
+    const TLayout& layout = LayoutOf(chunk);
+    const std::uint64_t firstDataByte = chunk.Offset + 8;
+    SeekBinaryFile(file, firstDataByte);
+
+    std::uint64_t consumed = 0;
+    for (const TLayoutField& field : layout.Fields) {
         TChunkInfo& info = infos.emplace_back();
         const std::size_t index = infos.size() - 1;
         info.Offset = firstDataByte + consumed;
-        info.Size = LowByteOf(value.substr(0, firstTab - 1));
-        info.Kind = LowByteOf(value.substr(firstTab, secondTab - firstTab - 1));
+        info.Size = field.Width;
+        info.Kind = field.Kind;
+        info.Description = field.Description;
         info.Value = ReadValue(file, info.Size, bigEndian);
-        // The file closes with its variable when a faulty template throws here.
-        const std::string description = Description(value.substr(secondTab), info.Kind, info.Value, names);
-        info.Text = FieldLabel(info, description);
+        if (!field.Fault.empty())
+            throw EFormatError(field.Fault);
         onField(index);
 
         consumed += info.Size;
@@ -105,6 +170,30 @@ std::uint64_t TFieldDecoder::Decode(const std::string& fileName, const TRiffChun
             break;
     }
     return consumed;
+}
+
+void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
+                                const TRiffChunkReader& names) const {
+    out.append("0x");
+    AppendHex8(out, info.Offset);
+    out.push_back(',');
+    AppendWidth(out, info.Size);
+    out.append(": ");
+    if (info.Kind == KIND_CHARACTERS || info.Kind == KIND_CODEC)
+        AppendTextRight(out, ValueText(info.Value), 13);
+    else
+        AppendUnsignedRight(out, info.Value, 13);
+    out.append(" : ");
+    const std::string_view description = info.Description < FDescriptions.size()
+                                             ? std::string_view(FDescriptions[info.Description])
+                                             : std::string_view();
+    // Templates were checked when their layout was parsed; one that failed has no record that shows.
+    if (info.Kind == KIND_CODEC)
+        AppendFormat(out, description, {names.CodecName(ValueText(info.Value))});
+    else if (info.Kind == KIND_SOUND_FORMAT)
+        AppendFormat(out, description, {names.SoundFormatName(info.Value)});
+    else
+        out.append(description);
 }
 
 std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian) {

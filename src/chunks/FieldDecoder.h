@@ -1,5 +1,5 @@
-// Decodes the data fields of known chunks by the layouts of "KnownChunks.ini", and writes an edited
-// field value back.
+// Decodes the data fields of known chunks by the layouts of "KnownChunks.ini", formats their labels,
+// and writes an edited field value back.
 //
 // Layout file: one section per chunk ID text ("strf-VIDEO" for a "strf" chunk of Size 40); keys "0",
 // "1", ... in field order; each value is width TAB kind TAB description. Width and kind are integer
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ChunkInfo.h"
+#include "KsFile.h"
 #include "KsIdMap.h"
 #include "KsProfile.h"
 #include "LibRiffChunks.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TFieldDecoder {
@@ -29,18 +31,45 @@ public:
     [[nodiscard]] static std::string_view SectionOf(const TRiffChunk& chunk);
     // True when the layouts hold a field "0" for Chunk: decoding can add something. No file I/O.
     [[nodiscard]] bool HasLayout(const TRiffChunk& chunk);
+    // How many fields decoding Chunk gives when its file holds all its bytes. No file I/O.
+    [[nodiscard]] std::size_t FieldCount(const TRiffChunk& chunk);
 
-    // Reads the fields of Chunk from FileName one after another from its first data byte, appending one
+    // Reads the fields of Chunk from File one after another from its first data byte, appending one
     // record per field to Infos and calling OnField with its index. Returns the summed width of the
-    // decoded fields (0 when the file cannot be opened). A faulty template throws EFormatError after
-    // the file is closed; the fields before it stay decoded.
-    std::uint64_t Decode(const std::string& fileName, const TRiffChunk& chunk, bool bigEndian,
-                         const TRiffChunkReader& names, TChunkInfoList& infos,
-                         const std::function<void(std::size_t)>& onField) const;
+    // decoded fields (0 for a file that is not open). A faulty template throws EFormatError; the fields
+    // before it stay decoded. Neighbouring chunks share the file's read-ahead window.
+    std::uint64_t Decode(TBinaryFile& file, const TRiffChunk& chunk, bool bigEndian, TChunkInfoList& infos,
+                         const std::function<void(std::size_t)>& onField);
+
+    // The label of a decoded field: offset, width, value and description, with codec and sound format
+    // names filled in from Names.
+    void AppendLabel(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
+    // Forgets the descriptions of all records, which a rebuild replaces.
+    void ClearDescriptions();
 
 private:
+    // One line of a layout, parsed once for all chunks that use it.
+    struct TLayoutField {
+        std::uint8_t Width = 0;
+        std::uint8_t Kind = 0;
+        std::uint16_t Description = 0;
+        std::string Fault; // a template that cannot be formatted: the error to raise when reached
+    };
+    struct TLayout {
+        std::vector<TLayoutField> Fields;
+        std::vector<std::uint64_t> EndOfField; // summed widths up to and including each field
+    };
+
+    const TLayout& LayoutOf(const TRiffChunk& chunk);
+    TLayout ParseLayout(std::string_view section);
+    std::uint16_t Intern(std::string_view description);
+
     TProfileFile FLayouts;
-    TIdMap FHasLayout; // per ID, whether it has a layout: a rebuild asks once per distinct ID
+    std::vector<TLayout> FParsed;                            // layouts parsed since the last refresh
+    TIdMap FLayoutById;                                      // ID -> index in FParsed (IDs other than "strf")
+    std::unordered_map<std::string, std::size_t> FBySection; // section -> index in FParsed ("strf")
+    std::vector<std::string> FDescriptions;                  // the records' descriptions; 0 is empty
+    std::unordered_map<std::string, std::uint16_t> FDescriptionIndex;
 };
 
 // Writes Info's Value, Info's Size bytes wide in the chosen byte order, at Info's Offset of FileName. Never

@@ -34,7 +34,7 @@ std::vector<std::vector<std::uint32_t>> FieldsByChunk(const TTreeStore& tree, st
     return fields;
 }
 
-void AppendField(std::string& out, const TChunkInfo& info) {
+void AppendField(std::string& out, const TFormChunkwell& form, const TChunkInfo& info) {
     out.append("{\"offset\":");
     AppendNumber(out, info.Offset);
     out.append(",\"size\":");
@@ -44,7 +44,9 @@ void AppendField(std::string& out, const TChunkInfo& info) {
     out.append(",\"value\":");
     AppendNumber(out, info.Value);
     out.append(",\"text\":");
-    AppendJsonString(out, info.Text);
+    std::string label;
+    form.AppendFieldLabel(label, info);
+    AppendJsonString(out, label);
     out.push_back('}');
 }
 
@@ -75,7 +77,7 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (k > 0)
             out.push_back(',');
-        AppendField(out, form.ChunkInfos[fields[k]]);
+        AppendField(out, form, form.ChunkInfos[fields[k]]);
     }
     out.append("]}");
 }

@@ -49,8 +49,13 @@ std::uint32_t ReverseLowBytes(std::uint32_t value, std::uint8_t len) {
 }
 
 void AdvanceWithinFile(TBinaryFile& f, std::uint64_t by) {
-    const std::uint64_t size = BinaryFileSize(f);
     const std::uint64_t target = f.FPosition + by;
+    // Bytes the read-ahead window holds exist: the common case needs no question to the system.
+    if (f.FBufferLength != 0 && target >= f.FBufferStart && target <= f.FBufferStart + f.FBufferLength) {
+        f.FPosition = std::max(f.FPosition, target);
+        return;
+    }
+    const std::uint64_t size = BinaryFileSize(f);
     f.FPosition = std::max(f.FPosition, std::min(target, size));
 }
 

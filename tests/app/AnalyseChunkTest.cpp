@@ -259,7 +259,7 @@ TEST_P(WriteChunkInfoTest, WritesTheValueInPlace) {
     const std::string path = FDir.Write("w.bin", {0, 0, 0, 0});
     FMenu.SetChecked(TMenuItem::BigEndian1, c.BigEndian);
     Form().CurrentFileName = path;
-    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{c.Offset, c.Size, 0, "", 0x12345678u}), c.Written);
+    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{c.Offset, c.Size, 0, 0, 0x12345678u}), c.Written);
     EXPECT_EQ(ReadAllBytes(path), c.File);
 }
 
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, WriteChunkInfoTest,
 
 TEST_F(AnalyseChunk, WriteChunkInfoFailsOnAFileThatCannotBeOpened) {
     Form().CurrentFileName = FDir.File("gone.bin");
-    EXPECT_FALSE(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, "", 1}));
+    EXPECT_FALSE(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, 0, 1}));
     EXPECT_FALSE(IsRegularFile(FDir.File("gone.bin")));
 }
 

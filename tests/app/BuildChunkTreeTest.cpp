@@ -163,7 +163,7 @@ TEST_F(BuildChunkTree, LookupsGiveNullForTheOtherKindOfNode) {
     EXPECT_EQ(Form().ChunkInfoAt(2), nullptr);
     EXPECT_EQ(Form().ChunkAt(99), nullptr);
     // A field node: a chunk lookup gives nothing, a field lookup its record.
-    Form().ChunkInfos.push_back(TChunkInfo{20, 2, 0, "field", 1});
+    Form().ChunkInfos.push_back(TChunkInfo{20, 2, 0, 0, 1});
     FTree.AddChildObject(FTree.GetNodeFromIndex(2), "field", static_cast<std::int32_t>(CHUNK_INFO_FLAG | 0));
     EXPECT_EQ(Form().ChunkAt(3), nullptr);
     ASSERT_NE(Form().ChunkInfoAt(3), nullptr);

@@ -145,7 +145,7 @@ protected:
     // A field node by hand below the node at ParentIndex, as the decoder would add it.
     void AddField(std::uint32_t parentIndex, std::uint64_t offset) {
         const auto info = static_cast<std::uint32_t>(Form().ChunkInfos.size());
-        Form().ChunkInfos.push_back(TChunkInfo{offset, 2, 0, "field", 1});
+        Form().ChunkInfos.push_back(TChunkInfo{offset, 2, 0, 0, 1});
         FTree.AddChildObject(FTree.GetNodeFromIndex(parentIndex), "field",
                              static_cast<std::int32_t>(CHUNK_INFO_FLAG | info));
     }

@@ -79,7 +79,7 @@ TEST_F(EditChunk, ShowsTheEditorOfTheSelectedNode) {
 
 TEST_F(EditChunk, AFieldOfWidthZeroHasNoFourCCLimit) {
     FakeEditorFactory editors;
-    TChunkInfo info{20, 0, 0, "", 0};
+    TChunkInfo info{20, 0, 0, 0, 0};
     EditChunkInfo(editors, "Chunk Info Editor", info);
     ASSERT_EQ(editors.Shown.size(), 1u);
     EXPECT_EQ(editors.Shown[0].Rows[2].MaxLength, 2);

@@ -125,6 +125,9 @@ TEST(TreeStore, ChunkLabelsAreFormattedOnDemandFromTheirSource) {
             return static_cast<std::size_t>(tag) < Chunks.size() ? &Chunks[static_cast<std::size_t>(tag)]
                                                                  : nullptr;
         }
+        void AppendFieldLabel(std::string& out, std::int32_t tag) const override {
+            out.append("field " + std::to_string(tag));
+        }
     } source;
     source.Chunks.push_back({{'R', 'I', 'F', 'F'}, 136, {'W', 'A', 'V', 'E'}, 0, 0, true, true, false});
     source.Chunks.push_back({{'f', 'm', 't', ' '}, 0, {}, 0x1000000000, 1, false, true, false});
@@ -137,6 +140,9 @@ TEST(TreeStore, ChunkLabelsAreFormattedOnDemandFromTheirSource) {
     const TNodeId b = store.AddChunkObject(a, 1, format);
     EXPECT_EQ(store.Text(a), "0x00000000: [RIFF]           136 | [WAVE] : Wave Audio");
     EXPECT_EQ(store.Text(b), "0x1000000000: [fmt ]             0 | Format");
+    // A field node keeps no text: its label comes from the source by its tag.
+    const TNodeId field = store.AddFieldObject(b, 7);
+    EXPECT_EQ(store.Text(field), "field 7");
     // A record the source no longer has gives an empty label, never one read outside the list.
     source.Chunks.pop_back();
     EXPECT_EQ(store.Text(b), "");
