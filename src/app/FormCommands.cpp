@@ -1,5 +1,6 @@
 #include "FormCommands.h"
 
+#include "DefinitionsNotice.h"
 #include "ErrorReport.h"
 #include "KsFileDialog.h"
 #include "KsFormat.h"
@@ -48,9 +49,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     Services.Window.AcceptDroppedFiles();
     CopyScanOptions();
     if (!IsRegularFile(Form.DefinitionsDir() + "RiffDef.ini"))
-        MsgBox("The file \"RiffDef.ini\" was not found in the program directory.\r\n"
-               "Chunk analysing will not function properly.",
-               "File Error", MB_ICONERROR);
+        MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
     if (arguments.size() > 1)
         OpenRiffFile(arguments[1]);
 }

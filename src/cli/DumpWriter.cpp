@@ -82,6 +82,39 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append("]}");
 }
 
+void AppendIndent(std::string& out, std::uint32_t level) {
+    // Unbounded, a file of a million nested lists would print about a terabyte of blanks.
+    if (level > MAX_INDENTED_LEVEL) {
+        out.push_back('[');
+        AppendNumber(out, level);
+        out.append("] ");
+        level = MAX_INDENTED_LEVEL;
+    }
+    out.append(2 * static_cast<std::size_t>(level), ' ');
+}
+
+void AppendRootText(std::string& out, const std::string& text, const TShownPath& path) {
+    const std::size_t scannedEnd = 1 + path.Scanned.size();
+    if (text.size() > scannedEnd && text[0] == '[' && text[scannedEnd] == ']' &&
+        std::string_view(text).substr(1, path.Scanned.size()) == path.Scanned) {
+        out.push_back('[');
+        out.append(path.Shown);
+        out.append(text, scannedEnd);
+    } else {
+        out.append(text);
+    }
+}
+
+// Labels hold bytes of the file (field values) and of the user's names (file, definitions): a line feed
+// would split a node over two lines, an escape byte would reach the terminal. Branch-free over local
+// bounds, so that the compiler vectorises it.
+void MaskControlBytes(char* begin, char* end) {
+    for (char* c = begin; c != end; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        *c = byte < 32 || byte == 127 ? '.' : *c;
+    }
+}
+
 } // namespace
 
 void TOutputSink::Flush() {
@@ -90,12 +123,18 @@ void TOutputSink::Flush() {
     FBuffer.clear();
 }
 
-void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status) {
+void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
+                   const TShownPath& path) {
     std::string& buffer = out.Buffer();
     for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
         const TNodeId node = tree.GetNodeFromIndex(i);
-        buffer.append(2 * static_cast<std::size_t>(tree.Level(node)), ' ');
-        tree.AppendText(buffer, node);
+        AppendIndent(buffer, tree.Level(node));
+        const std::size_t labelStart = buffer.size();
+        if (i == 0 && path.Scanned != path.Shown)
+            AppendRootText(buffer, tree.Text(node), path);
+        else
+            tree.AppendText(buffer, node);
+        MaskControlBytes(buffer.data() + labelStart, buffer.data() + buffer.size());
         buffer.push_back('\n');
         out.FlushIfLarge();
     }

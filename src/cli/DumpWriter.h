@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Collects output in a buffer and hands it to a stream in large pieces.
@@ -29,9 +30,19 @@ private:
     std::string FBuffer;
 };
 
+// The root line names the scanned path; a dump of a copy names the input the user gave instead.
+struct TShownPath {
+    std::string_view Scanned;
+    std::string_view Shown;
+};
+
+inline constexpr std::uint32_t MAX_INDENTED_LEVEL = 64;
+
 // One node per line, the root first, each indented by two blanks per tree level; then the count and
-// the total as the status panels show them.
-void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status);
+// the total as the status panels show them. Levels beyond MAX_INDENTED_LEVEL are indented as that level
+// and the line starts with the level in brackets ("[65] "). Bytes below 32 and 127 show as dots.
+void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
+                   const TShownPath& path = {});
 
 // The file, its chunks with their decoded fields, the total and the notices, as one JSON object.
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,

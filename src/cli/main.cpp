@@ -1,4 +1,6 @@
 // chunkwell-dump: the chunk tree of a file as the main window shows it, as text or JSON.
+#include "DefinitionsNotice.h"
+#include "DumpInput.h"
 #include "DumpOptions.h"
 #include "DumpWriter.h"
 #include "ToolSupport.h"
@@ -13,8 +15,9 @@ int main(int argc, char** argv) {
         std::cerr << DUMP_USAGE << '\n';
         return 2;
     }
-    if (!IsReadable(options->FileName)) {
-        std::cerr << "chunkwell-dump: cannot open '" << OneLine(options->FileName) << "' for reading\n";
+    TDumpInput input;
+    if (!input.Open(options->FileName)) {
+        std::cerr << "chunkwell-dump: " << input.Error() << '\n';
         return 1;
     }
 
@@ -33,8 +36,16 @@ int main(int argc, char** argv) {
     TTreeStore tree;
     TStatusTexts status;
     TFormChunkwell form(tree, status, menu, options->DefinitionsDir);
+    if (!IsReadable(form.DefinitionsDir() + "RiffDef.ini")) {
+        // The window's warning before any file. A dump without chunk names still looks plausible, so
+        // it reaches standard error in JSON mode too, besides the JSON's notices.
+        MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
+        if (options->Json)
+            std::cerr << DEFINITIONS_MISSING_CAPTION << ": " << WithPlainLineBreaks(DEFINITIONS_MISSING_TEXT)
+                      << '\n';
+    }
     try {
-        form.ScanAndBuild(options->FileName);
+        form.ScanAndBuild(input.ScanPath());
     } catch (const std::exception& error) {
         std::cerr << "chunkwell-dump: scan failed: " << OneLine(error.what()) << '\n';
         return 1;
@@ -44,7 +55,7 @@ int main(int argc, char** argv) {
     if (options->Json)
         WriteJson(out, form, tree, notices);
     else
-        WriteTreeText(out, tree, status);
+        WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()});
     out.Flush();
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

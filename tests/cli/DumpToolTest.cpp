@@ -3,6 +3,10 @@
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -37,22 +41,142 @@ protected:
     std::string FFile;
 };
 
+// The text dump of the fixture's file and its notices, the file shown as ShownName.
+std::string SmallTree(const std::string& shownName) {
+    return "[" + shownName +
+           "]            47 : Input File\n"
+           "  0x00000000: [RIFF]            38 | [WAVE] : Wave Audio\n"
+           "    0x0000000C: [fmt ]             4 | Format\n"
+           "    0x00000018: [LIST]            14 | [INFO] : Info \"List\"\n"
+           "      0x00000024: [IN_M]             1 | Unknown Chunk\n"
+           "Chunks: 4\n"
+           "Total Chunk Size: 46\n";
+}
+constexpr char SMALL_NOTICES[] =
+    "Chunk Size Notice: The combined size of all chunks did not match the size of "
+    "the input file.\n\nTotal Chunk Size = 46\nFile size = 47\n"
+    "Temp Error: Main Chunk + 8 = 46 bytes\nFile size = 47\n";
+
 TEST_F(DumpTool, PrintsTheTreeAndTheNotices) {
     const TRun run = RunDump(FDir, Args({}));
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out, "[" + FFile +
-                           "]            47 : Input File\n"
-                           "  0x00000000: [RIFF]            38 | [WAVE] : Wave Audio\n"
-                           "    0x0000000C: [fmt ]             4 | Format\n"
-                           "    0x00000018: [LIST]            14 | [INFO] : Info \"List\"\n"
-                           "      0x00000024: [IN_M]             1 | Unknown Chunk\n"
-                           "Chunks: 4\n"
-                           "Total Chunk Size: 46\n");
-    EXPECT_EQ(run.Err,
-              "Chunk Size Notice: The combined size of all chunks did not match the size of the input "
-              "file.\n\nTotal Chunk Size = 46\nFile size = 47\n"
-              "Temp Error: Main Chunk + 8 = 46 bytes\nFile size = 47\n");
+    EXPECT_EQ(run.Out, SmallTree(FFile));
+    EXPECT_EQ(run.Err, SMALL_NOTICES);
 }
+
+TEST_F(DumpTool, ShowsControlBytesAsDotsInTextOnly) {
+    FDir.WriteText("KnownChunks.ini", "[abcd]\n0=4\t1\tText\n");
+    const auto bytes = TChunkBuilder().Chunk("abcd", {'\n', 'a', 0x1B, 0x7F}).Bytes();
+    const std::string path = FDir.Write("two\nlines\x1b[2J.bin", bytes);
+    const TRun text = RunDump(FDir, {"--defs", FDir.Path(), path});
+    EXPECT_EQ(text.ExitCode, 0);
+    EXPECT_EQ(text.Out, "[" + FDir.Path() +
+                            "/two.lines.[2J.bin]            12 : Input File\n"
+                            "  0x00000000: [abcd]             4 | Unknown Chunk\n"
+                            "    0x00000008,04:          .a.. : Text\n"
+                            "Chunks: 1\n"
+                            "Total Chunk Size: 12\n");
+    const TRun json = RunDump(FDir, {"--json", "--defs", FDir.Path(), path});
+    EXPECT_NE(json.Out.find("\"subId\":\"\\na\\u001b\\u007f\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("two\\nlines\\u001b[2J.bin"), std::string::npos) << json.Out;
+}
+
+TEST_F(DumpTool, IndentsNoDeeperThan64LevelsAndNumbersTheLinesBelow) {
+    const std::string path = FDir.Write("deep.riff", TChunkBuilder::DeepNesting(66));
+    const TRun run = RunDump(FDir, {"--defs", FDir.Path(), path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(run.Out.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 69u) << "the root, one line a level, count and total";
+    const std::string indent64(128, ' ');
+    EXPECT_EQ(lines[64].rfind(indent64 + "0x000002F4: [LIST]", 0), 0u) << lines[64];
+    EXPECT_EQ(lines[65].rfind("[65] " + indent64 + "0x00000300: [LIST]", 0), 0u) << lines[65];
+    EXPECT_EQ(lines[66].rfind("[66] " + indent64 + "0x0000030C: [LIST]", 0), 0u) << lines[66];
+}
+
+// A pipe cannot be read by position, so the dump scans a copy; the copy leaves nothing in $TMPDIR.
+struct TPipeCase {
+    const char* Name;
+    const char* Arg;
+    const char* ShownName;
+};
+
+class DumpToolPipe : public DumpTool, public ::testing::WithParamInterface<TPipeCase> {};
+
+TEST_P(DumpToolPipe, ScansAllThatThePipeYields) {
+    const std::string tempDir = FDir.File("tmp");
+    std::filesystem::create_directory(tempDir);
+    const TToolInput input{ReadAllText(FFile), {"TMPDIR=" + tempDir}};
+    const TRun run = RunTool(CHUNKWELL_DUMP_EXE, FDir, {"--defs", FDir.Path(), GetParam().Arg}, input);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, SmallTree(GetParam().ShownName));
+    EXPECT_EQ(run.Err, SMALL_NOTICES);
+    EXPECT_TRUE(std::filesystem::is_empty(tempDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DumpToolPipe,
+                         ::testing::Values(TPipeCase{"Dash", "-", "standard input"},
+                                           TPipeCase{"DevStdin", "/dev/stdin", "/dev/stdin"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DumpTool, ReadsAProcFileThatClaimsTheSize0) {
+    const std::vector<std::string> args{"--defs", FDir.Path(), "/proc/self/cmdline"};
+    std::size_t size = sizeof CHUNKWELL_DUMP_EXE;
+    for (const std::string& arg : args)
+        size += arg.size() + 1;
+    const TRun run = RunDump(FDir, args);
+    EXPECT_EQ(run.ExitCode, 0);
+    const std::string sizeText = std::to_string(size);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+              "[/proc/self/cmdline] " + std::string(13 - sizeText.size(), ' ') + sizeText + " : Input File");
+}
+
+enum class TDefinitionsFault { Missing, Directory, Unreadable };
+
+struct TDefinitionsCase {
+    const char* Name;
+    TDefinitionsFault Fault;
+};
+
+class DumpToolDefinitions : public DumpTool, public ::testing::WithParamInterface<TDefinitionsCase> {};
+
+TEST_P(DumpToolDefinitions, WarnAsTheWindowDoesAndTheDumpGoesOn) {
+    const std::string definitions = FDir.File("RiffDef.ini");
+    switch (GetParam().Fault) {
+    case TDefinitionsFault::Missing:
+        std::filesystem::remove(definitions);
+        break;
+    case TDefinitionsFault::Directory:
+        std::filesystem::remove(definitions);
+        std::filesystem::create_directory(definitions);
+        break;
+    case TDefinitionsFault::Unreadable:
+        if (geteuid() == 0)
+            GTEST_SKIP() << "root reads a file without read permission";
+        chmod(definitions.c_str(), 0);
+        break;
+    }
+    const std::string warning = "File Error: The file \"RiffDef.ini\" was not found in the program "
+                                "directory.\nChunk analysing will not function properly.\n";
+    const TRun text = RunDump(FDir, Args({}));
+    EXPECT_EQ(text.ExitCode, 0);
+    EXPECT_EQ(text.Err.rfind(warning, 0), 0u) << text.Err;
+    EXPECT_NE(text.Out.find("\nChunks: "), std::string::npos) << text.Out;
+    const TRun json = RunDump(FDir, Args({"--json"}));
+    EXPECT_EQ(json.ExitCode, 0);
+    EXPECT_EQ(json.Err, warning);
+    EXPECT_NE(
+        json.Out.find("\"notices\":[{\"caption\":\"File Error\",\"text\":\"The file \\\"RiffDef.ini\\\""),
+        std::string::npos)
+        << json.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DumpToolDefinitions,
+                         ::testing::Values(TDefinitionsCase{"Missing", TDefinitionsFault::Missing},
+                                           TDefinitionsCase{"Directory", TDefinitionsFault::Directory},
+                                           TDefinitionsCase{"Unreadable", TDefinitionsFault::Unreadable}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DumpTool, PrintsJson) {
     const TRun run = RunDump(FDir, Args({"--json", "--no-padding"}));
@@ -113,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TExitCase{"TwoFiles", {"a", "b"}, 2, "usage: chunkwell-dump"},
                       TExitCase{"DefsWithoutDir", {"--defs"}, 2, "usage: chunkwell-dump"},
                       TExitCase{"Missing", {"/nonexistent/file.wav"}, 1, "chunkwell-dump: cannot open"},
-                      TExitCase{"Directory", {"DIR"}, 1, "chunkwell-dump: cannot open"}),
+                      TExitCase{"Directory", {"DIR"}, 1, "chunkwell-dump: cannot open"},
+                      TExitCase{
+                          "Device", {"/dev/zero"}, 1, "chunkwell-dump: cannot dump '/dev/zero': a device"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DumpToolData, ReadsTheShippedDefinitions) {

@@ -4,15 +4,50 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args) {
+#include <cstdlib>
+
+namespace {
+
+// A process of its own writes the pipe: a tool that stops reading early ends the writer, not the test.
+pid_t StartFeeder(const std::string& bytes, const int (&pipeEnds)[2]) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = write(pipeEnds[1], bytes.data() + done, bytes.size() - done);
+            if (put <= 0)
+                _exit(1);
+            done += static_cast<std::size_t>(put);
+        }
+        _exit(0);
+    }
+    return pid;
+}
+
+} // namespace
+
+TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
+                 const TToolInput& input) {
     const std::string outPath = dir.File("stdout.txt");
     const std::string errPath = dir.File("stderr.txt");
+    int pipeEnds[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (input.Stdin) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return {};
+        feeder = StartFeeder(*input.Stdin, pipeEnds);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (input.Stdin)
+            dup2(pipeEnds[0], 0);
+        for (const std::string& entry : input.Environment)
+            putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> argv{const_cast<char*>(exe)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -20,8 +55,14 @@ TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::st
         execv(exe, argv.data());
         _exit(127);
     }
+    if (input.Stdin) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
+    if (feeder > 0)
+        waitpid(feeder, nullptr, 0);
     TToolRun run;
     run.Signalled = WIFSIGNALED(status);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,13 @@ struct TToolRun {
     std::string Err;
 };
 
+struct TToolInput {
+    // Written into a pipe that is the tool's standard input; without it the tool gets the test's own.
+    std::optional<std::string> Stdin;
+    // "NAME=value" entries added to the tool's environment.
+    std::vector<std::string> Environment;
+};
+
 // Runs Exe with Args, its output and errors caught in files of Dir.
-TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args);
+TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
+                 const TToolInput& input = {});

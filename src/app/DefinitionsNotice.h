@@ -1,0 +1,8 @@
+// The warning given when the definitions file cannot be used: the window shows it in a message box as it
+// starts, chunkwell-dump writes it to standard error before the dump. Either goes on without names.
+#pragma once
+
+inline constexpr char DEFINITIONS_MISSING_CAPTION[] = "File Error";
+inline constexpr char DEFINITIONS_MISSING_TEXT[] =
+    "The file \"RiffDef.ini\" was not found in the program directory.\r\n"
+    "Chunk analysing will not function properly.";
