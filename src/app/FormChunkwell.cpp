@@ -80,7 +80,8 @@ void TFormChunkwell::ShowScannedPart() {
     // could reach.
     try {
         ShowChunkCount();
-        BuildChunkTree();
+        // The scan error was shown; size notices about a list cut short would only hide it.
+        BuildChunkTree(false);
     } catch (const std::exception&) {
         if (!FTreeShowsList) {
             ChunkReader->FChunks.clear();
@@ -104,9 +105,23 @@ void TFormChunkwell::ScanAndBuild(const std::string& path) {
     ChunkReader->ScanFile(0);
     ShowChunkCount();
     BuildChunkTree();
+    WarnOfOversizedDefinitions();
 }
 
-void TFormChunkwell::BuildChunkTree() {
+void TFormChunkwell::WarnOfOversizedDefinitions() {
+    const auto warn = [](bool tooLarge, bool& warned, const char* name) {
+        if (tooLarge && !warned)
+            MsgBox(Format("The file \"%s\" is larger than 16 MiB and was not read.\r\n"
+                          "None of its entries are used.",
+                          {name}),
+                   "File Error", MB_ICONWARNING);
+        warned = tooLarge;
+    };
+    warn(ChunkReader->DefinitionsTooLarge(), FWarnedDefinitionsTooLarge, "RiffDef.ini");
+    warn(FFieldDecoder.LayoutsTooLarge(), FWarnedLayoutsTooLarge, "KnownChunks.ini");
+}
+
+void TFormChunkwell::BuildChunkTree(bool showNotices) {
     const std::optional<std::uint64_t> fileSize = FileSizeByName(CurrentFileName);
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
     const TChunkList& chunks = ChunkReader->FChunks;
@@ -165,7 +180,7 @@ void TFormChunkwell::BuildChunkTree() {
     }
     FTotalChunkSize = total;
     Main_Status.SetPanelText(PANEL_TOTAL, "Total Chunk Size: " + FormatGrouped(total, FGrouping));
-    if (!chunks.empty())
+    if (showNotices && !chunks.empty())
         ShowSizeNotices(total, fileSize);
 }
 

@@ -44,8 +44,9 @@ public:
     // OpenRiffFile without the error report: takes the path, scans, counts, rebuilds. Errors pass to
     // the caller, with CurrentFileName and the path panel already set.
     void ScanAndBuild(const std::string& path);
-    // Rebuilds the tree from CurrentFileName and the chunk list, sets the total panel, shows the notices.
-    void BuildChunkTree();
+    // Rebuilds the tree from CurrentFileName and the chunk list, sets the total panel, shows the notices
+    // (unless told not to).
+    void BuildChunkTree(bool showNotices = true);
     // The chunk or field record behind the node at an absolute index, or null for the root, for the other
     // kind of node, and for a tag that no longer indexes the current lists.
     [[nodiscard]] TRiffChunk* ChunkAt(std::uint32_t index);
@@ -80,6 +81,8 @@ private:
     // The number of field nodes a rebuild will add, so that its lists grow once.
     [[nodiscard]] std::size_t CountFields();
     void ShowChunkCount();
+    // Warns once when a definition file is too large to be used, and again only after it was not.
+    void WarnOfOversizedDefinitions();
     void ShowScannedPart();
     void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
 
@@ -90,4 +93,6 @@ private:
     // tags belong to the previous list.
     bool FTreeShowsList = true;
     TDigitGrouping FGrouping = TDigitGrouping::User();
+    bool FWarnedDefinitionsTooLarge = false;
+    bool FWarnedLayoutsTooLarge = false;
 };

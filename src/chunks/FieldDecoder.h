@@ -27,6 +27,8 @@ public:
 
     // Re-reads the layout file if it changed; called once at the start of an operation.
     void RefreshLayouts();
+    // True when the last refresh refused the layout file for its size: it gives no layouts.
+    [[nodiscard]] bool LayoutsTooLarge() const { return FLayouts.TooLarge(); }
     // The section that describes Chunk.
     [[nodiscard]] static std::string_view SectionOf(const TRiffChunk& chunk);
     // True when the layouts hold a field "0" for Chunk: decoding can add something. No file I/O.

@@ -76,6 +76,8 @@ public:
 
     // Re-reads the definitions file if it changed since the last refresh.
     void RefreshDefinitions();
+    // True when the last refresh refused the definitions file for its size: none of its entries count.
+    [[nodiscard]] bool DefinitionsTooLarge() const { return FDefinitions.TooLarge(); }
     [[nodiscard]] const std::shared_ptr<const TProfileSnapshot>& Definitions() const {
         return FDefinitions.Snapshot();
     }

@@ -1,4 +1,5 @@
 #include "CommandsFixture.h"
+#include "KsProfile.h"
 
 #include <filesystem>
 
@@ -102,6 +103,31 @@ TEST_F(FormCreateTest, OpensOnlyTheFirstArgument) {
         EXPECT_EQ(tree.ItemsCount(), c.Nodes);
     }
     MainWindowHandle = 0;
+}
+
+TEST_F(FormCreateTest, WarnsOnceOfADefinitionFileTooLargeToRead) {
+    const std::string path = FDir.Write("tone.wav", SmallWave());
+    FDir.WriteText("KnownChunks.ini", "");
+    for (const char* name : {"RiffDef.ini", "KnownChunks.ini"}) {
+        SCOPED_TRACE(name);
+        FMessages.clear();
+        std::filesystem::resize_file(FDir.File(name), ProfileSizeLimit + 1);
+        Form().OpenRiffFile(path);
+        Form().OpenRiffFile(path);
+        ASSERT_EQ(FMessages.size(), 1u);
+        EXPECT_EQ(FMessages[0].Text,
+                  std::string("The file \"") + name +
+                      "\" is larger than 16 MiB and was not read.\r\nNone of its entries are used.");
+        EXPECT_EQ(FMessages[0].Caption, "File Error");
+        // Back to a usable size, and too large again: warned again.
+        std::filesystem::resize_file(FDir.File(name), 0);
+        Form().OpenRiffFile(path);
+        std::filesystem::resize_file(FDir.File(name), ProfileSizeLimit + 1);
+        Form().OpenRiffFile(path);
+        EXPECT_EQ(FMessages.size(), 2u);
+        std::filesystem::resize_file(FDir.File(name), 0);
+        Form().OpenRiffFile(path);
+    }
 }
 
 TEST_F(FormCreateTest, CopiesTheScanOptionsAsTheSettingsSetThem) {

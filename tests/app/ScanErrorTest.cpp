@@ -61,8 +61,12 @@ TEST_F(ScanErrorTest, ShowsTheChunksScannedBeforeTheFailure) {
         SCOPED_TRACE(kept);
         FailNextScan(kept);
         const std::string path = FDir.Write("broken.wav", SmallWave());
+        FMessages.clear();
         Form().OpenRiffFile(path);
 
+        // The list cut short adds up to less than the file, but only the error is shown.
+        ASSERT_EQ(FMessages.size(), 1u);
+        EXPECT_EQ(FMessages[0].Caption, "RIFF Scan Error");
         ASSERT_EQ(FTree.ItemsCount(), kept + 1);
         EXPECT_EQ(FTree.Text(FTree.GetNodeFromIndex(0)).substr(0, path.size() + 1), "[" + path);
         EXPECT_EQ(FStatus.Text(PANEL_COUNT), "Chunks: " + std::to_string(kept));
