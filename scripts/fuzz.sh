@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang in build/fuzz and runs each for SECONDS (default 60):
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: Scan, Ini, Format (default: all three)
+# Each run starts from the seeds in a temporary corpus, so what a run finds new is not kept. A crash
+# leaves its input in build/fuzz/artifacts/HARNESS/ and its log in build/fuzz/logs/HARNESS.log; rerun
+# one with build/fuzz/bin/fuzz_HARNESS FILE. The exit status is 1 when any harness found something.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+harnesses=("$@")
+if [ ${#harnesses[@]} -eq 0 ]; then
+    harnesses=(Scan Ini Format)
+fi
+build="$root/build/fuzz"
+
+# -O1 rather than the usual -O2: as fast for fuzzing, and the stacks of findings stay readable.
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCHUNKWELL_FUZZ=ON -DCHUNKWELL_BUILD_GUI=OFF \
+    -DCHUNKWELL_BUILD_TESTS=OFF -DCHUNKWELL_BUILD_BENCH=OFF >/dev/null
+targets=()
+for harness in "${harnesses[@]}"; do
+    targets+=("fuzz_$harness")
+done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+# In memory where possible: the harnesses write files for every input, and the profile writer syncs them.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    corpus_root="$(mktemp -d -p /dev/shm chunkwell-fuzz.XXXXXX)"
+else
+    corpus_root="$(mktemp -d)"
+fi
+trap 'rm -rf "$corpus_root"' EXIT
+# The harnesses' scratch files go here too, so that a crashed run leaves nothing behind.
+export TMPDIR="$corpus_root/scratch"
+mkdir -p "$TMPDIR"
+mkdir -p "$build/logs"
+
+seeds_of() {
+    case "$1" in
+    Scan) echo "$root/tests/data/"* "$root/samples/tone.wav" ;;
+    Ini) echo "$root/data/"*.ini "$root/tests/fuzz/seeds/ini/"* ;;
+    Format) echo "$root/tests/fuzz/seeds/format/"* ;;
+    esac
+}
+dictionary_of() {
+    case "$1" in
+    Scan) echo "$root/tests/fuzz/chunk-ids.dict" ;;
+    Ini) echo "$root/tests/fuzz/ini.dict" ;;
+    Format) echo "$root/tests/fuzz/format.dict" ;;
+    esac
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+failed=()
+for harness in "${harnesses[@]}"; do
+    corpus="$corpus_root/$harness"
+    artifacts="$build/artifacts/$harness"
+    log="$build/logs/$harness.log"
+    mkdir -p "$corpus" "$artifacts"
+    # shellcheck disable=SC2046 # one word per seed file
+    cp $(seeds_of "$harness") "$corpus/"
+    echo "fuzz: $harness for ${seconds}s (log: $log)"
+    status=0
+    "$build/bin/fuzz_$harness" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+        -dict="$(dictionary_of "$harness")" -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+    # The last status line holds the run's figures: executions, coverage, features, corpus.
+    grep -E '^#[0-9]+' "$log" | tail -n 1 | sed "s/^/fuzz: $harness: /" || true
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" |
+        sed "s/^/fuzz: $harness: /" || true
+    if [ "$status" -ne 0 ]; then
+        echo "fuzz: $harness FAILED (exit $status); the end of its log:" >&2
+        tail -n 60 "$log" >&2
+        failed+=("$harness")
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "fuzz: findings in ${failed[*]}; inputs in $build/artifacts/" >&2
+    exit 1
+fi

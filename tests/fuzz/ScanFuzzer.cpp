@@ -1,0 +1,208 @@
+// An arbitrary file, scanned and shown as the window and the dump tool show it, in both byte orders,
+// with and without odd padding, with the real definitions and field layouts.
+#include "DumpWriter.h"
+#include "FormChunkwell.h"
+#include "FuzzSupport.h"
+#include "JsonCheck.h"
+#include "KsFormat.h"
+#include "KsMsgBox.h"
+#include "PlainWindowParts.h"
+#include "TreeStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TWindow {
+    TMenuState Menu;
+    TStatusTexts Status;
+    TTreeStore Tree;
+    std::unique_ptr<TFormChunkwell> Form;
+};
+
+struct TState {
+    TScratchDir Dir;
+    std::string Input;
+    // One window per option set, kept across inputs as a window is kept across opened files; each would
+    // otherwise parse both definition files again for every input.
+    std::array<TWindow, 4> Windows;
+    std::vector<TMessage> Messages;
+};
+
+TState* State = nullptr;
+
+bool IsKnownCaption(const std::string& caption) {
+    return caption == "File Error" || caption == "RIFF Scan Error" || caption == "Chunk Size Notice" ||
+           caption == "Temp Error";
+}
+
+// The scanner's list must be exactly the walk the header rules give: each chunk starts where the one
+// before it at its level ended (after a pad byte when padding is on and that end is odd), a container's
+// first child right after its sub-type, and every header lies inside its container and the file.
+void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPadding) {
+    struct TOpen {
+        std::uint64_t Next; // where the next chunk at this level starts
+        std::uint64_t Stop; // where this level's room ends
+    };
+    std::vector<TOpen> levels{{0, fileSize}};
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const TRiffChunk& chunk = chunks[i];
+        const std::string where = "chunk " + std::to_string(i) + " at " + std::to_string(chunk.Offset);
+        FUZZ_CHECK(chunk.Offset + 8 <= fileSize, where);
+        FUZZ_CHECK(chunk.Level >= 0 && static_cast<std::size_t>(chunk.Level) < levels.size(), where);
+        levels.resize(static_cast<std::size_t>(chunk.Level) + 1);
+        TOpen& level = levels.back();
+        FUZZ_CHECK(chunk.Offset == level.Next, where);
+        FUZZ_CHECK(chunk.Offset + 8 <= level.Stop, where);
+        FUZZ_CHECK(chunk.Size <= fileSize, where);
+        FUZZ_CHECK(!chunk.Skip || chunk.IsContainer, where);
+        level.Next = chunk.Offset + 8 + chunk.Size;
+        if (oddPadding && (level.Next & 1) != 0)
+            ++level.Next;
+        if (chunk.IsContainer && !chunk.Skip)
+            levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.Size, fileSize)});
+    }
+}
+
+// Every node is the root, a chunk node or a field node below a chunk node; every chunk has exactly one
+// node, at one level below its container's; every label can be made.
+void CheckTree(TFormChunkwell& form, const TTreeStore& tree) {
+    const TChunkList& chunks = form.ChunkReader->FChunks;
+    const std::uint32_t count = tree.ItemsCount();
+    FUZZ_CHECK(count >= 1);
+    FUZZ_CHECK(form.ChunkAt(0) == nullptr && form.ChunkInfoAt(0) == nullptr);
+    std::vector<bool> seen(chunks.size(), false);
+    std::string label;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const TNodeId node = tree.GetNodeFromIndex(i);
+        FUZZ_CHECK(node != NO_NODE);
+        FUZZ_CHECK(tree.AbsoluteIndex(node) == i);
+        label.clear();
+        tree.AppendText(label, node);
+        FUZZ_CHECK(tree.Text(node) == label);
+        if (i == 0)
+            continue;
+        const TRiffChunk* chunk = form.ChunkAt(i);
+        const bool isField = form.ChunkInfoAt(i) != nullptr;
+        FUZZ_CHECK((chunk != nullptr) != isField, "node " + std::to_string(i));
+        if (chunk) {
+            const auto index = static_cast<std::size_t>(chunk - chunks.data());
+            FUZZ_CHECK(index < chunks.size() && !seen[index]);
+            seen[index] = true;
+            FUZZ_CHECK(tree.Level(node) == static_cast<std::uint32_t>(chunk->Level) + 1);
+            const std::string prefix = Format("0x%.8x: [", {chunk->Offset});
+            FUZZ_CHECK(label.starts_with(prefix), Escaped(label));
+        } else {
+            const TRiffChunk* owner = form.ChunkAt(tree.AbsoluteIndex(tree.Parent(node)));
+            FUZZ_CHECK(owner != nullptr && !owner->IsContainer, "field node " + std::to_string(i));
+        }
+    }
+    for (std::size_t index = 0; index < seen.size(); ++index)
+        FUZZ_CHECK(seen[index], "chunk " + std::to_string(index) + " has no node");
+}
+
+// What a dump writer gives, through a stream as the dump tool's output goes.
+template <typename TWrite> std::string Captured(TWrite&& write) {
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    std::FILE* memory = open_memstream(&bytes, &length);
+    FUZZ_CHECK(memory != nullptr);
+    {
+        TOutputSink out(memory);
+        write(out);
+    }
+    std::fclose(memory);
+    std::string result(bytes, length);
+    std::free(bytes);
+    return result;
+}
+
+// One line per node and two status lines, whatever bytes the labels hold, and an indentation that
+// stops growing at MAX_INDENTED_LEVEL.
+void CheckTreeText(std::string_view text, std::uint32_t nodes) {
+    std::size_t lines = 0;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        FUZZ_CHECK(c != 127 && (c >= 32 || c == '\n'), "control byte in line " + std::to_string(lines));
+        if (c != '\n')
+            continue;
+        const std::string_view line = text.substr(lineStart, i - lineStart);
+        FUZZ_CHECK(line.find_first_not_of(' ') <= 2 * std::size_t{MAX_INDENTED_LEVEL} + 2,
+                   "line " + std::to_string(lines));
+        ++lines;
+        lineStart = i + 1;
+    }
+    FUZZ_CHECK(lineStart == text.size(), "text after the last line break");
+    FUZZ_CHECK(lines == std::size_t{nodes} + 2,
+               std::to_string(lines) + " lines for " + std::to_string(nodes));
+}
+
+void ScanOnce(TWindow& window, std::uint64_t fileSize) {
+    TFormChunkwell& form = *window.Form;
+    State->Messages.clear();
+    bool scanned = false;
+    try {
+        form.ScanAndBuild(State->Input);
+        scanned = true;
+    } catch (const EFormatError&) {
+        // The one error a scan may raise: a faulty layout template, which the window reports as any other.
+    } catch (const std::exception& error) {
+        FuzzFail(__FILE__, __LINE__, "ScanAndBuild threw something other than EFormatError", error.what());
+    }
+    for (const TMessage& message : State->Messages)
+        FUZZ_CHECK(IsKnownCaption(message.Caption), Escaped(message.Caption));
+    const bool oddPadding = window.Menu.Checked(TMenuItem::OddChunkPadding1);
+    CheckChunkList(form.ChunkReader->FChunks, fileSize, oddPadding);
+    if (!scanned)
+        return;
+    CheckTree(form, window.Tree);
+
+    const std::string text =
+        Captured([&](TOutputSink& out) { WriteTreeText(out, window.Tree, window.Status); });
+    CheckTreeText(text, window.Tree.ItemsCount());
+    const std::string json =
+        Captured([&](TOutputSink& out) { WriteJson(out, form, window.Tree, State->Messages); });
+    const std::string error = JsonError(json);
+    FUZZ_CHECK(error.empty(), error);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    State = new TState;
+    CopyFile(CHUNKWELL_DATA_DIR "RiffDef.ini", State->Dir.File("RiffDef.ini"));
+    CopyFile(CHUNKWELL_DATA_DIR "KnownChunks.ini", State->Dir.File("KnownChunks.ini"));
+    State->Input = State->Dir.File("input.bin");
+    SetMsgBoxHandler([](const TMessage& message) {
+        State->Messages.push_back(message);
+        return IDOK;
+    });
+    for (std::size_t i = 0; i < State->Windows.size(); ++i) {
+        TWindow& window = State->Windows[i];
+        window.Menu.SetChecked(TMenuItem::BigEndian1, (i & 1) != 0);
+        window.Menu.SetChecked(TMenuItem::OddChunkPadding1, (i & 2) != 0);
+        window.Menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
+        window.Form =
+            std::make_unique<TFormChunkwell>(window.Tree, window.Status, window.Menu, State->Dir.Path());
+    }
+    // libFuzzer ends a timed run with exit(): the scratch directory goes with the state.
+    std::atexit([] {
+        delete State;
+        State = nullptr;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    WriteWholeFile(State->Input, std::string_view(reinterpret_cast<const char*>(data), size));
+    for (TWindow& window : State->Windows)
+        ScanOnce(window, size);
+    return 0;
+}
