@@ -2,9 +2,12 @@
 
 #include "FormCommands.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -44,7 +47,8 @@ TChunkTreeView::TChunkTreeView(QWidget* parent) : QTreeView(parent) {
     setIndentation(19);
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // Labels are long; the one column is as wide as the widest row in view and scrolls sideways.
+    // Labels are long; the one column is as wide as the widest row in view (and at least as wide as the
+    // view: sizeHintForColumn) and scrolls sideways.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QFont font(QStringLiteral("Courier New"), 10);
@@ -139,7 +143,22 @@ bool TChunkTreeView::MayExpand(TNodeId node) const {
 void TChunkTreeView::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     emit KeyDown(enter ? KEY_ENTER : event->key(), ShiftOf(event->modifiers()));
+    // Shift+F10 is the desktop's other key for the popup menu, which Qt leaves to the program. It opens
+    // where the Menu key opens it: at the current row.
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
+}
+
+int TChunkTreeView::sizeHintForColumn(int column) const {
+    // The column is as wide as its widest label in view, and no narrower than the view, so that the
+    // selected row is highlighted up to the view's right edge.
+    return std::max(QTreeView::sizeHintForColumn(column), viewport()->width());
 }
 
 void TChunkTreeView::mousePressEvent(QMouseEvent* event) {

@@ -19,6 +19,8 @@ public:
     explicit TChunkTreeView(QWidget* parent = nullptr);
     void SetChunkModel(TChunkTreeModel* model);
 
+    [[nodiscard]] int sizeHintForColumn(int column) const override;
+
     void SuspendDrawing() override;
     void ResumeDrawing() override;
 

@@ -4,6 +4,7 @@
 #include "ChunkIcons.h"
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
+#include "FileNames.h"
 #include "FontDescriptions.h"
 #include "KsPath.h"
 #include "MainStatus.h"
@@ -38,7 +39,7 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
         return paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+            paths.push_back(LocalFileBytes(url));
     return paths;
 }
 
@@ -76,11 +77,17 @@ TChunkwellWindow::~TChunkwellWindow() {
     delete FModel;
 }
 
-void TChunkwellWindow::Start(const QStringList& arguments) {
-    std::vector<std::string> args;
-    for (const QString& argument : arguments)
-        args.push_back(argument.toLocal8Bit().toStdString());
-    Run([&] { FCommands->FormCreate(args); });
+void TChunkwellWindow::Start(std::vector<std::string> arguments) {
+    // Refused only after creation, so that the refusal has the window as its owner and follows the
+    // messages of creation.
+    std::string refused;
+    if (arguments.size() > 1 && !IsScannablePath(arguments[1])) {
+        refused = arguments[1];
+        arguments.resize(1);
+    }
+    Run([&] { FCommands->FormCreate(arguments); });
+    if (!refused.empty())
+        (void)MayScan(refused);
     // Shown in its state only now, after its normal bounds: Qt keeps the bounds a window had when it
     // was last shown normal as those to restore.
     if (FStartState == WINDOW_MAXIMISED)
@@ -135,11 +142,13 @@ void TChunkwellWindow::SetCaption(const std::string& caption) {
 }
 
 void TChunkwellWindow::SetApplicationTitle(const std::string& title) {
-    QGuiApplication::setApplicationDisplayName(QString::fromLocal8Bit(title));
+    // Not Qt's application display name: on X11 Qt appends that, after a dash, to the title of every
+    // window whose title does not end in it, message boxes and dialogs included.
+    FApplicationTitle = title;
 }
 
 std::string TChunkwellWindow::ApplicationTitle() const {
-    return QGuiApplication::applicationDisplayName().toLocal8Bit().toStdString();
+    return FApplicationTitle.empty() ? QCoreApplication::applicationName().toStdString() : FApplicationTitle;
 }
 
 void TChunkwellWindow::UseTitleFont() {
@@ -162,9 +171,18 @@ void TChunkwellWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TChunkwellWindow::dropEvent(QDropEvent* event) {
-    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    std::vector<std::string> paths = LocalFiles(event->mimeData());
     event->acceptProposedAction();
-    Run([&] { FCommands->FilesDropped(paths); });
+    // The drag source waits until the drop returns: the scan and any box it shows come after that.
+    QMetaObject::invokeMethod(
+        this, [this, paths = std::move(paths)] { OpenDroppedFiles(paths); }, Qt::QueuedConnection);
+}
+
+void TChunkwellWindow::OpenDroppedFiles(const std::vector<std::string>& paths) {
+    Run([&] {
+        if (paths.empty() || MayScan(paths.front()))
+            FCommands->FilesDropped(paths);
+    });
 }
 
 std::string TChunkwellWindow::TreeFont() const {

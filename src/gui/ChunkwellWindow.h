@@ -11,10 +11,11 @@
 #include "MainMenus.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TChunkTreeModel;
 class TChunkTreeView;
@@ -31,8 +32,9 @@ public:
     ~TChunkwellWindow() override;
 
     // Creation as the program runs it: the creation command with the program's arguments, then the
-    // window shows.
-    void Start(const QStringList& arguments);
+    // window shows. Arguments are bytes as the program got them, so that a file name that is not valid
+    // UTF-8 still names its file. A file that may not be scanned (MayScan) is refused after creation.
+    void Start(std::vector<std::string> arguments);
 
     [[nodiscard]] TTreeStore& Store() { return FStore; }
     [[nodiscard]] TFormChunkwell& Form() { return *FForm; }
@@ -72,6 +74,7 @@ protected:
 private:
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
     void Run(const std::function<void()>& command) { FCommands->Run(command); }
     // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
     void FollowNormalFrame();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<TQtFontDialog> FFontDialog;
     TQtShellOpen FShell;
     std::string FSettingsFile;
+    std::string FApplicationTitle;
     TWindowBounds FNormalBounds;
     bool FFrameFitPending = false;
     int FStartState = WINDOW_NORMAL; // the state the window shows in at the start

@@ -1,5 +1,6 @@
 #include "DesktopServices.h"
 
+#include "FileNames.h"
 #include "FontDescriptions.h"
 
 #include <QClipboard>
@@ -7,12 +8,33 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
 
 QString FromLocal(const std::string& text) {
     return QString::fromLocal8Bit(text);
 }
+
+// Qt centres a box over its owner, also over one that has not appeared yet, which gives the user nothing
+// to relate the box to: such a box is centred on the screen instead.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget();
+        if (!owner || owner->isVisible())
+            return;
+        if (const QScreen* screen = owner->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
 
 } // namespace
 
@@ -22,7 +44,7 @@ void InstallMessageBoxes() {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QMessageBox::Icon icon =
             message.Flags == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Critical;
-        QMessageBox box(icon, FromLocal(message.Caption), text, QMessageBox::Ok,
+        TMessageBox box(icon, FromLocal(message.Caption), text, QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
         box.exec();
         return IDOK;
@@ -32,9 +54,13 @@ void InstallMessageBoxes() {
 QStringList QtNameFilters(const std::vector<TFileFilter>& filters) {
     QStringList names;
     for (const TFileFilter& filter : filters) {
-        QString patterns = FromLocal(filter.Pattern);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        names.append(FromLocal(filter.Description) + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        QStringList patterns = FromLocal(filter.Pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every file; to Qt it means the names with a dot.
+        for (QString& pattern : patterns)
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
+        names.append(FromLocal(filter.Description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                     QLatin1Char(')'));
     }
     return names;
 }
@@ -48,7 +74,7 @@ bool TQtClipboard::CopyText(const std::string& text) {
 }
 
 std::optional<std::string> TQtOpenDialog::Run(const TKsFileDialog& dialog) {
-    QFileDialog box(&FOwner, FromLocal(dialog.FTitle), FromLocal(dialog.FInitialDir));
+    QFileDialog box(&FOwner, FromLocal(dialog.FTitle), ShownPath(dialog.FInitialDir));
     box.setFileMode(QFileDialog::ExistingFile);
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setOption(QFileDialog::HideNameFilterDetails);
@@ -58,12 +84,16 @@ std::optional<std::string> TQtOpenDialog::Run(const TKsFileDialog& dialog) {
     if (entry < names.size())
         box.selectNameFilter(names[entry]);
     if (!dialog.FFileName.empty())
-        box.selectFile(FromLocal(dialog.FFileName));
+        box.selectFile(ShownPath(dialog.FFileName));
     if (!dialog.FDefaultExt.empty())
         box.setDefaultSuffix(FromLocal(dialog.FDefaultExt));
-    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+    if (box.exec() != QDialog::Accepted || box.selectedUrls().isEmpty())
         return std::nullopt;
-    return box.selectedFiles().front().toLocal8Bit().toStdString();
+    // From the address: a dialog of the desktop's gives it with the name's bytes escaped.
+    const std::string path = LocalFileBytes(box.selectedUrls().front());
+    if (!MayScan(path))
+        return std::nullopt;
+    return path;
 }
 
 std::optional<std::string> TQtFontDialog::Choose(const std::string& current) {

@@ -12,7 +12,8 @@ class QWidget;
 void InstallMessageBoxes();
 
 // Qt's name filters for the dialog's pairs: the description as it is, then the patterns in the form Qt
-// reads ("*.wav *.avi"), which the dialog is told not to show.
+// reads ("*.wav *.avi", and "*" for "*.*", which to Qt means only names with a dot), which the dialog is
+// told not to show.
 [[nodiscard]] QStringList QtNameFilters(const std::vector<TFileFilter>& filters);
 
 class TQtClipboard : public IClipboard {
@@ -20,6 +21,8 @@ public:
     bool CopyText(const std::string& text) override;
 };
 
+// The chosen file's name keeps its bytes (LocalFileBytes). A choice that may not be scanned (MayScan) is
+// refused with a message and returns nothing, as a cancel does.
 class TQtOpenDialog : public IOpenDialog {
 public:
     explicit TQtOpenDialog(QWidget& owner) : FOwner(owner) {}

@@ -49,8 +49,12 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     FPopup->addSeparator()->setObjectName(QStringLiteral("N3"));
     Add(*FPopup, TMenuItem::CollapseAll1, "CollapseAll1", "&Collapse All", Qt::CTRL | Qt::Key_Left)
         ->setData(TAG_COLLAPSE_ALL);
-    Add(*FPopup, TMenuItem::ExpandAll1, "ExpandAll1", "&Expand All", Qt::CTRL | Qt::Key_Right)
-        ->setData(TAG_EXPAND_ALL);
+    QAction* expandAll =
+        Add(*FPopup, TMenuItem::ExpandAll1, "ExpandAll1", "&Expand All", Qt::CTRL | Qt::Key_Right);
+    expandAll->setData(TAG_EXPAND_ALL);
+    // "*" is the tree views' own key for expanding a whole branch. Qt's version of it lays the branch
+    // out node by node and ignores the tree's depth limit; the program's Expand All does neither.
+    expandAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Right), QKeySequence(Qt::Key_Asterisk)});
     for (QAction* action : FPopup->actions()) {
         if (action->isSeparator())
             continue;

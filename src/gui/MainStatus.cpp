@@ -1,5 +1,7 @@
 #include "MainStatus.h"
 
+#include "FileNames.h"
+
 #include <QLabel>
 
 TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
@@ -17,7 +19,8 @@ TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TMainStatus::SetPanelText(int panel, const std::string& text) {
-    FPanels.at(panel)->setText(QString::fromLocal8Bit(text));
+    // The first panel shows the file's path.
+    FPanels.at(panel)->setText(ShownPath(text));
 }
 
 void TMainStatus::SetPanelWidth(int panel, int width) {

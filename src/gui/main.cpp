@@ -5,6 +5,9 @@
 
 #include <QApplication>
 
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Names the user's configuration directory (~/.config/Chunkwell) of an installed program.
@@ -13,6 +16,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("chunkwell"));
     InstallMessageBoxes();
     TChunkwellWindow window;
-    window.Start(QApplication::arguments());
+    // From argv, which QApplication has stripped of its own options: QApplication::arguments() decodes
+    // the bytes, and a file name that is not valid UTF-8 would no longer name its file.
+    window.Start(std::vector<std::string>(argv, argv + argc));
     return QApplication::exec();
 }

@@ -29,7 +29,7 @@ private:
         FDir.WriteText("KnownChunks.ini", "[fmt ]\n0=2\t0\tFormat\n1=2\t0\tChannels\n");
         FPath = FDir.Write("edit.wav", SmallWave());
         auto window = std::make_unique<TChunkwellWindow>(WriteDefinitions(FDir));
-        window->Start({"chunkwell", QString::fromStdString(FPath)});
+        window->Start({"chunkwell", FPath});
         if (!QTest::qWaitForWindowActive(window.get()))
             qFatal("the main window did not become active");
         window->Chunk_Tree()->setFocus();

@@ -9,9 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -87,9 +91,101 @@ private slots:
     }
 
     void nameFiltersKeepTheDescriptionAndGiveQtThePatterns() {
-        const QStringList names =
-            QtNameFilters({{"RIFF files (*.wav;*.avi)", "*.wav;*.avi"}, {"All", "*.*"}});
-        QCOMPARE(names, QStringList({"RIFF files (*.wav;*.avi) (*.wav *.avi)", "All (*.*)"}));
+        const QStringList names = QtNameFilters(
+            {{"RIFF files (*.wav;*.avi)", "*.wav;*.avi"}, {"All files (*.*)", "*.*"}, {"Odd", "*.wav;*.*"}});
+        // To Qt "*.*" would mean only names with a dot.
+        QCOMPARE(names, QStringList({"RIFF files (*.wav;*.avi) (*.wav *.avi)", "All files (*.*) (*)",
+                                     "Odd (*.wav *)"}));
+    }
+
+    void openDialogChoiceKeepsItsBytesOrIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a name that is not UTF-8") << "file" << true;
+        QTest::newRow("a pipe") << "pipe" << false;
+        QTest::newRow("a device") << "device" << false;
+    }
+
+    void openDialogChoiceKeepsItsBytesOrIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(bool, opened);
+        std::string path = "/dev/null";
+        if (kind == QStringLiteral("file")) {
+            path = FDir.Write(NOT_UTF8_NAME, SmallWave());
+        } else if (kind == QStringLiteral("pipe")) {
+            path = FDir.File("pipe");
+            std::remove(path.c_str());
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+        }
+        std::vector<TMessage> shown;
+        SetMsgBoxHandler([&shown](const TMessage& message) {
+            shown.push_back(message);
+            return IDOK;
+        });
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Start({"chunkwell"});
+        // The name is given as a desktop's own dialog gives it: decoded, with bytes that are not UTF-8
+        // as U+FFFD. Qt's own dialog lists no such name, nor pipes and devices, which the user can type.
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        window.Menus().Action(TMenuItem::OpenFile1)->trigger();
+        if (opened) {
+            QCOMPARE(window.Form().CurrentFileName, path);
+            QCOMPARE(shown.size(), std::size_t{0});
+        } else {
+            QCOMPARE(window.Form().CurrentFileName, std::string());
+            QCOMPARE(shown.size(), std::size_t{1});
+            QCOMPARE(shown[0].Caption, std::string("File Error"));
+        }
+        SetMsgBoxHandler({});
+    }
+
+    void sizeNoticesAreCentred_data() {
+        QTest::addColumn<bool>("windowShown");
+        QTest::newRow("on the screen before the window shows") << false;
+        QTest::newRow("over the window once it shows") << true;
+    }
+
+    void sizeNoticesAreCentred() {
+        QFETCH(bool, windowShown);
+        InstallMessageBoxes();
+        const std::string path = FDir.Write("tail.wav", WaveWithTail());
+        // The window at the screen's top-left corner, away from its centre.
+        FDir.WriteText("config.ini", "[Window]\nLeft=0\nTop=0\nWidth=600\nHeight=400\n");
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        QList<QPoint> centres;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&centres] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                centres.append(box->frameGeometry().center());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(10);
+        QPoint expected;
+        if (windowShown) {
+            window.Start({"chunkwell"});
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            expected = window.geometry().center();
+            window.Commands().FilesDropped({path});
+        } else {
+            expected = window.screen()->availableGeometry().center();
+            window.Start({"chunkwell", path});
+        }
+        SetMsgBoxHandler({});
+        std::remove(FDir.File("config.ini").c_str());
+        // The "Chunk Size Notice" and the "Temp Error" after it.
+        QCOMPARE(centres.size(), 2);
+        for (const QPoint& centre : centres)
+            QVERIFY2((centre - expected).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("centred at %1,%2, not at %3,%4")
+                                    .arg(centre.x())
+                                    .arg(centre.y())
+                                    .arg(expected.x())
+                                    .arg(expected.y())));
     }
 };
 

@@ -16,3 +16,9 @@ std::vector<std::uint8_t> SmallWave() {
         .End()
         .Bytes();
 }
+
+std::vector<std::uint8_t> WaveWithTail() {
+    std::vector<std::uint8_t> bytes = SmallWave();
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}

@@ -1,5 +1,6 @@
-// The main window as built: menus, start-up, opening by argument and by drop, status panels, popup
-// shortcuts.
+// The main window as built: menus, start-up, opening by argument and by drop, status panels, the popup
+// menu and its shortcuts, the selection's highlight.
+#include "ChunkBuilder.h"
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
@@ -8,13 +9,20 @@
 #include "MainStatus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -25,6 +33,7 @@ private:
     struct Shown {
         TMessage Message;
         bool WindowVisible;
+        bool DuringDrop;
     };
 
     std::unique_ptr<TChunkwellWindow> NewWindow(bool withDefinitions = true) {
@@ -35,16 +44,46 @@ private:
         return window;
     }
 
+    // Drops Paths on the window as a file manager does: as file: addresses with the names' bytes
+    // percent-encoded. True when the window accepted the drag.
+    bool Drop(const std::vector<std::string>& paths) {
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(FWindow, &enter);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        FInDrop = true;
+        QCoreApplication::sendEvent(FWindow, &drop);
+        FInDrop = false;
+        return enter.isAccepted() && drop.isAccepted();
+    }
+
+    // Opens Path as the route named ("command line" or "drop") opens it, the window started. A drop's file
+    // opens once the event loop runs again.
+    void OpenBy(const QString& route, const std::string& path) {
+        if (route == QStringLiteral("command line")) {
+            FWindow->Start({"chunkwell", path});
+            return;
+        }
+        FWindow->Start({"chunkwell"});
+        QVERIFY(Drop({path}));
+    }
+
     TTempDir FDir;
     std::vector<Shown> FShown;
     TChunkwellWindow* FWindow = nullptr;
+    bool FInDrop = false;
 
 private slots:
     void init() {
         FShown.clear();
         FWindow = nullptr;
+        FInDrop = false;
         SetMsgBoxHandler([this](const TMessage& message) {
-            FShown.push_back({message, FWindow && FWindow->isVisible()});
+            FShown.push_back({message, FWindow && FWindow->isVisible(), FInDrop});
             return IDOK;
         });
     }
@@ -122,7 +161,7 @@ private slots:
         const std::string first = FDir.Write("first.wav", SmallWave());
         const std::string second = FDir.Write("second.wav", SmallWave());
         auto window = NewWindow(false);
-        window->Start({"chunkwell", QString::fromStdString(first), QString::fromStdString(second)});
+        window->Start({"chunkwell", first, second});
         QCOMPARE(FShown.size(), std::size_t{1});
         QCOMPARE(FShown[0].Message.Caption, std::string("File Error"));
         QVERIFY(!FShown[0].WindowVisible);
@@ -130,7 +169,10 @@ private slots:
         QCOMPARE(FShown[0].Message.Owner, static_cast<TWindowHandle>(window->winId()));
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune Chunkwell 13.02.02"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Kestrune Chunkwell 13.02.02"));
+        QCOMPARE(window->ApplicationTitle(), std::string("Kestrune Chunkwell 13.02.02"));
+        // Qt's display name stays unset, so that it reads as the application's name: on X11 Qt appends it
+        // to every other window's title.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(window->Form().CurrentFileName, first);
     }
 
@@ -162,23 +204,70 @@ private slots:
         QVERIFY(FShown.empty());
     }
 
-    void aDropOfThreeFilesOpensTheFirst() {
-        QList<QUrl> urls;
+    void aDropOfThreeFilesOpensTheFirstAfterTheDropReturns() {
+        std::vector<std::string> paths;
         for (const char* name : {"one.wav", "two.wav", "three.wav"})
-            urls << QUrl::fromLocalFile(QString::fromStdString(FDir.Write(name, SmallWave())));
+            paths.push_back(FDir.Write(name, WaveWithTail()));
         auto window = NewWindow();
         window->Start({"chunkwell"});
         QVERIFY(window->acceptDrops());
 
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &drop);
-        QCOMPARE(window->Form().CurrentFileName, urls[0].toLocalFile().toStdString());
+        QVERIFY(Drop(paths));
+        // The drag source is released before the scan and its notices.
+        QCOMPARE(window->Form().CurrentFileName, std::string());
+        QTRY_COMPARE(window->Form().CurrentFileName, paths[0]);
         QCOMPARE(window->Main_Status()->Panel(1)->text(), QStringLiteral("Chunks: 3"));
+        QVERIFY(!FShown.empty());
+        QCOMPARE(FShown[0].Message.Caption, std::string("Chunk Size Notice"));
+        for (const Shown& shown : FShown)
+            QVERIFY(!shown.DuringDrop);
+    }
+
+    void aNameThatIsNotUtf8KeepsItsBytes_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("command line") << "command line";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void aNameThatIsNotUtf8KeepsItsBytes() {
+        QFETCH(QString, route);
+        const std::string path = FDir.Write(NOT_UTF8_NAME, SmallWave());
+        auto window = NewWindow();
+        OpenBy(route, path);
+        QTRY_COMPARE(window->Form().CurrentFileName, path);
+        QCOMPARE(window->Main_Status()->Panel(0)->text(), QFile::decodeName(QByteArray::fromStdString(path)));
+        QCOMPARE(window->Main_Status()->Panel(1)->text(), QStringLiteral("Chunks: 3"));
+        QVERIFY(FShown.empty());
+    }
+
+    void pathsThatAreNotFilesAreRefused_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("kind");
+        for (const char* route : {"command line", "drop"})
+            for (const char* kind : {"directory", "pipe", "device"})
+                QTest::addRow("%s from the %s", kind, route) << route << kind;
+    }
+
+    void pathsThatAreNotFilesAreRefused() {
+        QFETCH(QString, route);
+        QFETCH(QString, kind);
+        std::string path = "/dev/null";
+        if (kind == QStringLiteral("directory")) {
+            path = FDir.Path();
+        } else if (kind == QStringLiteral("pipe")) {
+            path = FDir.File("pipe");
+            std::remove(path.c_str());
+            QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+        }
+        auto window = NewWindow();
+        OpenBy(route, path);
+        QTRY_COMPARE(FShown.size(), std::size_t{1});
+        QCOMPARE(FShown[0].Message.Caption, std::string("File Error"));
+        QCOMPARE(FShown[0].Message.Text,
+                 "\"" + path + "\" is a " + kind.toStdString() + ", not a file: it cannot be analysed.");
+        QCOMPARE(FShown[0].Message.Owner, static_cast<TWindowHandle>(window->winId()));
+        QCOMPARE(window->Form().CurrentFileName, std::string());
+        QVERIFY(window->isVisible());
     }
 
     void statusPanelsKeepTheirWidthsAndThePathTakesTheRest() {
@@ -196,7 +285,7 @@ private slots:
 
     void popupShortcutsActWhileTheTreeHasTheFocus() {
         auto window = NewWindow();
-        window->Start({"chunkwell", QString::fromStdString(FDir.Write("small.wav", SmallWave()))});
+        window->Start({"chunkwell", FDir.Write("small.wav", SmallWave())});
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         TChunkTreeView* tree = window->Chunk_Tree();
         tree->setFocus();
@@ -218,6 +307,121 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Right, Qt::ControlModifier);
         const QModelIndex riff = window->Model()->index(0, 0, window->Model()->index(0, 0));
         QVERIFY(tree->isExpanded(riff));
+    }
+
+    void shiftF10OpensThePopupAtTheCurrentRow() {
+        auto window = NewWindow();
+        window->Start({"chunkwell", FDir.Write("small.wav", SmallWave())});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        window->Store().Select(window->Store().GetNodeFromIndex(2));
+
+        QString shown;
+        QPoint at;
+        bool editEnabled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = popup->objectName();
+                at = popup->pos();
+                editEnabled = window->Menus().Action(TMenuItem::EditChunk1)->isEnabled();
+                popup->close();
+            }
+        });
+        poll.start(10);
+        QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(shown, QStringLiteral("PopupMenu1"));
+        // The popup's handler ran for the chunk selected.
+        QVERIFY(editEnabled);
+        QCOMPARE(at, tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).center()));
+    }
+
+    void asteriskRunsExpandAllOfTheSelectedNode_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("keypad") << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("main keys") << Qt::KeyboardModifiers();
+    }
+
+    void asteriskRunsExpandAllOfTheSelectedNode() {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto window = NewWindow();
+        window->Start({"chunkwell", FDir.Write("deep.wav", TChunkBuilder::DeepNesting(5))});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        TTreeStore& store = window->Store();
+        const TNodeId root = store.GetNodeFromIndex(0);
+        store.Collapse(root, true);
+        store.Select(root);
+
+        QSignalSpy changes(window->Model(), &TChunkTreeModel::StoreExpansionChanged);
+        QTest::keyClick(tree, Qt::Key_Asterisk, modifiers);
+        // Expand All changes the store once for the whole branch; Qt's own expansion goes node by node.
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes[0][0].value<QModelIndex>(), window->Model()->IndexOf(root));
+        QCOMPARE(changes[0][1].toBool(), true);
+        QCOMPARE(changes[0][2].toBool(), true);
+        for (std::uint32_t i = 0; i < store.ItemsCount(); ++i) {
+            const TNodeId node = store.GetNodeFromIndex(i);
+            if (store.Count(node) > 0)
+                QVERIFY(tree->isExpanded(window->Model()->IndexOf(node)));
+        }
+    }
+
+    void theSelectionIsHighlightedToTheRightEdge() {
+        // Enough chunks for a vertical scroll bar, whose coming and going changes the view's width.
+        TChunkBuilder file;
+        file.Begin("RIFF", "WAVE");
+        for (int i = 0; i < 40; ++i)
+            file.Chunk("data", std::vector<std::uint8_t>(4));
+        auto window = NewWindow();
+        window->Start({"chunkwell", FDir.Write("many.wav", file.End().Bytes())});
+        window->resize(1000, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
+        const auto rowOf = [&](std::uint32_t index) {
+            return tree->visualRect(window->Model()->IndexOf(window->Store().GetNodeFromIndex(index)));
+        };
+        int labelsEnd = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const QModelIndex index = window->Model()->IndexOf(window->Store().GetNodeFromIndex(i));
+            labelsEnd =
+                std::max(labelsEnd, tree->visualRect(index).left() + tree->iconSize().width() +
+                                        tree->fontMetrics().horizontalAdvance(index.data().toString()));
+        }
+        const int right = tree->viewport()->width() - 1;
+        QVERIFY(labelsEnd < right - 100);
+
+        // The root is selected as the file opens; the selection then moves, and only what Qt repaints
+        // for that changes on the screen.
+        QTest::qWait(50);
+        window->Store().Select(window->Store().GetNodeFromIndex(2));
+        QTest::qWait(50);
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint origin = tree->viewport()->mapTo(window.get(), QPoint(0, 0));
+        const auto pixel = [&](int x, const QRect& row) {
+            return screen.pixel(origin.x() + x, origin.y() + row.center().y());
+        };
+        // Past the labels and at the right edge (inside the highlight's outline) alike.
+        const QRgb highlight = pixel(labelsEnd + 20, rowOf(2));
+        QVERIFY(highlight != pixel(labelsEnd + 20, rowOf(3)));
+        QCOMPARE(pixel(right - 2, rowOf(2)), highlight);
+        for (std::uint32_t other : {0u, 3u})
+            QVERIFY(pixel(right - 2, rowOf(other)) != highlight);
+
+        // Labels that fit never scroll sideways, at any width of the view; wider ones still do.
+        for (int width : {800, 1200, 700}) {
+            window->resize(width, 300);
+            QTRY_COMPARE(tree->header()->sectionSize(0), tree->viewport()->width());
+            QVERIFY(!tree->horizontalScrollBar()->isVisible());
+        }
+        window->resize(200, 300);
+        QTRY_VERIFY(tree->horizontalScrollBar()->isVisible());
+        QVERIFY(tree->header()->sectionSize(0) >= labelsEnd);
     }
 
     void optionChecksToggleOnceAndReachTheScanner() {
