@@ -33,7 +33,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     trap "kill $app 2>/dev/null || true" EXIT
     title="Kestrune Chunkwell 13.02.02"
     dump="$(mktemp --suffix=.xwd)"
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if xwd -silent -name "$title" -out "$dump" 2>/dev/null; then
             sleep 1
             if [ -n "$4" ]; then
