@@ -295,8 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFastPieces(args, size);
 
     const TExpected expected = Expect(format, args);
-    // Each conversion may fill a megabyte; a template of thousands of them says nothing new, only slowly.
-    if (expected.Padding > (8u << 20))
+    // A width fills up to a megabyte (the cap); more than two such fills say nothing new, only slowly.
+    if (expected.Padding > (2u << 20))
         return 0;
     std::string result;
     try {
