@@ -47,9 +47,17 @@ private:
                     return;
                 FTimer.stop();
                 Shown = true;
-                if (!QTest::qWaitForWindowActive(dialog))
+                // Keys go to the focused box, which only an active dialog has; a busy machine (or a
+                // sanitizer build) may take a while to activate it.
+                dialog->activateWindow();
+                if (!QTest::qWaitForWindowActive(dialog, 20000))
                     qWarning("the editor did not become active");
                 FAct(*dialog);
+                // A step that went wrong must fail the test, not leave the dialog waiting for ever.
+                if (dialog->isVisible()) {
+                    qWarning("the editor was left open");
+                    dialog->reject();
+                }
             });
             FTimer.start();
         }
