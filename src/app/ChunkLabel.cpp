@@ -10,7 +10,7 @@ void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_vie
     out.append(": [");
     out.append(IdText(chunk.ID));
     out.append("] ");
-    AppendUnsignedRight(out, chunk.Size, 13);
+    AppendUnsignedRight(out, chunk.LongSize, 13);
     out.append(" | ");
     if (chunk.IsContainer) {
         out.push_back('[');

@@ -154,8 +154,8 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
 
-            total += chunk.IsContainer && !chunk.Skip ? 12 : std::uint64_t{chunk.Size} + 8;
-            if ((chunk.Size & 1) != 0 && oddPadding)
+            total += chunk.IsContainer && !chunk.Skip ? 12 : chunk.LongSize + 8;
+            if ((chunk.LongSize & 1) != 0 && oddPadding)
                 ++total;
 
             const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
@@ -192,7 +192,7 @@ void TFormChunkwell::ShowSizeNotices(std::uint64_t total, std::optional<std::uin
                    FormatGrouped(total, FGrouping) + "\r\nFile size = " + FormatGrouped(shownSize, FGrouping),
                "Chunk Size Notice", MB_ICONWARNING);
     const TNodeId root = Chunk_Tree.GetNodeFromIndex(0);
-    const std::uint64_t mainChunkSize = std::uint64_t{ChunkReader->FChunks.front().Size} + 8;
+    const std::uint64_t mainChunkSize = ChunkReader->FChunks.front().LongSize + 8;
     if (Chunk_Tree.Count(root) == 1 && shownSize != mainChunkSize) {
         const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
         MsgBox(Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",

@@ -135,10 +135,11 @@ std::size_t TFieldDecoder::FieldCount(const TRiffChunk& chunk) {
     if (chunk.IsContainer)
         return 0;
     const TLayout& layout = LayoutOf(chunk);
-    if (chunk.Size == 0)
+    if (chunk.WalkSize == 0)
         return std::min<std::size_t>(layout.Fields.size(), 1);
     // Fields are read until their widths reach the chunk's size; the one that reaches it counts.
-    const auto reaching = std::lower_bound(layout.EndOfField.begin(), layout.EndOfField.end(), chunk.Size);
+    const auto reaching =
+        std::lower_bound(layout.EndOfField.begin(), layout.EndOfField.end(), chunk.WalkSize);
     return reaching == layout.EndOfField.end()
                ? layout.Fields.size()
                : static_cast<std::size_t>(reaching - layout.EndOfField.begin()) + 1;
@@ -166,7 +167,7 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
         onField(index);
 
         consumed += info.Size;
-        if (consumed >= chunk.Size)
+        if (consumed >= chunk.WalkSize)
             break;
     }
     return consumed;

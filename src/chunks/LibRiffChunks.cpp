@@ -27,6 +27,10 @@ bool AllPrintable(const char (&bytes)[4]) {
     return std::all_of(bytes, bytes + 4, IsPrintable);
 }
 
+bool IsDs64Form(const char (&id)[4]) {
+    return std::memcmp(id, "RF64", 4) == 0 || std::memcmp(id, "BW64", 4) == 0;
+}
+
 void CleanId(char (&bytes)[4]) {
     for (char& c : bytes)
         if (!IsPrintable(c))
@@ -46,8 +50,23 @@ void TRiffChunkReader::RefreshDefinitions() {
     }
 }
 
+std::string_view SizeSourceName(TSizeSource source) {
+    switch (source) {
+    case TSizeSource::Ds64:
+        return "ds64";
+    case TSizeSource::Placeholder:
+        return "placeholder";
+    case TSizeSource::Truncated:
+        return "truncated";
+    case TSizeSource::Header:
+        break;
+    }
+    return {};
+}
+
 std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FChunks.clear();
+    FDs64Tables.clear();
     RefreshDefinitions();
     if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_READ))
         return 0;
@@ -90,12 +109,7 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
 
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
     // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
-    struct TLevel {
-        std::uint64_t Start;
-        std::uint64_t Stop;
-        std::int32_t Level;
-    };
-    std::vector<TLevel> levels{{start, std::min(stop, FFileSize), level}};
+    std::vector<TLevel> levels{{start, std::min(stop, FFileSize), level, -1, false}};
     while (!levels.empty()) {
         TLevel& current = levels.back();
         if (current.Start + 8 > current.Stop) {
@@ -108,9 +122,19 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         chunk.IsContainer = IsContainerId(chunk.ID);
         chunk.IsValid = IsValidID(chunk);
         chunk.Skip = chunk.IsContainer && IsSkipContainer(IdText(chunk.SubID));
+        chunk.LongSize = chunk.WalkSize = chunk.Size;
         // Eight zero bytes, an unprintable ID of size 0, or a size beyond the whole file end this
-        // level's walk; the level above goes on.
-        if ((!chunk.IsValid && chunk.Size == 0) || chunk.Size > FFileSize) {
+        // level's walk; the level above goes on. Lenient reading takes the sizes of valid chunks only.
+        if (!chunk.IsValid && chunk.Size == 0) {
+            levels.pop_back();
+            continue;
+        }
+        std::int32_t ds64 = current.Ds64;
+        if (FLenientSizes && chunk.IsValid) {
+            if (current.Level == 0 && chunk.IsContainer && IsDs64Form(chunk.ID))
+                ds64 = ReadDs64Of(chunk);
+            ReadSizeLeniently(chunk, current, ds64);
+        } else if (chunk.Size > FFileSize) {
             levels.pop_back();
             continue;
         }
@@ -119,13 +143,63 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             CleanId(chunk.SubID);
         FChunks.push_back(chunk);
 
-        current.Start += std::uint64_t{chunk.Size} + 8;
+        current.Start += chunk.WalkSize + 8;
         if (FOddPadding && (current.Start & 1) != 0)
             ++current.Start;
         if (chunk.IsContainer && !chunk.Skip) {
-            const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.Size, FFileSize);
-            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1});
+            const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize, FFileSize);
+            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk)});
         }
+    }
+}
+
+std::int32_t TRiffChunkReader::ReadDs64Of(const TRiffChunk& form) {
+    TRiffChunk first{};
+    ReadHeader(form.Offset + 12, first);
+    if (std::memcmp(first.ID, "ds64", 4) != 0)
+        return -1;
+    FDs64Tables.push_back(ReadDs64(FFile, first.Offset, first.Size, FBigEndian, FFileSize));
+    return FDs64Tables.back().Status == TDs64Status::Valid ? static_cast<std::int32_t>(FDs64Tables.size() - 1)
+                                                           : -1;
+}
+
+bool TRiffChunkReader::StartsValidHeader(std::uint64_t start, std::uint64_t stop) {
+    if (start + 8 > stop)
+        return false;
+    TRiffChunk next{};
+    ReadHeader(start, next);
+    return AllPrintable(next.ID);
+}
+
+bool TRiffChunkReader::HasPlaceholderSize(const TRiffChunk& chunk, const TLevel& level) {
+    if (chunk.Size == PLACEHOLDER_SIZE)
+        return true;
+    if (chunk.Size != 0)
+        return false;
+    if (chunk.IsContainer && level.Level == 0)
+        return true;
+    // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
+    // does with an AIFF's SSND: bytes that form no chunk header follow.
+    const std::uint64_t next = chunk.Offset + 8;
+    return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop);
+}
+
+void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
+    if (chunk.Size == PLACEHOLDER_SIZE && ds64 >= 0) {
+        const TDs64& table = FDs64Tables[static_cast<std::size_t>(ds64)];
+        const std::optional<std::uint64_t> size = level.Level == 0 ? table.RiffSize : table.SizeFor(chunk.ID);
+        if (size) {
+            chunk.LongSize = chunk.WalkSize = *size;
+            chunk.SizeSource = TSizeSource::Ds64;
+        }
+    }
+    const std::uint64_t room = level.Stop - chunk.Offset - 8;
+    if (chunk.SizeSource == TSizeSource::Header && HasPlaceholderSize(chunk, level)) {
+        chunk.WalkSize = room;
+        chunk.SizeSource = TSizeSource::Placeholder;
+    } else if (chunk.WalkSize > room) {
+        chunk.WalkSize = room;
+        chunk.SizeSource = TSizeSource::Truncated;
     }
 }
 

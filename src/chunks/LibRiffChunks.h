@@ -5,8 +5,13 @@
 // significant first with the big-endian option), Size data bytes. A container's data begin with a
 // 4-byte sub-type (its SubID) followed by its child chunks. With odd padding on, a chunk that ends at
 // an odd position is followed by one pad byte.
+//
+// With lenient sizes on, the files real tools write when they cannot seek back also show their
+// structure: an RF64/BW64 form takes its 0xFFFFFFFF sizes from its ds64 chunk, and a valid chunk whose
+// size is a streaming placeholder or runs past its parent is read as ending where its parent ends.
 #pragma once
 
+#include "Ds64.h"
 #include "KsFile.h"
 #include "KsIdMap.h"
 #include "KsProfile.h"
@@ -19,6 +24,15 @@
 #include <string_view>
 #include <vector>
 
+// Where the size a chunk was walked with came from.
+enum class TSizeSource : std::uint8_t {
+    Header,      // the header's Size
+    Ds64,        // the 64-bit size an RF64/BW64 form's ds64 chunk gives for a Size of 0xFFFFFFFF
+    Placeholder, // a streaming placeholder (0xFFFFFFFF, 0 for a top-level container, ...): read to the
+                 // parent's end
+    Truncated,   // the size runs past the parent's end (the file's at the top level): read to there
+};
+
 // One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
 struct TRiffChunk {
     char ID[4];           // as read, every byte outside 32..126 replaced by '_'
@@ -29,7 +43,17 @@ struct TRiffChunk {
     bool IsContainer;     // the ID as read names a container in [Containers]
     bool IsValid;         // ID bytes (and a container's SubID bytes) all lay in 32..126
     bool Skip;            // a container whose SubID is listed in [SkipContainers]: children not listed
+    TSizeSource SizeSource = TSizeSource::Header;
+    std::uint64_t LongSize = 0; // the size the header means: Size, or its ds64 value; shown and totalled
+    std::uint64_t WalkSize = 0; // the data bytes the walk read: LongSize, or up to the parent's end
 };
+
+// Whether the chunk was read with a size other than its header's own.
+[[nodiscard]] inline bool IsSizeMarked(const TRiffChunk& chunk) {
+    return chunk.SizeSource != TSizeSource::Header;
+}
+// The JSON and report name of a size source: "ds64", "placeholder", "truncated"; empty for the header.
+[[nodiscard]] std::string_view SizeSourceName(TSizeSource source);
 
 // In pre-order: a container before its children, children in file order.
 using TChunkList = std::vector<TRiffChunk>;
@@ -88,20 +112,37 @@ public:
     // header would reach past the end of the file, or fewer bytes were written.
     bool WriteChunkHeader(TRiffChunk& chunk, unsigned parts = HEADER_ALL);
 
+    // The ds64 chunks of the RF64/BW64 forms the last lenient scan met, valid or not.
+    [[nodiscard]] const std::vector<TDs64>& Ds64Tables() const { return FDs64Tables; }
+
     TBinaryFile FFile;
     std::uint64_t FFileSize = 0;
     std::string FDefFileName;
     bool FOddPadding = false;
     bool FBigEndian = false;
+    bool FLenientSizes = false;
     std::string FFileName;
     TChunkList FChunks;
 
 private:
+    // One level of the walk: the chunks between Start and Stop.
+    struct TLevel {
+        std::uint64_t Start;
+        std::uint64_t Stop;
+        std::int32_t Level;
+        std::int32_t Ds64; // index in FDs64Tables of the valid ds64 of the form around, or -1
+        bool ReadToStop;   // the container of this level was itself read to its parent's end
+    };
     bool IsContainerId(const char (&id)[4]);
     void ReadHeader(std::uint64_t start, TRiffChunk& chunk);
+    [[nodiscard]] bool StartsValidHeader(std::uint64_t start, std::uint64_t stop);
+    [[nodiscard]] bool HasPlaceholderSize(const TRiffChunk& chunk, const TLevel& level);
+    void ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64);
+    [[nodiscard]] std::int32_t ReadDs64Of(const TRiffChunk& form);
 
     TProfileFile FDefinitions;
     TIdMap FContainerMemo; // per ID: is it a container (1) or not (0)
     std::optional<std::uint32_t> FLastIdKey;
     bool FLastIdIsContainer = false;
+    std::vector<TDs64> FDs64Tables; // of the RF64/BW64 forms met in the last scan
 };

@@ -62,7 +62,15 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append(",\"id\":");
     AppendJsonString(out, IdText(chunk.ID));
     out.append(",\"size\":");
-    AppendNumber(out, chunk.Size);
+    AppendNumber(out, chunk.LongSize);
+    if (IsSizeMarked(chunk)) {
+        out.append(",\"sizeSource\":");
+        AppendJsonString(out, SizeSourceName(chunk.SizeSource));
+        out.append(",\"headerSize\":");
+        AppendNumber(out, chunk.Size);
+        out.append(",\"readSize\":");
+        AppendNumber(out, chunk.WalkSize);
+    }
     out.append(",\"subId\":");
     AppendJsonString(out, IdText(chunk.SubID));
     out.append(",\"container\":");

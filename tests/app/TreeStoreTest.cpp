@@ -129,7 +129,17 @@ TEST(TreeStore, ChunkLabelsAreFormattedOnDemandFromTheirSource) {
             out.append("field " + std::to_string(tag));
         }
     } source;
-    source.Chunks.push_back({{'R', 'I', 'F', 'F'}, 136, {'W', 'A', 'V', 'E'}, 0, 0, true, true, false});
+    source.Chunks.push_back({{'R', 'I', 'F', 'F'},
+                             136,
+                             {'W', 'A', 'V', 'E'},
+                             0,
+                             0,
+                             true,
+                             true,
+                             false,
+                             TSizeSource::Header,
+                             136,
+                             136});
     source.Chunks.push_back({{'f', 'm', 't', ' '}, 0, {}, 0x1000000000, 1, false, true, false});
     TTreeStore store;
     store.SetChunkLabelSource(&source);

@@ -207,6 +207,7 @@ TRiffChunk ChunkNamed(std::string_view name, std::uint32_t size) {
     std::memset(chunk.ID, ' ', sizeof chunk.ID);
     std::memcpy(chunk.ID, name.data(), std::min(name.size(), sizeof chunk.ID));
     chunk.Size = size;
+    chunk.LongSize = chunk.WalkSize = size;
     chunk.IsValid = true;
     return chunk;
 }
