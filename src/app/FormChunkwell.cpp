@@ -37,9 +37,33 @@ TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu
       FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
       FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
     ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
+    CopyScanOptions();
+    Chunk_Tree.SetChunkLabelSource(this);
+}
+
+void TFormChunkwell::CopyScanOptions() {
     ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
     ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
-    Chunk_Tree.SetChunkLabelSource(this);
+    ChunkReader->FLenientSizes = Menu.Checked(TMenuItem::LenientSizes1);
+}
+
+std::optional<TFileForm> TFormChunkwell::DetectByteOrder(const std::string& path) {
+    if (!Menu.Checked(TMenuItem::DetectByteOrder1))
+        return std::nullopt;
+    Main_Status.SetPanelText(PANEL_FORM, "");
+    const std::optional<std::vector<std::uint8_t>> first = ReadBytesAt(path, 0, 4);
+    if (!first)
+        return std::nullopt;
+    ChunkReader->RefreshDefinitions();
+    std::optional<TFileForm> form = FindFileForm(
+        *ChunkReader->Definitions(), std::string_view(reinterpret_cast<const char*>(first->data()), 4));
+    if (!form)
+        return std::nullopt;
+    Menu.SetChecked(TMenuItem::BigEndian1, form->BigEndian);
+    Menu.SetChecked(TMenuItem::OddChunkPadding1, form->OddPadding);
+    CopyScanOptions();
+    Main_Status.SetPanelText(PANEL_FORM, "Detected " + FileFormText(*form));
+    return form;
 }
 
 TFormChunkwell::~TFormChunkwell() {

@@ -4,6 +4,7 @@
 
 #include "ChunkInfo.h"
 #include "FieldDecoder.h"
+#include "FileForms.h"
 #include "Interfaces.h"
 #include "KsNumbers.h"
 #include "LibRiffChunks.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The tag of a field node: this flag or'ed with the field's index in ChunkInfos. The root's tag is -1,
@@ -30,6 +32,7 @@ inline constexpr std::uint8_t IMAGE_INVALID_CHUNK = 8;
 inline constexpr int PANEL_PATH = 0;
 inline constexpr int PANEL_COUNT = 1;
 inline constexpr int PANEL_TOTAL = 2;
+inline constexpr int PANEL_FORM = 3;
 
 class TFormChunkwell : public IChunkLabelSource {
 public:
@@ -38,6 +41,12 @@ public:
     TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir = {});
     ~TFormChunkwell() override;
 
+    // With Detect Byte Order checked: sets the Big Endian and Odd Chunk Padding checks (and the scanner)
+    // to what the file's first four bytes call for in [Forms], and says so in the form panel. Nothing
+    // changes for a form not listed, a file shorter than four bytes, or with the option off.
+    std::optional<TFileForm> DetectByteOrder(const std::string& path);
+    // Copies the scan options from the menu checks into the scanner.
+    void CopyScanOptions();
     // Scans the file and shows it. An error while scanning or building is reported as "RIFF Scan Error";
     // the result says whether the file was shown without one.
     bool OpenRiffFile(const std::string& path);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int PANEL_COUNT_WIDTH = 120;
 constexpr int PANEL_TOTAL_WIDTH = 220;
+constexpr int PANEL_FORM_WIDTH = 230;
 // The "RIFF files" entry of the Open dialog's filter, counted from 1.
 constexpr int RIFF_FILTER_INDEX = 2;
 
@@ -47,11 +48,11 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     LoadSettings(Services.SettingsFile, Services.Window, Menu);
     Services.Window.UseTitleFont();
     Services.Window.AcceptDroppedFiles();
-    CopyScanOptions();
+    Form.CopyScanOptions();
     if (!IsRegularFile(Form.DefinitionsDir() + "RiffDef.ini"))
         MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
     if (arguments.size() > 1)
-        OpenRiffFile(arguments[1]);
+        OpenNewFile(arguments[1]);
 }
 
 bool TFormCommands::FormCloseQuery() {
@@ -61,7 +62,7 @@ bool TFormCommands::FormCloseQuery() {
 
 void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
     if (!paths.empty())
-        OpenRiffFile(paths.front());
+        OpenNewFile(paths.front());
 }
 
 void TFormCommands::ReanalyseFile() {
@@ -92,6 +93,11 @@ void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
     }
 }
 
+void TFormCommands::OpenNewFile(const std::string& path) {
+    Form.DetectByteOrder(path);
+    OpenRiffFile(path);
+}
+
 void TFormCommands::OpenRiffFile(const std::string& path) {
     Form.OpenRiffFile(path);
     FEdits.FileScanned();
@@ -102,7 +108,7 @@ void TFormCommands::OpenFile_Click() {
     dialog.SetFilter(OPEN_FILE_FILTER);
     dialog.FFilterIndex = RIFF_FILTER_INDEX;
     if (dialog.Execute())
-        OpenRiffFile(dialog.FFileName);
+        OpenNewFile(dialog.FFileName);
 }
 
 void TFormCommands::About_Click() {
@@ -111,17 +117,16 @@ void TFormCommands::About_Click() {
 
 void TFormCommands::ToggleCheck_Click(TMenuItem item) {
     Menu.SetChecked(item, !Menu.Checked(item));
-    CopyScanOptions();
+    Form.CopyScanOptions();
+    if (item == TMenuItem::DetectByteOrder1) {
+        Main_Status.SetPanelText(PANEL_FORM, "");
+        Main_StatusResize();
+    }
 }
 
 void TFormCommands::TreeFont_Click() {
     if (const auto chosen = Services.FontDialog.Choose(Services.Window.TreeFont()))
         Services.Window.SetTreeFont(*chosen);
-}
-
-void TFormCommands::CopyScanOptions() {
-    Form.ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
-    Form.ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
 }
 
 void TFormCommands::PopupMenu1Popup() {
@@ -162,9 +167,12 @@ void TFormCommands::Chunk_Tree_KeyDown(int key, unsigned shift) {
 }
 
 void TFormCommands::Main_StatusResize() {
-    // A bar too narrow for all three panels leaves the path panel empty rather than negative.
-    Main_Status.SetPanelWidth(PANEL_PATH,
-                              std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH - PANEL_TOTAL_WIDTH));
+    // The detected form's panel takes room only while detection is on. A bar too narrow for all panels
+    // leaves the path panel empty rather than negative.
+    const int formWidth = Menu.Checked(TMenuItem::DetectByteOrder1) ? PANEL_FORM_WIDTH : 0;
+    Main_Status.SetPanelWidth(PANEL_FORM, formWidth);
+    Main_Status.SetPanelWidth(PANEL_PATH, std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH -
+                                                          PANEL_TOTAL_WIDTH - formWidth));
 }
 
 void TFormCommands::PopupShortcut(TMenuItem item) {

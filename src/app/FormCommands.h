@@ -88,7 +88,8 @@ public:
     void Run(const std::function<void()>& command);
 
 private:
-    void CopyScanOptions();
+    // Opening a file anew (dialog, drop, command line) detects its byte order first; a rescan does not.
+    void OpenNewFile(const std::string& path);
     // Every open and rescan goes here, so the write history follows the file on show.
     void OpenRiffFile(const std::string& path);
 

@@ -20,8 +20,11 @@ enum class TMenuItem {
     UndoWrite1,
     RedoWrite1,
     TreeFont1,
+    LenientSizes1,
+    DetectByteOrder1,
+    MendSizes1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::TreeFont1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::MendSizes1) + 1;
 
 class IMenu {
 public:

@@ -34,7 +34,7 @@ public:
     void SetClientWidth(int width) { FClientWidth = width; }
 
 private:
-    std::array<std::string, 3> FTexts;
-    std::array<int, 3> FWidths{350, 120, 220};
+    std::array<std::string, 4> FTexts;
+    std::array<int, 4> FWidths{350, 120, 220, 0};
     int FClientWidth = 0;
 };

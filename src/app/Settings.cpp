@@ -50,6 +50,8 @@ void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu)
     menu.SetChecked(TMenuItem::AnalyseChunkData1, ini.ReadBool(SECTION_GENERAL, "AnalyseChunkData", true));
     menu.SetChecked(TMenuItem::BigEndian1, ini.ReadBool(SECTION_SCAN_OPTIONS, "BigEndian", false));
     menu.SetChecked(TMenuItem::OddChunkPadding1, ini.ReadBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", true));
+    menu.SetChecked(TMenuItem::LenientSizes1, ini.ReadBool(SECTION_SCAN_OPTIONS, "LenientSizes", true));
+    menu.SetChecked(TMenuItem::DetectByteOrder1, ini.ReadBool(SECTION_SCAN_OPTIONS, "DetectByteOrder", true));
 
     const std::vector<TWindowBounds> screens = window.Screens();
     const TWindowBounds primary = screens.empty() ? TWindowBounds{} : screens.front();
@@ -73,6 +75,8 @@ void SaveSettings(const std::string& fileName, const IMainWindow& window, const 
     ini.WriteBool(SECTION_GENERAL, "AnalyseChunkData", menu.Checked(TMenuItem::AnalyseChunkData1));
     ini.WriteBool(SECTION_SCAN_OPTIONS, "BigEndian", menu.Checked(TMenuItem::BigEndian1));
     ini.WriteBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", menu.Checked(TMenuItem::OddChunkPadding1));
+    ini.WriteBool(SECTION_SCAN_OPTIONS, "LenientSizes", menu.Checked(TMenuItem::LenientSizes1));
+    ini.WriteBool(SECTION_SCAN_OPTIONS, "DetectByteOrder", menu.Checked(TMenuItem::DetectByteOrder1));
     const int state = window.WindowState();
     ini.WriteInteger(SECTION_WINDOW, "State", state);
     // While minimised or maximised the bounds on show are not the ones to come back to.

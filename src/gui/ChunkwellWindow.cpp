@@ -110,8 +110,7 @@ void TChunkwellWindow::ConnectCommands() {
     on(TMenuItem::TreeFont1, [&c] { c.TreeFont_Click(); });
     on(TMenuItem::UndoWrite1, [&c] { c.UndoWrite_Click(); });
     on(TMenuItem::RedoWrite1, [&c] { c.RedoWrite_Click(); });
-    for (TMenuItem item :
-         {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1}) {
+    for (TMenuItem item : SCAN_OPTION_ITEMS) {
         QAction* action = FMenus->Action(item);
         on(item, [&c, action, item] {
             // Qt has toggled the check already; the command inverts it itself.

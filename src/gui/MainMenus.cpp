@@ -34,13 +34,16 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*options, TMenuItem::BigEndian1, "BigEndian1", "&Big Endian", Qt::CTRL | Qt::Key_B);
     Add(*options, TMenuItem::OddChunkPadding1, "OddChunkPadding1", "Odd Chunk &Padding",
         Qt::CTRL | Qt::Key_P);
+    Add(*options, TMenuItem::LenientSizes1, "LenientSizes1", "&Lenient Sizes", {});
+    Add(*options, TMenuItem::DetectByteOrder1, "DetectByteOrder1", "&Detect Byte Order", {});
     options->addSeparator()->setObjectName(QStringLiteral("N5"));
     Add(*options, TMenuItem::TreeFont1, "TreeFont1", "Tree &Font...", {});
-    for (TMenuItem item : {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1})
+    for (TMenuItem item : SCAN_OPTION_ITEMS)
         Action(item)->setCheckable(true);
     // The options as a first run starts.
-    Action(TMenuItem::AnalyseChunkData1)->setChecked(true);
-    Action(TMenuItem::OddChunkPadding1)->setChecked(true);
+    for (TMenuItem item : {TMenuItem::AnalyseChunkData1, TMenuItem::OddChunkPadding1,
+                           TMenuItem::LenientSizes1, TMenuItem::DetectByteOrder1})
+        Action(item)->setChecked(true);
 
     FPopup = new QMenu(&tree);
     FPopup->setObjectName(QStringLiteral("PopupMenu1"));

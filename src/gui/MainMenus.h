@@ -16,6 +16,11 @@ class QMainWindow;
 class QMenu;
 class QWidget;
 
+// The Options menu's check items.
+inline constexpr TMenuItem SCAN_OPTION_ITEMS[] = {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1,
+                                                  TMenuItem::OddChunkPadding1, TMenuItem::LenientSizes1,
+                                                  TMenuItem::DetectByteOrder1};
+
 class TMainMenus : public IMenu {
 public:
     // Builds the main menu into Window and the popup menu for Tree, whose shortcuts act while Tree has

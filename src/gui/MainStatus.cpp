@@ -29,7 +29,7 @@ void TMainStatus::SetPanelWidth(int panel, int width) {
 }
 
 QSize TMainStatus::sizeHint() const {
-    return {FWidths[0] + FWidths[1] + FWidths[2], std::max(17, fontMetrics().height() + 6)};
+    return {FWidths[0] + FWidths[1] + FWidths[2] + FWidths[3], std::max(17, fontMetrics().height() + 6)};
 }
 
 void TMainStatus::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,6 @@ protected:
 private:
     void PlacePanels();
 
-    std::array<QLabel*, 3> FPanels{};
-    std::array<int, 3> FWidths{350, 120, 220};
+    std::array<QLabel*, 4> FPanels{};
+    std::array<int, 4> FWidths{350, 120, 220, 0};
 };

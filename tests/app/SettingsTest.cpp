@@ -44,6 +44,8 @@ TEST_F(SettingsTest, AFirstRunWritesTheDefaults) {
                               "[ScanOptions]\n"
                               "BigEndian=0\n"
                               "OddChunkPadding=1\n"
+                              "LenientSizes=1\n"
+                              "DetectByteOrder=1\n"
                               "\n"
                               "[Window]\n"
                               "State=0\n"

@@ -152,7 +152,8 @@ private slots:
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
         QCOMPARE(names(top[2]->menu()),
-                 QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "-", "TreeFont1"}));
+                 QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "LenientSizes1",
+                              "DetectByteOrder1", "-", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
     }
@@ -276,11 +277,18 @@ private slots:
         TMainStatus* status = window->Main_Status();
         window->resize(1000 + window->width() - status->ClientWidth(), 400);
         QTRY_COMPARE(status->ClientWidth(), 1000);
-        QCOMPARE(status->Panel(0)->width(), 660);
+        // The detected form's panel stands at the right while detection is on.
+        QCOMPARE(status->Panel(0)->width(), 430);
         QCOMPARE(status->Panel(1)->geometry().left(), status->Panel(0)->geometry().right() + 1);
         QCOMPARE(status->Panel(1)->width(), 120);
         QCOMPARE(status->Panel(2)->width(), 220);
+        QCOMPARE(status->Panel(3)->geometry().left(), status->Panel(2)->geometry().right() + 1);
+        QCOMPARE(status->Panel(3)->width(), 230);
         QVERIFY(!status->isSizeGripEnabled());
+        // Without it, the three panels as ever.
+        window->Menus().Action(TMenuItem::DetectByteOrder1)->trigger();
+        QCOMPARE(status->Panel(0)->width(), 660);
+        QCOMPARE(status->Panel(3)->width(), 0);
     }
 
     void popupShortcutsActWhileTheTreeHasTheFocus() {

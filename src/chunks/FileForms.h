@@ -1,0 +1,20 @@
+// The byte order and padding a file's first four bytes call for, from the [Forms] section of the
+// definitions file: "RIFF=little-endian padded", "FORM=big-endian padded", "MThd=big-endian unpadded".
+#pragma once
+
+#include "KsProfile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct TFileForm {
+    std::string ID; // the four bytes that chose it, as text
+    bool BigEndian = false;
+    bool OddPadding = true;
+};
+
+// Nothing when the ID is not listed, or its entry is not two of the words above.
+[[nodiscard]] std::optional<TFileForm> FindFileForm(const TProfileSnapshot& definitions, std::string_view id);
+// "RIFF: little-endian, padded"
+[[nodiscard]] std::string FileFormText(const TFileForm& form);
