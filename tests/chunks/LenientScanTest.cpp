@@ -1,0 +1,225 @@
+// The lenient size rules: files written by tools that could not seek back (placeholder sizes), files cut
+// short, and RF64/BW64 forms whose sizes live in their ds64 chunk.
+#include "ChunkBuilder.h"
+#include "KsText.h"
+#include "LibRiffChunks.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char DEFINITIONS[] = "[Containers]\n"
+                               "RIFF=RIFF Form\n"
+                               "RF64=RF64 Form\n"
+                               "BW64=BW64 Form\n"
+                               "LIST=List\n"
+                               "FORM=IFF Form\n";
+
+std::vector<std::uint8_t> Zeros(std::size_t count) {
+    return std::vector<std::uint8_t>(count, 0);
+}
+
+// A little-endian 64-bit value, as ds64 holds it.
+void U64(TChunkBuilder& builder, std::uint64_t value) {
+    builder.U32(static_cast<std::uint32_t>(value));
+    builder.U32(static_cast<std::uint32_t>(value >> 32));
+}
+
+// A ds64 chunk of 28 bytes and the table entries given.
+TChunkBuilder& Ds64(TChunkBuilder& builder, std::uint64_t riffSize, std::uint64_t dataSize,
+                    const std::vector<std::pair<std::string, std::uint64_t>>& table = {},
+                    std::uint32_t tableLength = UINT32_MAX) {
+    builder.Header("ds64", static_cast<std::uint32_t>(28 + 12 * table.size()));
+    U64(builder, riffSize);
+    U64(builder, dataSize);
+    U64(builder, 0);
+    builder.U32(tableLength == UINT32_MAX ? static_cast<std::uint32_t>(table.size()) : tableLength);
+    for (const auto& [id, size] : table) {
+        builder.Raw(std::vector<std::uint8_t>(id.begin(), id.end()));
+        U64(builder, size);
+    }
+    return builder;
+}
+
+struct TLenientCase {
+    const char* Name;
+    std::vector<std::uint8_t> Bytes;
+    bool BigEndian;
+    // Per chunk: ID@offset/level, then the size source when marked, the declared and the walked size.
+    const char* Lenient;
+    const char* Strict;
+};
+
+std::string Describe(const TChunkList& chunks) {
+    std::string out;
+    for (const TRiffChunk& c : chunks) {
+        out.append(IdText(c.ID)).append("@").append(std::to_string(c.Offset));
+        out.append("/").append(std::to_string(c.Level));
+        if (IsSizeMarked(c))
+            out.append(" ").append(SizeSourceName(c.SizeSource));
+        out.append(" ").append(std::to_string(c.LongSize));
+        out.append("/").append(std::to_string(c.WalkSize)).append("; ");
+    }
+    return out;
+}
+
+std::vector<TLenientCase> Cases() {
+    std::vector<TLenientCase> cases;
+    {
+        // ffmpeg's WAVE to a pipe: both sizes stay 0xFFFFFFFF.
+        TChunkBuilder b;
+        b.Header("RIFF", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Chunk("fmt ", Zeros(16));
+        b.Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        cases.push_back(
+            {"StreamedWave", b.Bytes(), false,
+             "RIFF@0/0 placeholder 4294967295/46; fmt @12/1 16/16; data@36/1 placeholder 4294967295/10; ",
+             ""});
+    }
+    {
+        // A top-level container of size 0, as some streaming writers leave it.
+        TChunkBuilder b;
+        b.Header("RIFF", 0).Raw({'W', 'A', 'V', 'E'}).Chunk("fmt ", Zeros(4));
+        cases.push_back({"TopLevelContainerOfSizeZero", b.Bytes(), false,
+                         "RIFF@0/0 placeholder 0/16; fmt @12/1 4/4; ", "RIFF@0/0 0/0; "});
+    }
+    {
+        // A recording cut short inside its data.
+        TChunkBuilder b;
+        b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Chunk("fmt ", Zeros(16));
+        b.Header("data", 964).Raw(Zeros(20));
+        cases.push_back({"CutShort", b.Bytes(), false,
+                         "RIFF@0/0 truncated 1000/56; fmt @12/1 16/16; data@36/1 truncated 964/20; ", ""});
+    }
+    {
+        // A child running past its list, which lies inside the file: the list's sibling stays listed.
+        TChunkBuilder b;
+        b.Header("LIST", 16).Raw({'I', 'N', 'F', 'O'}).Header("INAM", 100).Raw(Zeros(4));
+        b.Chunk("next", Zeros(200));
+        cases.push_back({"ChildPastItsParent", b.Bytes(), false,
+                         "LIST@0/0 16/16; INAM@12/1 truncated 100/4; next@24/0 200/200; ",
+                         "LIST@0/0 16/16; INAM@12/1 100/100; next@24/0 200/200; "});
+    }
+    {
+        // ffmpeg's AIFF to a pipe: FORM of size 0, SSND of size 0 followed by its offset, block size
+        // and samples, which form no chunk header.
+        TChunkBuilder b(true);
+        b.Header("FORM", 0).Raw({'A', 'I', 'F', 'F'}).Chunk("COMM", Zeros(18));
+        b.Header("SSND", 0).Raw(Zeros(8)).Raw({1, 2, 3, 4, 5, 6});
+        cases.push_back({"StreamedAiff", b.Bytes(), true,
+                         "FORM@0/0 placeholder 0/52; COMM@12/1 18/18; SSND@38/1 placeholder 0/14; ",
+                         "FORM@0/0 0/0; "});
+    }
+    {
+        // A size of 0 followed by a valid header is an empty chunk, also in a container read to its end.
+        TChunkBuilder b;
+        b.Header("RIFF", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Header("empt", 0).Chunk("next", Zeros(2));
+        cases.push_back({"EmptyChunkBeforeAValidOne", b.Bytes(), false,
+                         "RIFF@0/0 placeholder 4294967295/22; empt@12/1 0/0; next@20/1 2/2; ", ""});
+    }
+    {
+        // Inside a container of correct size, a size of 0 is taken as it stands.
+        TChunkBuilder b;
+        b.Begin("RIFF", "WAVE").Header("empt", 0).Raw(Zeros(8)).End();
+        cases.push_back({"EmptyChunkInASoundContainer", b.Bytes(), false, "RIFF@0/0 20/20; empt@12/1 0/0; ",
+                         "RIFF@0/0 20/20; empt@12/1 0/0; "});
+    }
+    {
+        // An RF64 with its sizes in ds64; a table entry for another chunk of 0xFFFFFFFF.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        Ds64(b, 82, 10, {{"junk", 4}});
+        b.Header("junk", 0xFFFFFFFF).Raw(Zeros(4)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        cases.push_back({"Rf64", b.Bytes(), false,
+                         "RF64@0/0 ds64 82/82; ds64@12/1 40/40; junk@60/1 ds64 4/4; data@72/1 ds64 10/10; ",
+                         ""});
+    }
+    {
+        // A BW64 whose ds64 is too short: it is ignored and the sizes read as placeholders.
+        TChunkBuilder b;
+        b.Header("BW64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Chunk("ds64", Zeros(20));
+        b.Header("data", 0xFFFFFFFF).Raw(Zeros(4));
+        cases.push_back(
+            {"Bw64WithAShortDs64", b.Bytes(), false,
+             "BW64@0/0 placeholder 4294967295/44; ds64@12/1 20/20; data@40/1 placeholder 4294967295/4; ",
+             ""});
+    }
+    {
+        // A table count far past the chunk: ignored, nothing allocated for it.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        Ds64(b, 52, 4, {}, 0xFFFFFFF0).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
+        cases.push_back(
+            {"Rf64WithATableCountPastItsChunk", b.Bytes(), false,
+             "RF64@0/0 placeholder 4294967295/52; ds64@12/1 28/28; data@48/1 placeholder 4294967295/4; ",
+             ""});
+    }
+    {
+        // A ds64 claiming more than the file holds: ignored.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        Ds64(b, 52, 0x100000000).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
+        cases.push_back(
+            {"Rf64WithADs64PastTheFile", b.Bytes(), false,
+             "RF64@0/0 placeholder 4294967295/52; ds64@12/1 28/28; data@48/1 placeholder 4294967295/4; ",
+             ""});
+    }
+    {
+        // Garbage is still refused: an ID that is not valid ends its level as before.
+        TChunkBuilder b;
+        b.Header("RIFF", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Chunk("fmt ", Zeros(2));
+        b.Raw({1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+        cases.push_back({"InvalidIdEndsTheLevel", b.Bytes(), false,
+                         "RIFF@0/0 placeholder 4294967295/24; fmt @12/1 2/2; ", ""});
+    }
+    return cases;
+}
+
+class LenientScanTest : public ::testing::TestWithParam<TLenientCase> {
+protected:
+    std::string Scan(bool lenient) {
+        const TLenientCase& c = GetParam();
+        TRiffChunkReader reader(FDir.Write("input.bin", c.Bytes), FDir.WriteText("RiffDef.ini", DEFINITIONS));
+        reader.FBigEndian = c.BigEndian;
+        reader.FOddPadding = true;
+        reader.FLenientSizes = lenient;
+        reader.ScanFile(0);
+        return Describe(reader.FChunks);
+    }
+
+    TTempDir FDir;
+};
+
+TEST_P(LenientScanTest, ListsTheStructure) {
+    EXPECT_EQ(Scan(true), GetParam().Lenient);
+}
+
+TEST_P(LenientScanTest, StrictScanTakesTheHeadersAsTheyStand) {
+    EXPECT_EQ(Scan(false), GetParam().Strict);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LenientScanTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Each chunk is read once however the placeholders nest: a crafted file of a hundred thousand lists,
+// each of placeholder size or claiming more than is left, lists every level.
+TEST(LenientScan, NestedPlaceholdersAndTruncatedLevelsStayLinear) {
+    constexpr std::uint32_t DEPTH = 100000;
+    for (const std::uint32_t size : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+        TChunkBuilder b;
+        for (std::uint32_t level = 0; level < DEPTH; ++level)
+            b.Header("LIST", size).Raw({'d', 'e', 'e', 'p'});
+        b.Chunk("leaf", Zeros(2));
+        TTempDir dir;
+        TRiffChunkReader reader(dir.Write("deep.bin", b.Bytes()), dir.WriteText("RiffDef.ini", DEFINITIONS));
+        reader.FLenientSizes = true;
+        reader.ScanFile(0);
+        ASSERT_EQ(reader.FChunks.size(), DEPTH + 1);
+        const TRiffChunk& leaf = reader.FChunks.back();
+        EXPECT_EQ(leaf.Level, static_cast<std::int32_t>(DEPTH));
+        EXPECT_EQ(leaf.WalkSize, 2u);
+        EXPECT_EQ(reader.FChunks.front().WalkSize, b.Bytes().size() - 8);
+    }
+}
+
+} // namespace
