@@ -38,7 +38,8 @@ mkdir -p "$build/logs"
 
 seeds_of() {
     case "$1" in
-    Scan) echo "$root/tests/data/"* "$root/samples/tone.wav" ;;
+    # The fixtures only: tests/data/strict holds the dumps expected of them.
+    Scan) echo "$root/tests/data/"*.* "$root/samples/tone.wav" ;;
     Ini) echo "$root/data/"*.ini "$root/tests/fuzz/seeds/ini/"* ;;
     Format) echo "$root/tests/fuzz/seeds/format/"* ;;
     esac
