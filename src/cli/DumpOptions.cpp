@@ -15,10 +15,15 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
             haveFile = true;
         } else if (arg == "--") {
             onlyFiles = true;
-        } else if (arg == "--big-endian") {
-            options.BigEndian = true;
-        } else if (arg == "--no-padding") {
-            options.OddPadding = false;
+        } else if (arg == "--strict") {
+            options.LenientSizes = false;
+            options.DetectByteOrder = false;
+        } else if (arg == "--big-endian" || arg == "--little-endian") {
+            options.BigEndian = arg == "--big-endian";
+            options.DetectByteOrder = false;
+        } else if (arg == "--padding" || arg == "--no-padding") {
+            options.OddPadding = arg == "--padding";
+            options.DetectByteOrder = false;
         } else if (arg == "--no-fields") {
             options.Fields = false;
         } else if (arg == "--json") {

@@ -8,14 +8,18 @@
 struct TDumpOptions {
     bool BigEndian = false;
     bool OddPadding = true;
+    // Sizes that streaming writers leave as placeholders, RF64 ds64 sizes, chunks cut short.
+    bool LenientSizes = true;
+    // Byte order and padding from the file's first four bytes; off once either is given.
+    bool DetectByteOrder = true;
     bool Fields = true;
     bool Json = false;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
 };
 
-inline constexpr char DUMP_USAGE[] =
-    "usage: chunkwell-dump [--big-endian] [--no-padding] [--no-fields] [--json] [--defs DIR] FILE";
+inline constexpr char DUMP_USAGE[] = "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
+                                     "[--padding | --no-padding] [--no-fields] [--json] [--defs DIR] FILE";
 
 // Nothing when the command line is not understood.
 [[nodiscard]] std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args);

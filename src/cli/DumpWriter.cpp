@@ -151,7 +151,7 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
 }
 
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
-               const std::vector<TMessage>& notices) {
+               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm) {
     std::string& buffer = out.Buffer();
     const TChunkList& chunks = form.ChunkReader->FChunks;
     buffer.append("{\"file\":");
@@ -161,6 +161,12 @@ void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
         AppendNumber(buffer, *size);
     else
         buffer.append("null");
+    if (detectedForm) {
+        buffer.append(",\"detectedForm\":{\"id\":");
+        AppendJsonString(buffer, detectedForm->ID);
+        buffer.append(detectedForm->BigEndian ? ",\"bigEndian\":true" : ",\"bigEndian\":false");
+        buffer.append(detectedForm->OddPadding ? ",\"padding\":true}" : ",\"padding\":false}");
+    }
     buffer.append(",\"chunks\":[");
     const auto fields = FieldsByChunk(tree, chunks.size());
     for (std::size_t i = 0; i < chunks.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "PlainWindowParts.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ inline constexpr std::uint32_t MAX_INDENTED_LEVEL = 64;
 void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
                    const TShownPath& path = {});
 
-// The file, its chunks with their decoded fields, the total and the notices, as one JSON object.
+// The file, its chunks with their decoded fields, the total and the notices, as one JSON object; the
+// form that chose byte order and padding too, when there was one.
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
-               const std::vector<TMessage>& notices);
+               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm = {});

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     const auto options = ParseDumpOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     TMenuState menu;
     menu.SetChecked(TMenuItem::BigEndian1, options->BigEndian);
     menu.SetChecked(TMenuItem::OddChunkPadding1, options->OddPadding);
+    menu.SetChecked(TMenuItem::LenientSizes1, options->LenientSizes);
+    menu.SetChecked(TMenuItem::DetectByteOrder1, options->DetectByteOrder);
     menu.SetChecked(TMenuItem::AnalyseChunkData1, options->Fields);
     TTreeStore tree;
     TStatusTexts status;
@@ -44,7 +47,9 @@ int main(int argc, char** argv) {
             std::cerr << DEFINITIONS_MISSING_CAPTION << ": " << WithPlainLineBreaks(DEFINITIONS_MISSING_TEXT)
                       << '\n';
     }
+    std::optional<TFileForm> detectedForm;
     try {
+        detectedForm = form.DetectByteOrder(input.ScanPath());
         form.ScanAndBuild(input.ScanPath());
     } catch (const std::exception& error) {
         std::cerr << "chunkwell-dump: scan failed: " << OneLine(error.what()) << '\n';
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
 
     TOutputSink out(stdout);
     if (options->Json)
-        WriteJson(out, form, tree, notices);
+        WriteJson(out, form, tree, notices, detectedForm);
     else
         WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()});
     out.Flush();
