@@ -172,9 +172,10 @@ bool TRiffChunkReader::StartsValidHeader(std::uint64_t start, std::uint64_t stop
 }
 
 bool TRiffChunkReader::HasPlaceholderSize(const TRiffChunk& chunk, const TLevel& level) {
-    if (chunk.Size == PLACEHOLDER_SIZE)
+    if (chunk.SizeSource == TSizeSource::Header && chunk.Size == PLACEHOLDER_SIZE)
         return true;
-    if (chunk.Size != 0)
+    // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
+    if (chunk.LongSize != 0)
         return false;
     if (chunk.IsContainer && level.Level == 0)
         return true;
@@ -194,7 +195,7 @@ void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level,
         }
     }
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
-    if (chunk.SizeSource == TSizeSource::Header && HasPlaceholderSize(chunk, level)) {
+    if (HasPlaceholderSize(chunk, level)) {
         chunk.WalkSize = room;
         chunk.SizeSource = TSizeSource::Placeholder;
     } else if (chunk.WalkSize > room) {

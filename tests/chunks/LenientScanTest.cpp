@@ -135,6 +135,16 @@ std::vector<TLenientCase> Cases() {
                          ""});
     }
     {
+        // ffmpeg's RF64 to a pipe: the sizes stand in ds64, which keeps them all at 0.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        Ds64(b, 0, 0).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        cases.push_back(
+            {"StreamedRf64", b.Bytes(), false,
+             "RF64@0/0 placeholder 0/82; ds64@12/1 28/28; fmt @48/1 16/16; data@72/1 placeholder 0/10; ",
+             ""});
+    }
+    {
         // A BW64 whose ds64 is too short: it is ignored and the sizes read as placeholders.
         TChunkBuilder b;
         b.Header("BW64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Chunk("ds64", Zeros(20));
