@@ -32,6 +32,12 @@ private:
 
 } // namespace
 
+std::uint8_t ChunkImage(const TRiffChunk& chunk) {
+    if (IsSizeMarked(chunk))
+        return chunk.IsContainer ? IMAGE_SIZE_MARKED_CONTAINER : IMAGE_SIZE_MARKED_CHUNK;
+    return chunk.IsContainer ? IMAGE_CONTAINER : chunk.IsValid ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
+}
+
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
     : Chunk_Tree(tree), Main_Status(status), Menu(menu),
       FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
@@ -190,9 +196,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
                 nameIndexById.Store(key, *nameIndex);
             }
             current = Chunk_Tree.AddChunkObject(current, static_cast<std::int32_t>(b), *nameIndex);
-            Chunk_Tree.SetImages(current, chunk.IsContainer ? IMAGE_CONTAINER
-                                          : chunk.IsValid   ? IMAGE_CHUNK
-                                                            : IMAGE_INVALID_CHUNK);
+            Chunk_Tree.SetImages(current, ChunkImage(chunk));
             if (decodeFileOpen)
                 AnalyseChunkIn(decodeFile, chunk, current);
         }
@@ -270,7 +274,9 @@ bool TFormChunkwell::AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, 
         });
     if (width == 0)
         return false;
-    Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
+    // A size read other than from the header matters more to the user than the decoding.
+    if (!IsSizeMarked(chunk))
+        Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
     return true;
 }
 

@@ -27,6 +27,12 @@ inline constexpr std::uint8_t IMAGE_CHUNK = 5;
 inline constexpr std::uint8_t IMAGE_DECODED_CHUNK = 6;
 inline constexpr std::uint8_t IMAGE_FIELD = 7;
 inline constexpr std::uint8_t IMAGE_INVALID_CHUNK = 8;
+// Chunks read with a size from ds64, a placeholder size, or a size cut at their parent's end.
+inline constexpr std::uint8_t IMAGE_SIZE_MARKED_CONTAINER = 12;
+inline constexpr std::uint8_t IMAGE_SIZE_MARKED_CHUNK = 13;
+
+// The tree's picture of a chunk node, before its fields are decoded.
+[[nodiscard]] std::uint8_t ChunkImage(const TRiffChunk& chunk);
 
 // Panels of the status bar.
 inline constexpr int PANEL_PATH = 0;

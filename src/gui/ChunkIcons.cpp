@@ -99,6 +99,21 @@ void Warning(QPainter& p) {
     p.drawPoint(8, 12);
 }
 
+// An orange disc at the bottom right holding a white double-headed arrow: "this size was measured".
+void SizeBadge(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QColor(160, 70, 0));
+    p.setBrush(QColor(245, 130, 20));
+    p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::white);
+    p.drawLine(10, 12, 14, 12);
+    p.drawPoint(11, 11);
+    p.drawPoint(11, 13);
+    p.drawPoint(13, 11);
+    p.drawPoint(13, 13);
+}
+
 } // namespace
 
 QList<QIcon> PaintChunkIcons() {
@@ -115,5 +130,13 @@ QList<QIcon> PaintChunkIcons() {
         Paint([](QPainter& p) { BandedPage(p, QColor(40, 160, 60)); }),
         Paint(TextLines),
         Paint(Warning),
+        Paint([](QPainter& p) {
+            Folder(p, false);
+            SizeBadge(p);
+        }),
+        Paint([](QPainter& p) {
+            Page(p);
+            SizeBadge(p);
+        }),
     };
 }
