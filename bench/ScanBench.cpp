@@ -31,6 +31,15 @@ double Best(int runs, const std::function<void()>& work) {
     return best;
 }
 
+// Count LIST headers of size 0xFFFFFFFF, each the only child of the one before: what a crafted file
+// does to a scan that reads placeholder sizes to the end of their parent.
+void WriteNestedPlaceholders(const std::string& path, std::uint32_t count) {
+    std::ofstream out(path, std::ios::binary);
+    const char header[12] = {'L', 'I', 'S', 'T', '\xFF', '\xFF', '\xFF', '\xFF', 'd', 'e', 'e', 'p'};
+    for (std::uint32_t i = 0; i < count; ++i)
+        out.write(header, sizeof header);
+}
+
 long PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -69,6 +78,15 @@ int main(int argc, char** argv) {
 
     std::uint64_t headers = 0;
     const double baseline = Best(5, [&] { headers = BareWalk(file); });
+    form.ChunkReader->FLenientSizes = true;
+    const double lenientScan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
+    const std::string nested = (dir / "nested.bin").string();
+    WriteNestedPlaceholders(nested, chunkCount);
+    form.ChunkReader->FFileName = nested;
+    const double nestedScan = Best(3, [&] { form.ChunkReader->ScanFile(0); });
+    const std::size_t nestedListed = form.ChunkReader->FChunks.size();
+    form.ChunkReader->FFileName = file;
+    form.ChunkReader->FLenientSizes = false;
     const double scan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
     const double rebuild = Best(3, [&] { form.BuildChunkTree(); });
     menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
@@ -89,6 +107,9 @@ int main(int argc, char** argv) {
                 tree.ItemsCount());
     Report("baseline (bare walk)", baseline, baseline);
     Report("scan", scan, baseline);
+    Report("scan, lenient sizes", lenientScan, baseline);
+    std::printf("%-28s %9.1f ms   (%zu lists nested %u deep, each of placeholder size)\n",
+                "scan, nested placeholders", nestedScan * 1000, nestedListed, chunkCount);
     Report("tree rebuild", rebuild, baseline);
     Report("scan + rebuild", scan + rebuild, baseline);
     Report("tree rebuild, fields on", analysed, baseline);
