@@ -49,6 +49,9 @@ ffmpeg -v error -f lavfi -i testsrc=size=16x8:rate=5 -f lavfi -i sine=frequency=
 # RF64 written to a file: the 32-bit sizes are 0xFFFFFFFF and the ds64 chunk holds the real ones.
 ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.01 -fflags +bitexact -rf64 always \
     "$out/ffmpeg-rf64-pcm16-8k.wav"
+# The same streamed to a pipe: ffmpeg cannot go back to the ds64 chunk either, so all its sizes stay 0.
+ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.01 -fflags +bitexact -rf64 always \
+    -f wav pipe:1 | cat >"$out/ffmpeg-pipe-rf64-pcm16-8k.wav"
 # sox 14.4.2 writes no RF64: its wav handler has no such option and its libsndfile bridge finds no
 # output encoding for the rf64 type, so there is no sox RF64 here.
 

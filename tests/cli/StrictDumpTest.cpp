@@ -196,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "RF64 little-endian padded",
                      {"0 0 RF64 232 ds64 4294967295 232", "1 12 ds64 28", "1 48 fmt  16",
                       "1 72 data 160 ds64 4294967295 160"}},
+        // The same to a pipe: the ds64 sizes are all 0, placeholders as a header's 0 is.
+        TLenientCase{"FfmpegRf64ToAPipe",
+                     "ffmpeg-pipe-rf64-pcm16-8k.wav",
+                     {},
+                     "RF64 little-endian padded",
+                     {"0 0 RF64 0 placeholder 4294967295 232", "1 12 ds64 28", "1 48 fmt  16",
+                      "1 72 data 0 placeholder 4294967295 160"}},
         // 444 of 1644 bytes: the data chunk holds 400 of its 1600 bytes.
         TLenientCase{
             "WaveCutShort",
