@@ -1,0 +1,104 @@
+// What is wrong with a scanned file: sizes that do not fit the file or the chunk around them, pad bytes
+// missing or not zero, data after the main form, faulty ds64 chunks of RF64/BW64 forms, WAVE format
+// fields that contradict each other, and AVI index entries that point outside the movi list.
+//
+// The check works from the chunk list of the reader's last scan, lenient or strict, in the reader's byte
+// order and padding, and reads the few bytes it judges (pad bytes, fmt fields, ds64 and idx1 chunks)
+// through one open of the file. A problem is a small record; its text is made only when it is shown,
+// since a crafted file may have a million problems.
+//
+// Typical use (the dump tool's --check, the window's Problems panel):
+//     for (const TChunkProblem& problem : FindChunkProblems(reader))
+//         show(problem.Offset, IdText(problem.ID), ProblemText(problem));
+#pragma once
+
+#include "LibRiffChunks.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Per kind: where Offset points, what Found holds, and Expected when it is known. "Room" is what is left
+// for a chunk's data between the end of its header and the end of its parent (or of the file).
+enum class TProblemKind : std::uint8_t {
+    // The main form (the first top-level chunk, a container) does not end where the file ends: its size
+    // is not the file size minus 8. At the chunk; Found its size; Expected the file size minus 8. Not
+    // judged for a file of several forms of the same ID (an OpenDML AVI's RIFF AVIX forms), nor for an
+    // RF64/BW64 form whose size lives in its ds64.
+    FormSize,
+    // The size runs past the end of the chunk's parent. At the chunk; Found its size; Expected the room.
+    PastParent,
+    // The size runs past the end of the file. At the chunk; Found its size; Expected the room.
+    PastFile,
+    // A streaming placeholder (0xFFFFFFFF, or 0 before bytes that form no chunk) that a lenient scan read
+    // to its parent's end. At the chunk; Found the header's size; Expected the bytes read.
+    PlaceholderSize,
+    // An odd size, padding on, and the pad byte would lie at or past the end of the parent or file. At
+    // the position of the missing byte; Found the chunk's size.
+    MissingPad,
+    // The pad byte after an odd size is not zero. At the pad byte; Found its value.
+    NonZeroPad,
+    // A top-level chunk after the main form (trailing data). At the chunk; Found its size.
+    TrailingChunk,
+    // Bytes after the last chunk of a container, or of the file, that form no chunk. At the first such
+    // byte; ID its first four bytes; Chunk the container (none at the top level); Found the byte count.
+    UnlistedBytes,
+    // A top-level RF64/BW64 form whose first child is not a ds64 chunk. At the form; Found 0.
+    Ds64Missing,
+    // A ds64 chunk too short for its three sizes and table length. At the chunk; Found its size.
+    Ds64TooShort,
+    // The ds64 table length reaches past the chunk's data or past the entries a table may have. At the
+    // table length field; Found the length; Reference the entries the chunk holds.
+    Ds64TableTooLong,
+    // A ds64 table entry whose size runs past the end of the file. At the entry; ID the entry's chunk ID.
+    Ds64PastFile,
+    // The ds64 riffSize disagrees with the file. At the field; Found the value; Expected the file size
+    // minus 8.
+    Ds64RiffSize,
+    // The ds64 dataSize disagrees with the file. At the field; Found the value; Expected the bytes the
+    // form's data chunk has (up to its next chunk, or to the form's end), or nothing when the form has no
+    // data chunk and the size runs past the file.
+    Ds64DataSize,
+    // A WAVE fmt chunk of a PCM-like tag (PCM, IEEE float, A-law, mu-law, extensible) whose block align
+    // is not channels * bytes per sample. At the field; Found and Expected the field's values.
+    BlockAlign,
+    // Such a fmt chunk whose byte rate is not sample rate * block align. At the field; Found and
+    // Expected the field's values.
+    ByteRate,
+    // A data chunk whose size is not a whole number of the sample frames of the fmt chunk of a PCM-like
+    // tag before it in the same form. At the chunk; Found its size; Reference the frame's bytes: the
+    // block align, or channels * bytes per sample when those are known.
+    DataPartialBlock,
+    // An AVI idx1 entry that points outside the movi list (only the first few are listed). At the entry;
+    // ID the entry's chunk ID; Found the file position it points at.
+    IndexOutsideMovi,
+    // How many idx1 entries point outside the movi list, when more than are listed. At the idx1 chunk;
+    // Found the count; Reference the number of entries.
+    IndexOutsideMoviCount,
+};
+
+struct TChunkProblem {
+    TProblemKind Kind{};
+    char ID[4] = {};                       // of the chunk concerned, printable as the scanner leaves IDs
+    std::optional<std::uint32_t> Chunk;    // the chunk concerned, as an index in the reader's FChunks
+    std::uint64_t Offset = 0;              // file position of the problem, as the kind says
+    std::uint64_t Found = 0;               // the value found
+    std::optional<std::uint64_t> Expected; // the right value, where it is known
+    std::uint64_t Reference = 0;           // what Found was measured against, for the kinds that say so
+};
+
+// Index entries listed one by one before IndexOutsideMoviCount sums up the rest.
+inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
+
+// The problems of the file as Reader last scanned it, ordered by Offset. Empty when the file cannot be
+// opened. Linear in the number of chunks and idx1 entries.
+[[nodiscard]] std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader);
+
+// One line: what is wrong and, where the right value is known, "should be N".
+[[nodiscard]] std::string ProblemText(const TChunkProblem& problem);
+// A stable lowercase name of the kind, as the JSON output names it: "form-size", "past-parent", ...
+[[nodiscard]] std::string_view ProblemKindName(TProblemKind kind);
+// Whether Expected is a size (a header or ds64 size) rather than the value of a fmt field.
+[[nodiscard]] bool ExpectsSize(TProblemKind kind);
