@@ -1,0 +1,28 @@
+// Writing mended sizes (src/chunks/SizeMending.h) into the file by the path that edits and their undo
+// take: each field is written only where the file still holds the size the scan read, so a file changed
+// since the scan is never written over, and the file's length never changes.
+//
+// The window proposes mends from its lenient scan, shows them and, once confirmed, writes them here; it
+// then adds the Record of every entry whose Result is Replaced to its write history (in order, so that
+// Undo Write takes the last one back first) and rescans. Those records are header writes: Place.Offset
+// is the size field's offset (in the chunk's header, or in the ds64 chunk), Place.ChunkOffset the
+// mended chunk's offset.
+#pragma once
+
+#include "KsFile.h"
+#include "SizeMending.h"
+#include "WriteHistory.h"
+
+#include <string>
+#include <vector>
+
+struct TMendWrite {
+    TReplaceResult Result = TReplaceResult::Failed;
+    TWriteRecord Record; // Before: the old size's bytes, After: the new size's bytes
+};
+
+// Writes Mends in their order into FileName, the sizes in the byte order given (the scan's). Stops at
+// the first write that is not Replaced: the result holds one entry per mend tried, so a failure is its
+// last entry and the mends after it were not tried; the writes before it stay in the file.
+[[nodiscard]] std::vector<TMendWrite> WriteSizeMends(const std::string& fileName,
+                                                     const std::vector<TSizeMend>& mends, bool bigEndian);
