@@ -28,6 +28,8 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
             options.Fields = false;
         } else if (arg == "--json") {
             options.Json = true;
+        } else if (arg == "--check") {
+            options.Check = true;
         } else if (arg == "--defs" && i + 1 < args.size()) {
             options.DefinitionsDir = AsDirectory(args[++i]);
         } else {

@@ -14,12 +14,18 @@ struct TDumpOptions {
     bool DetectByteOrder = true;
     bool Fields = true;
     bool Json = false;
+    // The file's problems instead of the tree (in JSON, besides it).
+    bool Check = false;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
 };
 
-inline constexpr char DUMP_USAGE[] = "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
-                                     "[--padding | --no-padding] [--no-fields] [--json] [--defs DIR] FILE";
+inline constexpr char DUMP_USAGE[] =
+    "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
+    "[--padding | --no-padding] [--no-fields] [--json] [--check] [--defs DIR] FILE";
+
+// The exit status of --check when the file has problems.
+inline constexpr int PROBLEMS_FOUND = 3;
 
 // Nothing when the command line is not understood.
 [[nodiscard]] std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args);

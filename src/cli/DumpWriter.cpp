@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "KsPath.h"
 #include "KsText.h"
+#include "ProblemsWriter.h"
 
 #include <charconv>
 
@@ -151,7 +152,8 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
 }
 
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
-               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm) {
+               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm,
+               const std::vector<TChunkProblem>* problems) {
     std::string& buffer = out.Buffer();
     const TChunkList& chunks = form.ChunkReader->FChunks;
     buffer.append("{\"file\":");
@@ -188,5 +190,10 @@ void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
         AppendJsonString(buffer, notices[i].Text);
         buffer.push_back('}');
     }
-    buffer.append("]}\n");
+    buffer.push_back(']');
+    if (problems) {
+        buffer.append(",\n");
+        WriteProblemsJson(out, *problems);
+    }
+    buffer.append("}\n");
 }

@@ -1,6 +1,7 @@
 // Writes what the main window would show for a scanned file: the tree as text, or everything as JSON.
 #pragma once
 
+#include "ChunkProblems.h"
 #include "FormChunkwell.h"
 #include "KsMsgBox.h"
 #include "PlainWindowParts.h"
@@ -46,6 +47,7 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
                    const TShownPath& path = {});
 
 // The file, its chunks with their decoded fields, the total and the notices, as one JSON object; the
-// form that chose byte order and padding too, when there was one.
+// form that chose byte order and padding too, when there was one, and the file's problems when given.
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
-               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm = {});
+               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm = {},
+               const std::vector<TChunkProblem>* problems = nullptr);

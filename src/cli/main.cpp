@@ -1,8 +1,10 @@
-// chunkwell-dump: the chunk tree of a file as the main window shows it, as text or JSON.
+// chunkwell-dump: the chunk tree of a file as the main window shows it, or what is wrong with the file,
+// as text or JSON.
 #include "DefinitionsNotice.h"
 #include "DumpInput.h"
 #include "DumpOptions.h"
 #include "DumpWriter.h"
+#include "ProblemsWriter.h"
 #include "ToolSupport.h"
 
 #include <cstdio>
@@ -56,11 +58,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::optional<std::vector<TChunkProblem>> problems;
+    if (options->Check)
+        problems = FindChunkProblems(*form.ChunkReader);
+
     TOutputSink out(stdout);
     if (options->Json)
-        WriteJson(out, form, tree, notices, detectedForm);
+        WriteJson(out, form, tree, notices, detectedForm, problems ? &*problems : nullptr);
+    else if (problems)
+        WriteProblemsText(out, *problems);
     else
         WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()});
     out.Flush();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fflush(stdout) != 0)
+        return 1;
+    return problems && !problems->empty() ? PROBLEMS_FOUND : 0;
 }

@@ -1,0 +1,42 @@
+#include "ProblemsWriter.h"
+
+#include "JsonText.h"
+#include "KsFormat.h"
+#include "KsText.h"
+
+void WriteProblemsText(TOutputSink& out, const std::vector<TChunkProblem>& problems) {
+    std::string& buffer = out.Buffer();
+    if (problems.empty())
+        buffer.append("No problems found.\n");
+    for (const TChunkProblem& problem : problems) {
+        buffer.append("0x");
+        AppendHex8(buffer, problem.Offset);
+        buffer.append(": [").append(IdText(problem.ID)).append("] ");
+        buffer.append(ProblemText(problem)).push_back('\n');
+        out.FlushIfLarge();
+    }
+}
+
+void WriteProblemsJson(TOutputSink& out, const std::vector<TChunkProblem>& problems) {
+    std::string& buffer = out.Buffer();
+    buffer.append("\"problems\":[");
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const TChunkProblem& problem = problems[i];
+        buffer.append(i > 0 ? ",\n{\"offset\":" : "\n{\"offset\":").append(std::to_string(problem.Offset));
+        buffer.append(",\"id\":");
+        AppendJsonString(buffer, IdText(problem.ID));
+        buffer.append(",\"kind\":");
+        AppendJsonString(buffer, ProblemKindName(problem.Kind));
+        buffer.append(",\"text\":");
+        AppendJsonString(buffer, ProblemText(problem));
+        buffer.append(",\"found\":").append(std::to_string(problem.Found));
+        if (problem.Chunk)
+            buffer.append(",\"chunk\":").append(std::to_string(*problem.Chunk));
+        if (problem.Expected)
+            buffer.append(ExpectsSize(problem.Kind) ? ",\"expectedSize\":" : ",\"expectedValue\":")
+                .append(std::to_string(*problem.Expected));
+        buffer.push_back('}');
+        out.FlushIfLarge();
+    }
+    buffer.push_back(']');
+}
