@@ -40,6 +40,18 @@ std::optional<std::string> ParseSetting(const std::string& text, TEditSettings& 
     return std::nullopt;
 }
 
+// The byte order options would only be overruled by the form the file's first bytes name.
+std::optional<std::string> ParseMendOperands(const std::vector<std::string>& operands,
+                                             TEditOptions& options) {
+    if (options.BigEndian || !options.OddPadding)
+        return std::string("--mend-sizes takes the byte order and padding from the file's form: no "
+                           "--big-endian or --no-padding");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "--mend-sizes takes FILE alone");
+    options.FileName = operands[0];
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args, TEditOptions& options) {
@@ -57,6 +69,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             options.OddPadding = false;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
+        } else if (arg == "--mend-sizes") {
+            options.MendSizes = true;
         } else if (arg == "--defs") {
             if (i + 1 == args.size())
                 return std::string("--defs needs a DIR");
@@ -65,6 +79,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             return "unknown option '" + arg + "'";
         }
     }
+    if (options.MendSizes)
+        return ParseMendOperands(operands, options);
     if (operands.size() < 3)
         return std::string(operands.empty()       ? "FILE, OFFSET and a SETTING are missing"
                            : operands.size() == 1 ? "OFFSET and a SETTING are missing"

@@ -18,6 +18,9 @@ struct TEditOptions {
     bool BigEndian = false;
     bool OddPadding = true;
     bool DryRun = false;
+    // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
+    // SETTING, and the byte order is the one the file's form calls for.
+    bool MendSizes = false;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
     std::uint64_t Offset = 0; // of the chunk or field to edit
@@ -26,6 +29,7 @@ struct TEditOptions {
 
 inline constexpr char EDIT_USAGE[] =
     "usage: chunkwell-edit [--big-endian] [--no-padding] [--defs DIR] [--dry-run] FILE OFFSET SETTING...\n"
+    "       chunkwell-edit --mend-sizes [--defs DIR] [--dry-run] FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Fills Options from the arguments. Returns why the command line is not understood; Options is then

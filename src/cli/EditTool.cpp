@@ -5,8 +5,8 @@
 #include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFormat.h"
-#include "KsMsgBox.h"
 #include "LibRiffChunks.h"
+#include "NoticesTo.h"
 #include "PlainWindowParts.h"
 #include "ToolSupport.h"
 
@@ -20,22 +20,6 @@
 namespace {
 
 constexpr char TOOL[] = "chunkwell-edit: ";
-
-// The scan's notices must never wait for a button: they go to Err for as long as the edit runs.
-class TNoticesTo {
-public:
-    explicit TNoticesTo(std::ostream& err)
-        : FPrevious(SetMsgBoxHandler([&err](const TMessage& message) {
-              err << message.Caption << ": " << WithPlainLineBreaks(message.Text) << '\n';
-              return IDOK;
-          })) {}
-    ~TNoticesTo() { SetMsgBoxHandler(std::move(FPrevious)); }
-    TNoticesTo(const TNoticesTo&) = delete;
-    TNoticesTo& operator=(const TNoticesTo&) = delete;
-
-private:
-    TMsgBoxHandler FPrevious;
-};
 
 // One edit ready to be written: what the file holds at Offset and what it will hold.
 struct TEditPlan {

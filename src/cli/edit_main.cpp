@@ -1,6 +1,8 @@
-// chunkwell-edit: one chunk header or field value of a file changed in place, by the editor's rules.
+// chunkwell-edit: one chunk header or field value of a file changed in place, by the editor's rules, or
+// the sizes of a file cut short or streamed mended.
 #include "EditOptions.h"
 #include "EditTool.h"
+#include "MendTool.h"
 #include "ToolSupport.h"
 
 #include <iostream>
@@ -11,7 +13,8 @@ int main(int argc, char** argv) {
         std::cerr << "chunkwell-edit: " << OneLine(*error) << '\n' << EDIT_USAGE << '\n';
         return 2;
     }
-    const int status = RunEdit(options, std::cout, std::cerr);
+    const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
+                                         : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;
 }

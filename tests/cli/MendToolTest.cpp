@@ -1,0 +1,319 @@
+// chunkwell-edit --mend-sizes: the list it prints, a dry run that writes nothing, a write after which a
+// strict scan shows the structure, its refusals, and the tool-made fixtures of tests/data mended.
+#include "ChunkBuilder.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+constexpr char HEADER_LINE[] = "offset      id         old size       new size  size field\n";
+
+TToolRun RunMend(const TTempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--mend-sizes", "--defs", CHUNKWELL_DATA_DIR});
+    return RunTool(CHUNKWELL_EDIT_EXE, dir, args);
+}
+
+TToolRun RunDump(const TTempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--defs", CHUNKWELL_DATA_DIR, "--no-fields"});
+    return RunTool(CHUNKWELL_DUMP_EXE, dir, args);
+}
+
+std::vector<std::uint8_t> Zeros(std::size_t count) {
+    return std::vector<std::uint8_t>(count, 0);
+}
+
+struct TMendCase {
+    const char* Name;
+    std::vector<std::uint8_t> Bytes;
+    const char* List;                     // the lines after the header line
+    std::vector<std::string> DumpOptions; // a dump of the mended file that shows the structure
+    const char* Dump;                     // its chunk lines
+};
+
+void PrintTo(const TMendCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+std::vector<TMendCase> Cases() {
+    std::vector<TMendCase> cases;
+    {
+        TChunkBuilder b;
+        b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Chunk("fmt ", Zeros(16));
+        b.Header("data", 964).Raw(Zeros(20));
+        cases.push_back({"WaveCutShort",
+                         b.Bytes(),
+                         "0x00000000  RIFF           1000             56  0x00000004 header\n"
+                         "0x00000024  data            964             20  0x00000028 header\n",
+                         {"--strict"},
+                         "  0x00000000: [RIFF]            56 | [WAVE] : Wave Audio\n"
+                         "    0x0000000C: [fmt ]            16 | Format\n"
+                         "    0x00000024: [data]            20 | Data\n"});
+    }
+    {
+        // Detected as big-endian from its FORM: the sizes are written most significant byte first.
+        TChunkBuilder b(true);
+        b.Header("FORM", 0).Raw({'A', 'I', 'F', 'F'}).Chunk("COMM", Zeros(18));
+        b.Header("SSND", 0).Raw(Zeros(8)).Raw({1, 2, 3, 4, 5, 6});
+        cases.push_back({"StreamedAiff",
+                         b.Bytes(),
+                         "0x00000000  FORM              0             52  0x00000004 header\n"
+                         "0x00000026  SSND              0             14  0x0000002A header\n",
+                         {"--strict", "--big-endian"},
+                         "  0x00000000: [FORM]            52 | [AIFF] : AIFF Audio\n"
+                         "    0x0000000C: [COMM]            18 | Common (Format)\n"
+                         "    0x00000026: [SSND]            14 | Sound Data\n"});
+    }
+    {
+        // The sizes stand in ds64; a strict scan does not read them, the default one reads them without
+        // a notice.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Header("ds64", 28).Raw(Zeros(28));
+        b.Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        cases.push_back({"StreamedRf64",
+                         b.Bytes(),
+                         "0x00000000  RF64              0             82  0x00000014 ds64\n"
+                         "0x00000048  data              0             10  0x0000001C ds64\n",
+                         {},
+                         "  0x00000000: [RF64]            82 | [WAVE] : Wave Audio\n"
+                         "    0x0000000C: [ds64]            28 | 64-bit Data Sizes\n"
+                         "    0x00000030: [fmt ]            16 | Format\n"
+                         "    0x00000048: [data]            10 | Data\n"});
+    }
+    return cases;
+}
+
+class MendToolCases : public ::testing::TestWithParam<TMendCase> {
+protected:
+    TTempDir FDir;
+};
+
+TEST_P(MendToolCases, ListDryRunWriteAndRescan) {
+    const TMendCase& c = GetParam();
+    const std::string path = FDir.Write("file.bin", c.Bytes);
+
+    const TToolRun dry = RunMend(FDir, {"--dry-run", path});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, std::string(HEADER_LINE) + c.List + "(dry run: nothing written)\n");
+    EXPECT_EQ(ReadAllBytes(path), c.Bytes) << "the dry run wrote";
+
+    const TToolRun run = RunMend(FDir, {path});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string(HEADER_LINE) + c.List + "2 sizes written\n");
+    EXPECT_EQ(ReadAllBytes(path).size(), c.Bytes.size());
+
+    const TToolRun again = RunMend(FDir, {path});
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out, "nothing to mend\n");
+    EXPECT_EQ(again.Err, "") << "no size notice for the mended file";
+
+    std::vector<std::string> dumpArgs = c.DumpOptions;
+    dumpArgs.push_back(path);
+    const TToolRun dump = RunDump(FDir, dumpArgs);
+    EXPECT_EQ(dump.ExitCode, 0);
+    EXPECT_EQ(dump.Err, "");
+    EXPECT_NE(dump.Out.find(c.Dump), std::string::npos) << dump.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MendToolCases, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MendTool, SoundFileHasNothingToMend) {
+    TTempDir dir;
+    const auto bytes =
+        TChunkBuilder().Begin("RIFF", "WAVE").Chunk("fmt ", Zeros(16)).Chunk("data", Zeros(3)).End().Bytes();
+    const std::string path = dir.Write("sound.wav", bytes);
+    const TToolRun run = RunMend(dir, {path});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "nothing to mend\n");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadAllBytes(path), bytes);
+}
+
+struct TRefusalCase {
+    const char* Name;
+    std::vector<std::string> Args; // FILE stands for a cut WAVE file
+    bool MendOption;               // --mend-sizes comes first
+    int ExitCode;
+    const char* Err;
+};
+
+void PrintTo(const TRefusalCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MendToolRefusals : public ::testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(MendToolRefusals, WriteNothing) {
+    const TRefusalCase& c = GetParam();
+    TTempDir dir;
+    TChunkBuilder b;
+    b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Header("data", 900).Raw(Zeros(4));
+    const std::string path = dir.Write("cut.wav", b.Bytes());
+    dir.WriteText("text.txt", "hello, this is no chunk file at all\n");
+    std::vector<std::string> args;
+    for (const std::string& arg : c.Args)
+        args.push_back(arg == "FILE" ? path : arg == "TEXT" ? dir.File("text.txt") : arg);
+    if (c.MendOption)
+        args.insert(args.begin(), "--mend-sizes");
+    const TToolRun run = RunTool(CHUNKWELL_EDIT_EXE, dir, args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadAllBytes(path), b.Bytes());
+    EXPECT_EQ(ReadAllText(dir.File("text.txt")), "hello, this is no chunk file at all\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MendToolRefusals,
+    ::testing::Values(
+        TRefusalCase{"NoFile", {}, true, 2, "chunkwell-edit: FILE is missing\nusage: "},
+        TRefusalCase{
+            "WithAnOffset", {"FILE", "0"}, true, 2, "chunkwell-edit: --mend-sizes takes FILE alone\n"},
+        TRefusalCase{
+            "OptionAfterTheFile", {"FILE", "0", "size=1", "--mend-sizes"}, false, 2, "takes FILE alone"},
+        TRefusalCase{"WithAByteOrder", {"--big-endian", "FILE"}, true, 2, "no --big-endian or --no-padding"},
+        TRefusalCase{"WithoutPadding", {"--no-padding", "FILE"}, true, 2, "no --big-endian or --no-padding"},
+        TRefusalCase{"MissingFile", {"/nonexistent/a.wav"}, true, 1, "chunkwell-edit: cannot open"},
+        TRefusalCase{
+            "NoListedForm",
+            {"TEXT"},
+            true,
+            1,
+            "text.txt' starts with no form listed in [Forms] of RiffDef.ini: its sizes are not mended\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MendTool, ReportsAFileItCannotWrite) {
+    TTempDir dir;
+    TChunkBuilder b;
+    b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Header("data", 900).Raw(Zeros(4));
+    const std::string path = dir.Write("locked.wav", b.Bytes());
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (const int handle = open(path.c_str(), O_WRONLY); handle >= 0) {
+        close(handle);
+        GTEST_SKIP() << "the file mode does not stop writes here (run as root?)";
+    }
+    EXPECT_EQ(RunMend(dir, {"--dry-run", path}).ExitCode, 0) << "a dry run needs no write access";
+
+    const TToolRun run = RunMend(dir, {path});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(
+        run.Err.find("chunkwell-edit: the size at 0x00000004 was not written: the file could not be read or "
+                     "written there; 0 of 2 sizes were written before it\n"),
+        std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadAllBytes(path), b.Bytes());
+}
+
+// The fixtures that tools left with placeholder sizes or cut short.
+std::vector<std::filesystem::path> CutAndStreamedFixtures() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(CHUNKWELL_TEST_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() &&
+            (name.find("-pipe-") != std::string::npos || name.find("-truncated-") != std::string::npos))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Copies of the fixtures, mended.
+class MendedFixtures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::filesystem::path& fixture : CutAndStreamedFixtures()) {
+            const std::string copy = FDir.Write(fixture.filename().string(), ReadAllBytes(fixture.string()));
+            FCopies.push_back({fixture.string(), copy});
+        }
+        ASSERT_GE(FCopies.size(), 4u) << "fixtures missing from " << CHUNKWELL_TEST_DATA_DIR;
+    }
+    struct TCopy {
+        std::string Fixture;
+        std::string Copy;
+    };
+    TTempDir FDir;
+    std::vector<TCopy> FCopies;
+};
+
+TEST_F(MendedFixtures, NeedNoMoreMending) {
+    for (const TCopy& file : FCopies) {
+        const TToolRun run = RunMend(FDir, {file.Copy});
+        EXPECT_EQ(run.ExitCode, 0) << file.Fixture << ": " << run.Err;
+        EXPECT_NE(run.Out.find(" written\n"), std::string::npos) << file.Fixture << ": " << run.Out;
+        EXPECT_EQ(ReadAllBytes(file.Copy).size(), ReadAllBytes(file.Fixture).size()) << file.Fixture;
+
+        const TToolRun again = RunMend(FDir, {file.Copy});
+        EXPECT_EQ(again.Out, "nothing to mend\n") << file.Fixture;
+        EXPECT_EQ(again.Err, "") << file.Fixture;
+    }
+}
+
+// The directory of PATH that holds an executable Name.
+std::optional<std::string> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// The count a decoder's line "Key..." gives, as in sox's "Samples read:    160".
+std::optional<long> CountAfter(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
+}
+
+// sox reads the audio of the mended WAVE and AIFF files, no less of it than of the fixture; ffprobe
+// reads at least one packet of every stream of each mended file.
+TEST_F(MendedFixtures, StillDecode) {
+    const std::optional<std::string> sox = FindProgram("sox");
+    const std::optional<std::string> ffprobe = FindProgram("ffprobe");
+    if (!sox && !ffprobe)
+        GTEST_SKIP() << "neither sox nor ffprobe is installed";
+    for (const TCopy& file : FCopies)
+        ASSERT_EQ(RunMend(FDir, {file.Copy}).ExitCode, 0) << file.Fixture;
+
+    for (const TCopy& file : FCopies) {
+        const std::string extension = std::filesystem::path(file.Copy).extension().string();
+        if (sox && (extension == ".wav" || extension == ".aiff")) {
+            const auto samples = [&](const std::string& path) {
+                return CountAfter(RunTool(sox->c_str(), FDir, {path, "-n", "stat"}).Err, "Samples read:");
+            };
+            const std::optional<long> mended = samples(file.Copy);
+            ASSERT_TRUE(mended) << file.Fixture;
+            EXPECT_GT(*mended, 0) << file.Fixture;
+            EXPECT_GE(*mended, samples(file.Fixture).value_or(0)) << file.Fixture;
+        }
+        if (ffprobe) {
+            const TToolRun probe = RunTool(ffprobe->c_str(), FDir,
+                                           {"-v", "error", "-count_packets", "-show_entries",
+                                            "stream=nb_read_packets", "-of", "csv=p=0", file.Copy});
+            EXPECT_EQ(probe.ExitCode, 0) << file.Fixture << ": " << probe.Err;
+            EXPECT_EQ(probe.Err, "") << file.Fixture;
+            std::istringstream lines(probe.Out);
+            int streams = 0;
+            for (std::string line; std::getline(lines, line); ++streams)
+                EXPECT_GT(std::atol(line.c_str()), 0) << file.Fixture << ": " << probe.Out;
+            EXPECT_GT(streams, 0) << file.Fixture;
+        }
+    }
+}
+
+} // namespace
