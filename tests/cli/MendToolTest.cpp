@@ -1,5 +1,6 @@
 // chunkwell-edit --mend-sizes: the list it prints, a dry run that writes nothing, a write after which a
-// strict scan shows the structure, its refusals, and the tool-made fixtures of tests/data mended.
+// strict scan shows the structure, its refusals, and the tool-made fixtures of tests/data mended until
+// chunkwell-dump --check finds nothing wrong.
 #include "ChunkBuilder.h"
 #include "TempDir.h"
 #include "ToolRun.h"
@@ -247,8 +248,10 @@ protected:
     std::vector<TCopy> FCopies;
 };
 
-TEST_F(MendedFixtures, NeedNoMoreMending) {
+// Mended, the problems that chunkwell-dump --check finds in each fixture are gone.
+TEST_F(MendedFixtures, NeedNoMoreMendingAndPassTheCheck) {
     for (const TCopy& file : FCopies) {
+        EXPECT_EQ(RunDump(FDir, {"--check", file.Copy}).ExitCode, 3) << file.Fixture << ": problems before";
         const TToolRun run = RunMend(FDir, {file.Copy});
         EXPECT_EQ(run.ExitCode, 0) << file.Fixture << ": " << run.Err;
         EXPECT_NE(run.Out.find(" written\n"), std::string::npos) << file.Fixture << ": " << run.Out;
@@ -257,6 +260,11 @@ TEST_F(MendedFixtures, NeedNoMoreMending) {
         const TToolRun again = RunMend(FDir, {file.Copy});
         EXPECT_EQ(again.Out, "nothing to mend\n") << file.Fixture;
         EXPECT_EQ(again.Err, "") << file.Fixture;
+
+        const TToolRun check = RunDump(FDir, {"--check", file.Copy});
+        EXPECT_EQ(check.ExitCode, 0) << file.Fixture;
+        EXPECT_EQ(check.Out, "No problems found.\n") << file.Fixture;
+        EXPECT_EQ(check.Err, "") << file.Fixture;
     }
 }
 
