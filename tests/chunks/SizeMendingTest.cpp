@@ -275,6 +275,36 @@ TEST(SizeMendEncoding, WidthAndByteOrder) {
     EXPECT_EQ(EncodeOldSize(ds64, false), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
 }
 
+// Each chunk is looked at a fixed number of times, however deep or wide the file: a hundred thousand
+// nested lists of placeholder size each get a size, and of a million siblings only the last.
+TEST(SizeMendingScale, DeepAndWideFilesStayLinear) {
+    constexpr std::uint32_t DEPTH = 100000;
+    TChunkBuilder deep;
+    for (std::uint32_t level = 0; level < DEPTH; ++level)
+        deep.Header("LIST", 0xFFFFFFFF).Raw({'d', 'e', 'e', 'p'});
+    deep.Chunk("leaf", Zeros(2));
+    constexpr std::uint32_t WIDTH = 1000000;
+    TChunkBuilder wide;
+    wide.Header("RIFF", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+    for (std::uint32_t i = 0; i < WIDTH; ++i)
+        wide.Chunk("abcd", Zeros(2));
+    wide.Header("last", 1000).Raw(Zeros(2));
+
+    TTempDir dir;
+    const std::string definitions = dir.WriteText("RiffDef.ini", DEFINITIONS);
+    for (const auto* bytes : {&deep.Bytes(), &wide.Bytes()}) {
+        TRiffChunkReader reader(dir.Write("scaled.bin", *bytes), definitions);
+        reader.FLenientSizes = true;
+        reader.ScanFile(0);
+        const std::vector<TSizeMend> mends = ProposeSizeMends(reader);
+        const bool isDeep = bytes == &deep.Bytes();
+        ASSERT_EQ(mends.size(), isDeep ? DEPTH : 2u);
+        EXPECT_EQ(mends.front().NewSize, bytes->size() - 8);
+        EXPECT_EQ(mends.back().ChunkIndex, reader.FChunks.size() - (isDeep ? 2 : 1));
+        EXPECT_EQ(mends.back().NewSize, isDeep ? 14u : 2u);
+    }
+}
+
 // Past 4 GiB (a sparse file: only the headers are written): a header cannot take a size above
 // 0xFFFFFFFE, a ds64 field can.
 class LargeFileMends : public ::testing::Test {
