@@ -29,8 +29,10 @@ enum class TProblemKind : std::uint8_t {
     // RF64/BW64 form whose size lives in its ds64.
     FormSize,
     // The size runs past the end of the chunk's parent. At the chunk; Found its size; Expected the room.
+    // A strict scan does not list a chunk whose size exceeds the whole file: its header, where its
+    // level's walk ended, is judged instead, and the problem names no Chunk.
     PastParent,
-    // The size runs past the end of the file. At the chunk; Found its size; Expected the room.
+    // The size runs past the end of the file. As PastParent.
     PastFile,
     // A streaming placeholder (0xFFFFFFFF, or 0 before bytes that form no chunk) that a lenient scan read
     // to its parent's end. At the chunk; Found the header's size; Expected the bytes read.
@@ -47,7 +49,8 @@ enum class TProblemKind : std::uint8_t {
     UnlistedBytes,
     // A top-level RF64/BW64 form whose first child is not a ds64 chunk. At the form; Found 0.
     Ds64Missing,
-    // A ds64 chunk too short for its three sizes and table length. At the chunk; Found its size.
+    // A ds64 chunk too short for its three sizes and table length. At the chunk; Found the bytes it
+    // holds. The ds64 kinds name the ds64 chunk as their Chunk.
     Ds64TooShort,
     // The ds64 table length reaches past the chunk's data or past the entries a table may have. At the
     // table length field; Found the length; Reference the entries the chunk holds.
@@ -82,7 +85,8 @@ enum class TProblemKind : std::uint8_t {
 struct TChunkProblem {
     TProblemKind Kind{};
     char ID[4] = {};                       // of the chunk concerned, printable as the scanner leaves IDs
-    std::optional<std::uint32_t> Chunk;    // the chunk concerned, as an index in the reader's FChunks
+    std::optional<std::uint32_t> Chunk;    // the chunk concerned, as an index in the reader's FChunks;
+                                           // none for bytes the scan did not list
     std::uint64_t Offset = 0;              // file position of the problem, as the kind says
     std::uint64_t Found = 0;               // the value found
     std::optional<std::uint64_t> Expected; // the right value, where it is known
@@ -92,11 +96,14 @@ struct TChunkProblem {
 // Index entries listed one by one before IndexOutsideMoviCount sums up the rest.
 inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 
-// The problems of the file as Reader last scanned it, ordered by Offset. Empty when the file cannot be
-// opened. Linear in the number of chunks and idx1 entries.
+// The problems of the file as Reader last scanned it (its FChunks, FFileSize, FBigEndian, FOddPadding),
+// ordered by Offset. Empty when the file cannot be opened. The ds64 chunk is read here, so RF64/BW64
+// forms are judged after a strict scan too, as far as it lists them. Linear in the number of chunks and
+// idx1 entries.
 [[nodiscard]] std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader);
 
-// One line: what is wrong and, where the right value is known, "should be N".
+// One line: what is wrong and, where the right value is known, ", should be N"; e.g. "size 1600 runs
+// past the end of the file, should be 400". Without the offset and ID, which the caller shows.
 [[nodiscard]] std::string ProblemText(const TChunkProblem& problem);
 // A stable lowercase name of the kind, as the JSON output names it: "form-size", "past-parent", ...
 [[nodiscard]] std::string_view ProblemKindName(TProblemKind kind);
