@@ -5,6 +5,8 @@
 #include "KsFormat.h"
 #include "KsMsgBox.h"
 #include "KsPath.h"
+#include "MendWrites.h"
+#include "ReportRows.h"
 
 namespace {
 
@@ -139,7 +141,8 @@ void TEditCommands::ShowWritten(const TWritePlace& place) {
             return;
         }
     }
-    FReanalyseAt(place.Offset);
+    // A header write may have gone to a size field away from its chunk's first byte (a ds64 field).
+    FReanalyseAt(place.Kind == TWriteKind::Header ? place.ChunkOffset : place.Offset);
 }
 
 TNodeId TEditCommands::ChunkNodeAt(std::uint64_t offset) const {
@@ -147,6 +150,43 @@ TNodeId TEditCommands::ChunkNodeAt(std::uint64_t offset) const {
         if (const TRiffChunk* chunk = Form.ChunkAt(index); chunk && chunk->Offset == offset)
             return Chunk_Tree.GetNodeFromIndex(index);
     return NO_NODE;
+}
+
+void TEditCommands::MendSizes(IMendSizesDialog& dialog) {
+    if (Form.CurrentFileName.empty())
+        return;
+    // The proposals need the lenient reading whatever the option says: a strict scan does not list the
+    // chunks that run past the file.
+    const TRiffChunkReader& shown = *Form.ChunkReader;
+    TRiffChunkReader reader(Form.CurrentFileName, shown.FDefFileName);
+    reader.FBigEndian = shown.FBigEndian;
+    reader.FOddPadding = shown.FOddPadding;
+    reader.FLenientSizes = true;
+    reader.ScanFile(0);
+    const std::vector<TSizeMend> mends = ProposeSizeMends(reader);
+    if (mends.empty()) {
+        MsgBox("Every chunk ends where the file or its parent ends: there is no size to mend.",
+               MEND_SIZES_CAPTION, MB_ICONINFORMATION);
+        return;
+    }
+    if (!dialog.Confirm(Form.CurrentFileName, MendRows(mends)))
+        return;
+    const std::vector<TMendWrite> writes = WriteSizeMends(Form.CurrentFileName, mends, reader.FBigEndian);
+    for (const TMendWrite& write : writes)
+        if (write.Result == TReplaceResult::Replaced)
+            FHistory.Add(write.Record);
+    ShowHistoryState();
+    FReanalyseAt(mends.front().ChunkOffset);
+    if (writes.empty() || writes.back().Result != TReplaceResult::Replaced) {
+        const std::uint64_t offset = writes.empty() ? 0 : writes.back().Record.Place.Offset;
+        MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
+                      "written either. Undo Write takes back those that were.",
+                      {"0x", offset,
+                       !writes.empty() && writes.back().Result == TReplaceResult::Differs
+                           ? ": the file has changed there since it was scanned"
+                           : ""}),
+               MEND_SIZES_CAPTION, MB_ICONWARNING);
+    }
 }
 
 void TEditCommands::FileScanned() {

@@ -4,12 +4,15 @@
 
 #include "EditorForm.h"
 #include "FormChunkwell.h"
+#include "WindowServices.h"
 #include "WriteHistory.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
+
+inline constexpr char MEND_SIZES_CAPTION[] = "Mend Sizes";
 
 class TEditCommands {
 public:
@@ -21,6 +24,9 @@ public:
     void EditChunk_Click();
     void UndoWrite_Click();
     void RedoWrite_Click();
+    // Proposes the sizes that make a cut or streamed file's chunks end where the bytes end, shows them in
+    // Dialog, and on confirmation writes them, each an entry of the write history.
+    void MendSizes(IMendSizesDialog& dialog);
     // Called after every scan: the history stays only with the file as it was written.
     void FileScanned();
 

@@ -30,6 +30,12 @@ private:
     TTreeStore& FTree;
 };
 
+// The size the total and the notices count: what the header means, except that a placeholder means
+// "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
+std::uint64_t CountedSize(const TRiffChunk& chunk) {
+    return chunk.SizeSource == TSizeSource::Placeholder ? chunk.WalkSize : chunk.LongSize;
+}
+
 } // namespace
 
 std::uint8_t ChunkImage(const TRiffChunk& chunk) {
@@ -184,8 +190,8 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
 
-            total += chunk.IsContainer && !chunk.Skip ? 12 : chunk.LongSize + 8;
-            if ((chunk.LongSize & 1) != 0 && oddPadding)
+            total += chunk.IsContainer && !chunk.Skip ? 12 : CountedSize(chunk) + 8;
+            if ((CountedSize(chunk) & 1) != 0 && oddPadding)
                 ++total;
 
             const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
@@ -220,7 +226,7 @@ void TFormChunkwell::ShowSizeNotices(std::uint64_t total, std::optional<std::uin
                    FormatGrouped(total, FGrouping) + "\r\nFile size = " + FormatGrouped(shownSize, FGrouping),
                "Chunk Size Notice", MB_ICONWARNING);
     const TNodeId root = Chunk_Tree.GetNodeFromIndex(0);
-    const std::uint64_t mainChunkSize = ChunkReader->FChunks.front().LongSize + 8;
+    const std::uint64_t mainChunkSize = CountedSize(ChunkReader->FChunks.front()) + 8;
     if (Chunk_Tree.Count(root) == 1 && shownSize != mainChunkSize) {
         const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
         MsgBox(Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",

@@ -6,6 +6,7 @@
 #include "KsFormat.h"
 #include "KsPath.h"
 #include "ProgramVersion.h"
+#include "ReportRows.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -101,6 +102,24 @@ void TFormCommands::OpenNewFile(const std::string& path) {
 void TFormCommands::OpenRiffFile(const std::string& path) {
     Form.OpenRiffFile(path);
     FEdits.FileScanned();
+    ShowProblems();
+}
+
+void TFormCommands::ShowProblems() {
+    FProblems = FindChunkProblems(*Form.ChunkReader);
+    Services.Problems.ShowProblems(ProblemRows(FProblems));
+}
+
+void TFormCommands::ProblemActivated(std::size_t row) {
+    if (row >= FProblems.size() || !FProblems[row].Chunk)
+        return;
+    const std::uint32_t chunk = *FProblems[row].Chunk;
+    // Chunk nodes follow the list's order, with field nodes between them.
+    for (std::uint32_t index = chunk + 1; index < Chunk_Tree.ItemsCount(); ++index)
+        if (Form.ChunkAt(index) == &Form.ChunkReader->FChunks[chunk]) {
+            Chunk_Tree.Select(Chunk_Tree.GetNodeFromIndex(index));
+            return;
+        }
 }
 
 void TFormCommands::OpenFile_Click() {

@@ -3,6 +3,7 @@
 // so that tests drive every command without a window system.
 #pragma once
 
+#include "ChunkProblems.h"
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "WindowServices.h"
@@ -41,6 +42,8 @@ struct TWindowServices {
     IChunkEditorFactory& Editors;
     IFontDialog& FontDialog;
     IAboutBox& AboutBox;
+    IProblemsPanel& Problems;
+    IMendSizesDialog& MendSizesDialog;
     // Where the settings are read at creation and written at every close.
     std::string SettingsFile;
 };
@@ -76,6 +79,9 @@ public:
     virtual void EditChunk_Click();
     void UndoWrite_Click() { FEdits.UndoWrite_Click(); }
     void RedoWrite_Click() { FEdits.RedoWrite_Click(); }
+    void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog); }
+    // A problem of the panel was chosen: its chunk is selected.
+    void ProblemActivated(std::size_t row);
     void CopyChunkOffset_Click();
     void CollapseExpandAll_Click(int tag);
     void Chunk_Tree_KeyDown(int key, unsigned shift);
@@ -90,8 +96,9 @@ public:
 private:
     // Opening a file anew (dialog, drop, command line) detects its byte order first; a rescan does not.
     void OpenNewFile(const std::string& path);
-    // Every open and rescan goes here, so the write history follows the file on show.
+    // Every open and rescan goes here, so the write history and the problems follow the file on show.
     void OpenRiffFile(const std::string& path);
+    void ShowProblems();
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;
@@ -99,4 +106,5 @@ private:
     IMenu& Menu;
     TWindowServices Services;
     TEditCommands FEdits;
+    std::vector<TChunkProblem> FProblems;
 };

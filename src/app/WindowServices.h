@@ -90,3 +90,23 @@ public:
     // Shows the About box of the program Name built as Version until the user closes it.
     virtual void ShowAboutBox(std::uint32_t version, const std::string& name) = 0;
 };
+
+// One line of the Problems panel or of the Mend Sizes list, as text in columns.
+struct TReportRow {
+    std::vector<std::string> Columns;
+    bool operator==(const TReportRow&) const = default;
+};
+
+class IProblemsPanel {
+public:
+    virtual ~IProblemsPanel() = default;
+    // Shows the rows (offset, ID, what is wrong) below the tree; no rows hide the panel.
+    virtual void ShowProblems(const std::vector<TReportRow>& rows) = 0;
+};
+
+class IMendSizesDialog {
+public:
+    virtual ~IMendSizesDialog() = default;
+    // Shows the sizes about to be written (offset, ID, old size, new size); true when the user confirms.
+    virtual bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) = 0;
+};

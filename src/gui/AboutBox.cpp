@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-
 #if !defined(CHUNKWELL_HOMEPAGE) || !defined(CHUNKWELL_CONTACT)
 #error "CHUNKWELL_HOMEPAGE and CHUNKWELL_CONTACT come from the cache variables of src/gui/CMakeLists.txt"
 #endif

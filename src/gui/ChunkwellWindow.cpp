@@ -8,6 +8,8 @@
 #include "FontDescriptions.h"
 #include "KsPath.h"
 #include "MainStatus.h"
+#include "MendSizesDialog.h"
+#include "ProblemsPanel.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -50,20 +53,29 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FModel = new TChunkTreeModel(FStore, PaintChunkIcons(), this);
     FTree = new TChunkTreeView(this);
     FTree->SetChunkModel(FModel);
-    setCentralWidget(FTree);
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setObjectName(QStringLiteral("TreeAndProblems"));
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->addWidget(FTree);
+    FProblems = new TProblemsPanel(FSplitter);
+    FSplitter->addWidget(FProblems);
+    FSplitter->setStretchFactor(0, 3);
+    FSplitter->setStretchFactor(1, 1);
+    setCentralWidget(FSplitter);
     FStatus = new TMainStatus(this);
     setStatusBar(FStatus);
     FMenus = std::make_unique<TMainMenus>(*this, *FTree);
     FOpenDialog = std::make_unique<TQtOpenDialog>(*this);
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
     FFontDialog = std::make_unique<TQtFontDialog>(*this);
+    FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
     const bool givenDir = !definitionsDir.empty();
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
-    FCommands =
-        std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
-                                        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors,
-                                                        *FFontDialog, *this, FSettingsFile});
+    FCommands = std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
+                                                TWindowServices{*this, *FTree, FClipboard, *FOpenDialog,
+                                                                *FEditors, *FFontDialog, *this, *FProblems,
+                                                                *FMendSizesDialog, FSettingsFile});
     ConnectCommands();
     // The design's client area of 709 x 380 pixels below the menu.
     resize(709, 380 + menuBar()->sizeHint().height());
@@ -110,6 +122,11 @@ void TChunkwellWindow::ConnectCommands() {
     on(TMenuItem::TreeFont1, [&c] { c.TreeFont_Click(); });
     on(TMenuItem::UndoWrite1, [&c] { c.UndoWrite_Click(); });
     on(TMenuItem::RedoWrite1, [&c] { c.RedoWrite_Click(); });
+    on(TMenuItem::MendSizes1, [&c] { c.MendSizes_Click(); });
+    connect(FProblems, &TProblemsPanel::ProblemChosen, this, [this, &c](std::size_t row) {
+        Run([&c, row] { c.ProblemActivated(row); });
+        FTree->setFocus();
+    });
     for (TMenuItem item : SCAN_OPTION_ITEMS) {
         QAction* action = FMenus->Action(item);
         on(item, [&c, action, item] {

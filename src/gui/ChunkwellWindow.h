@@ -20,6 +20,9 @@
 class TChunkTreeModel;
 class TChunkTreeView;
 class TMainStatus;
+class TProblemsPanel;
+class TQtMendSizesDialog;
+class QSplitter;
 
 class TChunkwellWindow : public QMainWindow, public IMainWindow, public IAboutBox {
     Q_OBJECT
@@ -43,6 +46,7 @@ public:
     [[nodiscard]] TChunkTreeModel* Model() const { return FModel; }
     [[nodiscard]] TChunkTreeView* Chunk_Tree() const { return FTree; }
     [[nodiscard]] TMainStatus* Main_Status() const { return FStatus; }
+    [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
@@ -91,6 +95,9 @@ private:
     std::unique_ptr<TQtOpenDialog> FOpenDialog;
     std::unique_ptr<TQtChunkEditorFactory> FEditors;
     std::unique_ptr<TQtFontDialog> FFontDialog;
+    std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;
+    QSplitter* FSplitter = nullptr;
+    TProblemsPanel* FProblems = nullptr;
     TQtShellOpen FShell;
     std::string FSettingsFile;
     std::string FApplicationTitle;

@@ -42,8 +42,9 @@ void InstallMessageBoxes() {
     SetMsgBoxHandler([](const TMessage& message) {
         QString text = FromLocal(message.Text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QMessageBox::Icon icon =
-            message.Flags == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Critical;
+        const QMessageBox::Icon icon = message.Flags == MB_ICONWARNING       ? QMessageBox::Warning
+                                       : message.Flags == MB_ICONINFORMATION ? QMessageBox::Information
+                                                                             : QMessageBox::Critical;
         TMessageBox box(icon, FromLocal(message.Caption), text, QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
         box.exec();

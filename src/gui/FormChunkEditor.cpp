@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 namespace {
 
 constexpr int DESIGN_CLIENT_HEIGHT = 66;

@@ -16,6 +16,7 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     main->setObjectName(QStringLiteral("Main1"));
     Add(*main, TMenuItem::OpenFile1, "OpenFile1", "Open File...", Qt::CTRL | Qt::Key_O);
     Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R);
+    Add(*main, TMenuItem::MendSizes1, "MendSizes1", "&Mend Sizes...", {});
     main->addSeparator()->setObjectName(QStringLiteral("N1"));
     Add(*main, TMenuItem::About1, "About1", "&About...", Qt::Key_F1);
     main->addSeparator()->setObjectName(QStringLiteral("N2"));

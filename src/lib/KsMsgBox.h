@@ -8,6 +8,7 @@
 
 inline constexpr std::uint32_t MB_ICONERROR = 16;
 inline constexpr std::uint32_t MB_ICONWARNING = 48;
+inline constexpr std::uint32_t MB_ICONINFORMATION = 64;
 inline constexpr int IDOK = 1;
 
 // An opaque owner window; 0 means the default owner.

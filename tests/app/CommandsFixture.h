@@ -107,6 +107,30 @@ public:
 };
 
 // Counts the calls of the editing command, which has nothing else to show yet.
+class FakeProblemsPanel : public IProblemsPanel {
+public:
+    void ShowProblems(const std::vector<TReportRow>& rows) override {
+        Rows = rows;
+        ++Shows;
+    }
+    std::vector<TReportRow> Rows;
+    int Shows = 0;
+};
+
+class FakeMendSizesDialog : public IMendSizesDialog {
+public:
+    bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override {
+        FileName = fileName;
+        Rows = rows;
+        ++Runs;
+        return Answer;
+    }
+    bool Answer = false;
+    std::string FileName;
+    std::vector<TReportRow> Rows;
+    int Runs = 0;
+};
+
 class CountingCommands : public TFormCommands {
 public:
     using TFormCommands::TFormCommands;
@@ -124,8 +148,8 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,  FDrawing,    FClipboard, FDialog,
-                FEditors, FFontDialog, FAboutBox,  FDir.File("config.ini")};
+        return {FWindow,     FDrawing,  FClipboard,     FDialog,          FEditors,
+                FFontDialog, FAboutBox, FProblemsPanel, FMendSizesDialog, FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -158,6 +182,8 @@ protected:
     FakeEditorFactory FEditors;
     FakeFontDialog FFontDialog;
     FakeAboutBox FAboutBox;
+    FakeProblemsPanel FProblemsPanel;
+    FakeMendSizesDialog FMendSizesDialog;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

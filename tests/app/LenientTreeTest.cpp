@@ -1,5 +1,6 @@
 // How chunks read with lenient sizes show in the tree: the label's size column holds the size the header
-// means, the picture marks them, the total and the notices count the declared sizes.
+// means, the picture marks them, the total and the notices count the declared sizes, but the bytes read
+// for a placeholder.
 #include "FormFixture.h"
 
 namespace {
@@ -51,10 +52,9 @@ TEST_F(LenientTreeTest, AStreamedFileShowsItsStructureWithMarkedSizes) {
                               "    0x00000024: [data]    4294967295 | Sample Data\n");
     EXPECT_EQ(Images(), (std::vector<std::uint8_t>{IMAGE_INPUT_FILE, IMAGE_SIZE_MARKED_CONTAINER, IMAGE_CHUNK,
                                                    IMAGE_SIZE_MARKED_CHUNK}));
-    // The header's sizes are what the file says: both notices tell that they do not fit the file.
-    ASSERT_EQ(FMessages.size(), 2u);
-    EXPECT_EQ(FMessages[0].Caption, "Chunk Size Notice");
-    EXPECT_EQ(FMessages[1].Caption, "Temp Error");
+    // A placeholder means "not known": the total counts the bytes read, and no notice comes up.
+    EXPECT_EQ(FStatus.Text(PANEL_TOTAL), "Total Chunk Size: 54");
+    EXPECT_TRUE(FMessages.empty());
 }
 
 TEST_F(LenientTreeTest, AnRf64ShowsItsDs64SizesAndFitsTheFile) {

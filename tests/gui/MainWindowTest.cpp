@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
         QCOMPARE(names(top[0]->menu()),
-                 QStringList({"OpenFile1", "ReanalyseFile1", "-", "About1", "-", "Close1"}));
+                 QStringList({"OpenFile1", "ReanalyseFile1", "MendSizes1", "-", "About1", "-", "Close1"}));
         QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(

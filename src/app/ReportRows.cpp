@@ -1,0 +1,38 @@
+#include "ReportRows.h"
+
+#include "KsFormat.h"
+#include "KsText.h"
+
+namespace {
+
+std::string OffsetText(std::uint64_t offset) {
+    std::string text = "0x";
+    AppendHex8(text, offset);
+    return text;
+}
+
+} // namespace
+
+std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems) {
+    std::vector<TReportRow> rows;
+    const std::size_t shown = std::min(problems.size(), SHOWN_PROBLEMS);
+    rows.reserve(shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const TChunkProblem& problem = problems[i];
+        rows.push_back({{OffsetText(problem.Offset), std::string(IdText(problem.ID)), ProblemText(problem)}});
+    }
+    if (problems.size() > shown)
+        rows.push_back({{"", "",
+                         Format("... and %u more problems (chunkwell-dump --check lists them all)",
+                                {static_cast<std::uint64_t>(problems.size() - shown)})}});
+    return rows;
+}
+
+std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends) {
+    std::vector<TReportRow> rows;
+    rows.reserve(mends.size());
+    for (const TSizeMend& mend : mends)
+        rows.push_back({{OffsetText(mend.ChunkOffset), std::string(IdText(mend.ID)),
+                         std::to_string(mend.OldSize), std::to_string(mend.NewSize)}});
+    return rows;
+}

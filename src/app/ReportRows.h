@@ -1,0 +1,17 @@
+// The text rows of the Problems panel and of the Mend Sizes list.
+#pragma once
+
+#include "ChunkProblems.h"
+#include "SizeMending.h"
+#include "WindowServices.h"
+
+#include <vector>
+
+// A crafted file may have a million problems; the panel lists this many, and then a row that counts the
+// rest (the dump tool's --check lists all).
+inline constexpr std::size_t SHOWN_PROBLEMS = 1000;
+
+// Offset, ID, text, per problem.
+[[nodiscard]] std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems);
+// Offset, ID, old size, new size, per mend.
+[[nodiscard]] std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends);

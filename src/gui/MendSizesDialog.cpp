@@ -1,0 +1,56 @@
+#include "MendSizesDialog.h"
+
+#include "FileNames.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+bool TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) {
+    QDialog dialog(&FOwner);
+    dialog.setObjectName(QStringLiteral("MendSizesDialog"));
+    dialog.setWindowTitle(QStringLiteral("Mend Sizes"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(
+        QStringLiteral(
+            "These sizes make every chunk end where the bytes of the file or of its parent end:\n%1\n\n"
+            "Write them into the file? Undo Write takes each one back.")
+            .arg(ShownPath(fileName)),
+        &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto* list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("Mends"));
+    list->setHeaderLabels({QStringLiteral("Offset"), QStringLiteral("ID"), QStringLiteral("Old Size"),
+                           QStringLiteral("New Size")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    for (const TReportRow& row : rows) {
+        QStringList columns;
+        for (const std::string& column : row.Columns)
+            columns << QString::fromLocal8Bit(column);
+        auto* item = new QTreeWidgetItem(list, columns);
+        for (int column = 2; column < columns.size(); ++column)
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int column = 0; column < list->columnCount(); ++column)
+        list->resizeColumnToContents(column);
+    layout->addWidget(list);
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* write = buttons->addButton(QStringLiteral("&Write"), QDialogButtonBox::AcceptRole);
+    write->setObjectName(QStringLiteral("WriteButton"));
+    write->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("CancelButton"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(560, 320);
+    return dialog.exec() == QDialog::Accepted;
+}

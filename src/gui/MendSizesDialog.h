@@ -1,0 +1,15 @@
+// The Mend Sizes confirmation: the size fields about to be written, with Write and Cancel.
+#pragma once
+
+#include "WindowServices.h"
+
+class QWidget;
+
+class TQtMendSizesDialog : public IMendSizesDialog {
+public:
+    explicit TQtMendSizesDialog(QWidget& owner) : FOwner(owner) {}
+    bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override;
+
+private:
+    QWidget& FOwner;
+};

@@ -1,0 +1,114 @@
+// The window's Problems panel and Mend Sizes: what is wrong shows below the tree after every scan, a
+// problem leads to its chunk, and the mend writes only confirmed header sizes, each taken back by undo.
+#include "EditFixture.h"
+#include "ReportRows.h"
+
+namespace {
+
+class ProblemsAndMendTest : public EditFixture {
+protected:
+    void SetUp() override {
+        EditFixture::SetUp();
+        FMenu.SetChecked(TMenuItem::LenientSizes1, true);
+    }
+
+    // A WAVE recording cut short: the RIFF and data sizes still count 40 data bytes, 20 are left.
+    static std::vector<std::uint8_t> CutShortWave() {
+        TChunkBuilder b;
+        b.Header("RIFF", 4 + 24 + 8 + 40).Raw({'W', 'A', 'V', 'E'});
+        b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
+        b.Header("data", 40).Raw(std::vector<std::uint8_t>(20));
+        return b.Bytes();
+    }
+
+    std::vector<std::string> ProblemIds() const {
+        std::vector<std::string> ids;
+        for (const TReportRow& row : FProblemsPanel.Rows)
+            ids.push_back(row.Columns.at(1));
+        return ids;
+    }
+};
+
+TEST_F(ProblemsAndMendTest, TheScanShowsWhatIsWrongAndAProblemLeadsToItsChunk) {
+    OpenFile(CutShortWave());
+    ASSERT_FALSE(FProblemsPanel.Rows.empty());
+    EXPECT_EQ(FProblemsPanel.Rows.front().Columns.at(0), "0x00000000");
+    const std::vector<std::string> ids = ProblemIds();
+    EXPECT_EQ(ids.front(), "RIFF");
+    const auto data = std::find(ids.begin(), ids.end(), "data");
+    ASSERT_NE(data, ids.end());
+
+    EditingCommands().ProblemActivated(static_cast<std::size_t>(data - ids.begin()));
+    ASSERT_NE(SelectedIndex(), -1);
+    const TRiffChunk* selected = Form().ChunkAt(static_cast<std::uint32_t>(SelectedIndex()));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(IdText(selected->ID), "data");
+    // A row past the list changes nothing.
+    EditingCommands().ProblemActivated(FProblemsPanel.Rows.size());
+    EXPECT_EQ(Form().ChunkAt(static_cast<std::uint32_t>(SelectedIndex())), selected);
+}
+
+TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
+    const auto original = CutShortWave();
+    OpenFile(original);
+    EditingCommands().MendSizes_Click();
+    ASSERT_EQ(FMendSizesDialog.Runs, 1);
+    EXPECT_EQ(FMendSizesDialog.FileName, FPath);
+    EXPECT_EQ(FMendSizesDialog.Rows, (std::vector<TReportRow>{{{"0x00000000", "RIFF", "76", "56"}},
+                                                              {{"0x00000024", "data", "40", "20"}}}));
+    EXPECT_EQ(FileBytes(), original) << "cancelled";
+
+    FMendSizesDialog.Answer = true;
+    EditingCommands().MendSizes_Click();
+    std::vector<std::uint8_t> mended = original;
+    mended[4] = 56;
+    mended[40] = 20;
+    ASSERT_EQ(FileBytes(), mended);
+    EXPECT_TRUE(FProblemsPanel.Rows.empty()) << FProblemsPanel.Rows.front().Columns.at(2);
+    EXPECT_TRUE(FMenu.Enabled(TMenuItem::UndoWrite1));
+
+    // Each size is a write of its own: two undos give the file back.
+    EditingCommands().UndoWrite_Click();
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1));
+    EXPECT_FALSE(FProblemsPanel.Rows.empty());
+}
+
+TEST_F(ProblemsAndMendTest, ASoundFileHasNothingToMendOrReport) {
+    OpenFile(SmallWave());
+    EXPECT_TRUE(FProblemsPanel.Rows.empty());
+    EXPECT_GE(FProblemsPanel.Shows, 1);
+    FMessages.clear();
+    EditingCommands().MendSizes_Click();
+    EXPECT_EQ(FMendSizesDialog.Runs, 0);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Mend Sizes");
+    EXPECT_EQ(FMessages[0].Flags, MB_ICONINFORMATION);
+}
+
+TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
+    FMenu.SetChecked(TMenuItem::LenientSizes1, false);
+    const auto original = CutShortWave();
+    OpenFile(original);
+    EXPECT_EQ(Form().ChunkReader->FChunks.size(), 0u) << "a strict scan lists nothing";
+    FMendSizesDialog.Answer = true;
+    EditingCommands().MendSizes_Click();
+    EXPECT_EQ(FMendSizesDialog.Rows.size(), 2u);
+    EXPECT_EQ(Form().ChunkReader->FChunks.size(), 3u) << "mended, the strict scan lists it";
+}
+
+TEST_F(ProblemsAndMendTest, APanelOfAMillionProblemsShowsTheFirstThousandAndCountsTheRest) {
+    std::vector<TChunkProblem> problems(SHOWN_PROBLEMS + 5);
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        problems[i].Kind = TProblemKind::NonZeroPad;
+        std::memcpy(problems[i].ID, "abcd", 4);
+        problems[i].Offset = i;
+    }
+    const std::vector<TReportRow> rows = ProblemRows(problems);
+    ASSERT_EQ(rows.size(), SHOWN_PROBLEMS + 1);
+    EXPECT_EQ(rows[SHOWN_PROBLEMS - 1].Columns.at(0), "0x000003E7");
+    EXPECT_EQ(rows.back().Columns.at(2), "... and 5 more problems (chunkwell-dump --check lists them all)");
+}
+
+} // namespace
