@@ -1,0 +1,125 @@
+// The Problems panel below the tree and the Mend Sizes dialog, as the user meets them.
+#include "ProblemsPanel.h"
+#include "ChunkBuilder.h"
+#include "ChunkTreeModel.h"
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "GuiFiles.h"
+#include "KsMsgBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class ProblemsPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A WAVE cut short: RIFF and data sizes count 40 data bytes, 20 are there.
+    static std::vector<std::uint8_t> CutShortWave() {
+        TChunkBuilder b;
+        b.Header("RIFF", 4 + 24 + 8 + 40).Raw({'W', 'A', 'V', 'E'});
+        b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
+        b.Header("data", 40).Raw(std::vector<std::uint8_t>(20));
+        return b.Bytes();
+    }
+
+    std::unique_ptr<TChunkwellWindow> Open(const std::vector<std::uint8_t>& bytes) {
+        FPath = FDir.Write("input.wav", bytes);
+        auto window = std::make_unique<TChunkwellWindow>(WriteDefinitions(FDir));
+        window->Start({"chunkwell", FPath});
+        return window;
+    }
+
+    // Runs Act on the Mend Sizes dialog once it shows; Act must end it.
+    void WithMendDialog(TChunkwellWindow& window, const std::function<void(QDialog&)>& act) {
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("MendSizesDialog"))
+                return;
+            watch.stop();
+            shown = true;
+            act(*dialog);
+            if (dialog->isVisible()) {
+                qWarning("the dialog was left open");
+                dialog->reject();
+            }
+        });
+        watch.start();
+        window.Menus().Action(TMenuItem::MendSizes1)->trigger();
+        QVERIFY(shown);
+    }
+
+    TTempDir FDir;
+    std::string FPath;
+    std::vector<TMessage> FMessages;
+
+private slots:
+    void init() {
+        FMessages.clear();
+        SetMsgBoxHandler([this](const TMessage& message) {
+            FMessages.push_back(message);
+            return IDOK;
+        });
+    }
+
+    void listsTheProblemsAndLeadsToTheirChunk() {
+        auto window = Open(CutShortWave());
+        TProblemsPanel* panel = window->Problems();
+        QVERIFY(panel->isVisibleTo(window.get()));
+        QCOMPARE(panel->topLevelItemCount(), 2);
+        QCOMPARE(panel->headerItem()->text(2), QStringLiteral("Problems (2)"));
+        QTreeWidgetItem* data = panel->topLevelItem(1);
+        QCOMPARE(data->text(0), QStringLiteral("0x00000024"));
+        QCOMPARE(data->text(1), QStringLiteral("data"));
+        QVERIFY(data->text(2).contains(QStringLiteral("should be 20")));
+
+        emit panel->itemActivated(data, 0);
+        const QModelIndex current = window->Chunk_Tree()->currentIndex();
+        QVERIFY(current.data().toString().contains(QStringLiteral("[data]")));
+
+        // A sound file hides the panel again.
+        window->Commands().FilesDropped({FDir.Write("sound.wav", SmallWave())});
+        QVERIFY(!panel->isVisibleTo(window.get()));
+    }
+
+    void mendsOnlyWhenTheUserWrites() {
+        auto window = Open(CutShortWave());
+        const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+        WithMendDialog(*window, [](QDialog& dialog) {
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("Mends"));
+            QVERIFY(list);
+            QCOMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("RIFF"));
+            QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("76"));
+            QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("56"));
+            dialog.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+        });
+        QCOMPARE(ReadAllBytes(FPath), original);
+
+        WithMendDialog(*window, [](QDialog& dialog) {
+            auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteButton"));
+            QVERIFY(write->isDefault());
+            write->click();
+        });
+        std::vector<std::uint8_t> mended = original;
+        mended[4] = 56;
+        mended[40] = 20;
+        QCOMPARE(ReadAllBytes(FPath), mended);
+        QVERIFY(!window->Problems()->isVisibleTo(window.get()));
+        QVERIFY(window->Menus().Action(TMenuItem::UndoWrite1)->isEnabled());
+    }
+};
+
+QTEST_MAIN(ProblemsPanelTest)
+#include "ProblemsPanelTest.moc"
