@@ -23,8 +23,13 @@ enum class TMenuItem {
     LenientSizes1,
     DetectByteOrder1,
     MendSizes1,
+    HexPane1,
+    Find1,
+    FindNext1,
+    FindPrevious1,
+    GoToOffset1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::MendSizes1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::GoToOffset1) + 1;
 
 class IMenu {
 public:
