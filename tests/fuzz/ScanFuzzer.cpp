@@ -1,5 +1,7 @@
 // An arbitrary file, scanned and shown as the window and the dump tool show it, in both byte orders,
-// with and without odd padding, with the real definitions and field layouts.
+// with and without odd padding, with strict and lenient sizes, with the real definitions and field
+// layouts; checked for problems, and its sizes mended on paper.
+#include "ChunkProblems.h"
 #include "DumpWriter.h"
 #include "FormChunkwell.h"
 #include "FuzzSupport.h"
@@ -7,6 +9,7 @@
 #include "KsFormat.h"
 #include "KsMsgBox.h"
 #include "PlainWindowParts.h"
+#include "SizeMending.h"
 #include "TreeStore.h"
 
 #include <algorithm>
@@ -31,7 +34,7 @@ struct TState {
     std::string Input;
     // One window per option set, kept across inputs as a window is kept across opened files; each would
     // otherwise parse both definition files again for every input.
-    std::array<TWindow, 4> Windows;
+    std::array<TWindow, 8> Windows;
     std::vector<TMessage> Messages;
 };
 
@@ -44,8 +47,9 @@ bool IsKnownCaption(const std::string& caption) {
 
 // The scanner's list must be exactly the walk the header rules give: each chunk starts where the one
 // before it at its level ended (after a pad byte when padding is on and that end is odd), a container's
-// first child right after its sub-type, and every header lies inside its container and the file.
-void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPadding) {
+// first child right after its sub-type, and every header lies inside its container and the file. A
+// strict scan walks by the headers' sizes alone; a lenient one keeps every valid chunk inside its parent.
+void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPadding, bool lenient) {
     struct TOpen {
         std::uint64_t Next; // where the next chunk at this level starts
         std::uint64_t Stop; // where this level's room ends
@@ -60,13 +64,18 @@ void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPa
         TOpen& level = levels.back();
         FUZZ_CHECK(chunk.Offset == level.Next, where);
         FUZZ_CHECK(chunk.Offset + 8 <= level.Stop, where);
-        FUZZ_CHECK(chunk.Size <= fileSize, where);
+        FUZZ_CHECK(chunk.WalkSize <= fileSize, where);
         FUZZ_CHECK(!chunk.Skip || chunk.IsContainer, where);
-        level.Next = chunk.Offset + 8 + chunk.Size;
+        if (lenient && chunk.IsValid)
+            FUZZ_CHECK(chunk.Offset + 8 + chunk.WalkSize <= level.Stop, where);
+        if (!lenient || !chunk.IsValid)
+            FUZZ_CHECK(!IsSizeMarked(chunk) && chunk.LongSize == chunk.Size && chunk.WalkSize == chunk.Size,
+                       where);
+        level.Next = chunk.Offset + 8 + chunk.WalkSize;
         if (oddPadding && (level.Next & 1) != 0)
             ++level.Next;
         if (chunk.IsContainer && !chunk.Skip)
-            levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.Size, fileSize)});
+            levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.WalkSize, fileSize)});
     }
 }
 
@@ -144,7 +153,34 @@ void CheckTreeText(std::string_view text, std::uint32_t nodes) {
                std::to_string(lines) + " lines for " + std::to_string(nodes));
 }
 
-void ScanOnce(TWindow& window, std::uint64_t fileSize) {
+// Problems come sorted by offset and name listed chunks only.
+void CheckProblems(const TRiffChunkReader& reader) {
+    const std::vector<TChunkProblem> problems = FindChunkProblems(reader);
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const TChunkProblem& problem = problems[i];
+        FUZZ_CHECK(i == 0 || problems[i - 1].Offset <= problem.Offset, "problem " + std::to_string(i));
+        FUZZ_CHECK(!problem.Chunk || *problem.Chunk < reader.FChunks.size(), "problem " + std::to_string(i));
+        FUZZ_CHECK(!ProblemText(problem).empty());
+    }
+}
+
+// A mend writes a size field of a listed chunk, inside the file, over the bytes the file holds there,
+// and gives each chunk a size that ends inside the file.
+void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
+    for (const TSizeMend& mend : ProposeSizeMends(reader)) {
+        const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
+        FUZZ_CHECK(mend.ChunkIndex < reader.FChunks.size(), where);
+        FUZZ_CHECK(reader.FChunks[mend.ChunkIndex].Offset == mend.ChunkOffset, where);
+        FUZZ_CHECK(mend.FieldWidth == HEADER_SIZE_WIDTH || mend.FieldWidth == DS64_SIZE_WIDTH, where);
+        FUZZ_CHECK(mend.FieldOffset + mend.FieldWidth <= fileBytes.size(), where);
+        FUZZ_CHECK(mend.ChunkOffset + 8 + mend.NewSize <= fileBytes.size(), where);
+        const std::vector<std::uint8_t> old = EncodeOldSize(mend, reader.FBigEndian);
+        FUZZ_CHECK(fileBytes.compare(mend.FieldOffset, old.size(), std::string(old.begin(), old.end())) == 0,
+                   where + ": the old bytes are not the file's");
+    }
+}
+
+void ScanOnce(TWindow& window, std::uint64_t fileSize, const std::string& fileBytes) {
     TFormChunkwell& form = *window.Form;
     State->Messages.clear();
     bool scanned = false;
@@ -159,7 +195,11 @@ void ScanOnce(TWindow& window, std::uint64_t fileSize) {
     for (const TMessage& message : State->Messages)
         FUZZ_CHECK(IsKnownCaption(message.Caption), Escaped(message.Caption));
     const bool oddPadding = window.Menu.Checked(TMenuItem::OddChunkPadding1);
-    CheckChunkList(form.ChunkReader->FChunks, fileSize, oddPadding);
+    const bool lenient = window.Menu.Checked(TMenuItem::LenientSizes1);
+    CheckChunkList(form.ChunkReader->FChunks, fileSize, oddPadding, lenient);
+    CheckProblems(*form.ChunkReader);
+    if (lenient)
+        CheckMends(*form.ChunkReader, fileBytes);
     if (!scanned)
         return;
     CheckTree(form, window.Tree);
@@ -188,6 +228,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         TWindow& window = State->Windows[i];
         window.Menu.SetChecked(TMenuItem::BigEndian1, (i & 1) != 0);
         window.Menu.SetChecked(TMenuItem::OddChunkPadding1, (i & 2) != 0);
+        window.Menu.SetChecked(TMenuItem::LenientSizes1, (i & 4) != 0);
         window.Menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
         window.Form =
             std::make_unique<TFormChunkwell>(window.Tree, window.Status, window.Menu, State->Dir.Path());
@@ -201,8 +242,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteWholeFile(State->Input, std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    WriteWholeFile(State->Input, bytes);
     for (TWindow& window : State->Windows)
-        ScanOnce(window, size);
+        ScanOnce(window, size, bytes);
     return 0;
 }
