@@ -9,6 +9,8 @@ packages=(
     qt6-base-dev libgl-dev
     xvfb x11-apps imagemagick xdotool
     desktop-file-utils shared-mime-info libxml2-utils
+    # The mend tests check that mended test files still decode.
+    sox
     # libFuzzer comes with clang's runtime package; llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm
 )
