@@ -14,10 +14,6 @@ namespace {
 
 constexpr char DEFINITIONS[] = "[Containers]\nRIFF=RIFF Form\nRF64=RF64 Form\nFORM=IFF Form\n";
 
-std::vector<std::uint8_t> Zeros(std::size_t count) {
-    return std::vector<std::uint8_t>(count, 0);
-}
-
 // Bytes with Replacement put at Offset.
 std::vector<std::uint8_t> With(std::vector<std::uint8_t> bytes, std::size_t offset,
                                const std::vector<std::uint8_t>& replacement) {

@@ -12,15 +12,6 @@ protected:
         FMenu.SetChecked(TMenuItem::LenientSizes1, true);
     }
 
-    // A WAVE recording cut short: the RIFF and data sizes still count 40 data bytes, 20 are left.
-    static std::vector<std::uint8_t> CutShortWave() {
-        TChunkBuilder b;
-        b.Header("RIFF", 4 + 24 + 8 + 40).Raw({'W', 'A', 'V', 'E'});
-        b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
-        b.Header("data", 40).Raw(std::vector<std::uint8_t>(20));
-        return b.Bytes();
-    }
-
     std::vector<std::string> ProblemIds() const {
         std::vector<std::string> ids;
         for (const TReportRow& row : FProblemsPanel.Rows)
@@ -30,7 +21,7 @@ protected:
 };
 
 TEST_F(ProblemsAndMendTest, TheScanShowsWhatIsWrongAndAProblemLeadsToItsChunk) {
-    OpenFile(CutShortWave());
+    OpenFile(TChunkBuilder::CutShortWave());
     ASSERT_FALSE(FProblemsPanel.Rows.empty());
     EXPECT_EQ(FProblemsPanel.Rows.front().Columns.at(0), "0x00000000");
     const std::vector<std::string> ids = ProblemIds();
@@ -49,7 +40,7 @@ TEST_F(ProblemsAndMendTest, TheScanShowsWhatIsWrongAndAProblemLeadsToItsChunk) {
 }
 
 TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
-    const auto original = CutShortWave();
+    const auto original = TChunkBuilder::CutShortWave();
     OpenFile(original);
     EditingCommands().MendSizes_Click();
     ASSERT_EQ(FMendSizesDialog.Runs, 1);
@@ -89,7 +80,7 @@ TEST_F(ProblemsAndMendTest, ASoundFileHasNothingToMendOrReport) {
 
 TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     FMenu.SetChecked(TMenuItem::LenientSizes1, false);
-    const auto original = CutShortWave();
+    const auto original = TChunkBuilder::CutShortWave();
     OpenFile(original);
     EXPECT_EQ(Form().ChunkReader->FChunks.size(), 0u) << "a strict scan lists nothing";
     FMendSizesDialog.Answer = true;

@@ -22,12 +22,6 @@ constexpr char DEFINITIONS[] = "[Containers]\n"
                                "[SkipContainers]\n"
                                "movi=frame data\n";
 
-void U64(TChunkBuilder& builder, std::uint64_t value, bool bigEndian = false) {
-    const auto high = static_cast<std::uint32_t>(value >> 32);
-    const auto low = static_cast<std::uint32_t>(value);
-    builder.U32(bigEndian ? high : low).U32(bigEndian ? low : high);
-}
-
 struct TFmt {
     std::uint16_t Tag = 1;
     std::uint16_t Channels = 1;
@@ -68,16 +62,16 @@ struct TDs64Fields {
 std::vector<std::uint8_t> Rf64File(const TDs64Fields& ds64) {
     TChunkBuilder b;
     b.Header("RF64", PLACEHOLDER_SIZE).Raw({'W', 'A', 'V', 'E'}).Header("ds64", ds64.Size);
-    U64(b, ds64.RiffSize);
+    b.U64(ds64.RiffSize);
     if (ds64.Size >= 16)
-        U64(b, ds64.DataSize);
+        b.U64(ds64.DataSize);
     if (ds64.Size >= DS64_MINIMUM_SIZE) {
-        U64(b, 0);
+        b.U64(0);
         b.U32(ds64.TableLength);
     }
     for (const auto& [id, size] : ds64.Table) {
         b.Raw(std::vector<std::uint8_t>(id.begin(), id.end()));
-        U64(b, size);
+        b.U64(size);
     }
     Fmt(b).Header("data", PLACEHOLDER_SIZE).Raw({1, 2, 3, 4});
     return b.Bytes();
@@ -329,9 +323,9 @@ TEST_F(ChunkProblemsTest, FaultyDs64ChunksCostNoHugeAllocation) {
     // Every count and size as large as its field holds.
     TChunkBuilder b;
     b.Header("RF64", PLACEHOLDER_SIZE).Raw({'W', 'A', 'V', 'E'}).Header("ds64", PLACEHOLDER_SIZE);
-    U64(b, UINT64_MAX);
-    U64(b, UINT64_MAX);
-    U64(b, UINT64_MAX);
+    b.U64(UINT64_MAX);
+    b.U64(UINT64_MAX);
+    b.U64(UINT64_MAX);
     b.U32(UINT32_MAX).Header("data", PLACEHOLDER_SIZE).Raw({1, 2});
     // The ds64 chunk's own size cannot come from its table, and its data chunk lies inside the bytes the
     // lenient scan gives it.

@@ -16,32 +16,6 @@ constexpr char DEFINITIONS[] = "[Containers]\n"
                                "LIST=List\n"
                                "FORM=IFF Form\n";
 
-std::vector<std::uint8_t> Zeros(std::size_t count) {
-    return std::vector<std::uint8_t>(count, 0);
-}
-
-// A little-endian 64-bit value, as ds64 holds it.
-void U64(TChunkBuilder& builder, std::uint64_t value) {
-    builder.U32(static_cast<std::uint32_t>(value));
-    builder.U32(static_cast<std::uint32_t>(value >> 32));
-}
-
-// A ds64 chunk of 28 bytes and the table entries given.
-TChunkBuilder& Ds64(TChunkBuilder& builder, std::uint64_t riffSize, std::uint64_t dataSize,
-                    const std::vector<std::pair<std::string, std::uint64_t>>& table = {},
-                    std::uint32_t tableLength = UINT32_MAX) {
-    builder.Header("ds64", static_cast<std::uint32_t>(28 + 12 * table.size()));
-    U64(builder, riffSize);
-    U64(builder, dataSize);
-    U64(builder, 0);
-    builder.U32(tableLength == UINT32_MAX ? static_cast<std::uint32_t>(table.size()) : tableLength);
-    for (const auto& [id, size] : table) {
-        builder.Raw(std::vector<std::uint8_t>(id.begin(), id.end()));
-        U64(builder, size);
-    }
-    return builder;
-}
-
 struct TLenientCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -128,7 +102,7 @@ std::vector<TLenientCase> Cases() {
         // An RF64 with its sizes in ds64; a table entry for another chunk of 0xFFFFFFFF.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 82, 10, {{"junk", 4}});
+        b.Ds64(82, 10, {{"junk", 4}});
         b.Header("junk", 0xFFFFFFFF).Raw(Zeros(4)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         cases.push_back({"Rf64", b.Bytes(), false,
                          "RF64@0/0 ds64 82/82; ds64@12/1 40/40; junk@60/1 ds64 4/4; data@72/1 ds64 10/10; ",
@@ -138,7 +112,7 @@ std::vector<TLenientCase> Cases() {
         // ffmpeg's RF64 to a pipe: the sizes stand in ds64, which keeps them all at 0.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 0, 0).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(0, 0).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         cases.push_back(
             {"StreamedRf64", b.Bytes(), false,
              "RF64@0/0 placeholder 0/82; ds64@12/1 28/28; fmt @48/1 16/16; data@72/1 placeholder 0/10; ",
@@ -158,7 +132,7 @@ std::vector<TLenientCase> Cases() {
         // A table count far past the chunk: ignored, nothing allocated for it.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 52, 4, {}, 0xFFFFFFF0).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
+        b.Ds64(52, 4, {}, 0xFFFFFFF0).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
         cases.push_back(
             {"Rf64WithATableCountPastItsChunk", b.Bytes(), false,
              "RF64@0/0 placeholder 4294967295/52; ds64@12/1 28/28; data@48/1 placeholder 4294967295/4; ",
@@ -168,7 +142,7 @@ std::vector<TLenientCase> Cases() {
         // A ds64 claiming more than the file holds: ignored.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 52, 0x100000000).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
+        b.Ds64(52, 0x100000000).Header("data", 0xFFFFFFFF).Raw(Zeros(4));
         cases.push_back(
             {"Rf64WithADs64PastTheFile", b.Bytes(), false,
              "RF64@0/0 placeholder 4294967295/52; ds64@12/1 28/28; data@48/1 placeholder 4294967295/4; ",

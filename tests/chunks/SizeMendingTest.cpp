@@ -19,30 +19,6 @@ constexpr char DEFINITIONS[] = "[Containers]\n"
                                "LIST=List\n"
                                "FORM=IFF Form\n";
 
-std::vector<std::uint8_t> Zeros(std::size_t count) {
-    return std::vector<std::uint8_t>(count, 0);
-}
-
-void U64(TChunkBuilder& builder, std::uint64_t value) {
-    builder.U32(static_cast<std::uint32_t>(value));
-    builder.U32(static_cast<std::uint32_t>(value >> 32));
-}
-
-// A ds64 chunk: riffSize, dataSize, a sample count of 0 and the table given.
-TChunkBuilder& Ds64(TChunkBuilder& builder, std::uint64_t riffSize, std::uint64_t dataSize,
-                    const std::vector<std::pair<std::string, std::uint64_t>>& table = {}) {
-    builder.Header("ds64", static_cast<std::uint32_t>(28 + 12 * table.size()));
-    U64(builder, riffSize);
-    U64(builder, dataSize);
-    U64(builder, 0);
-    builder.U32(static_cast<std::uint32_t>(table.size()));
-    for (const auto& [id, size] : table) {
-        builder.Raw(std::vector<std::uint8_t>(id.begin(), id.end()));
-        U64(builder, size);
-    }
-    return builder;
-}
-
 // "#index ID@offset size@field/width old->new; " per mend.
 std::string Describe(const std::vector<TSizeMend>& mends) {
     std::string out;
@@ -119,7 +95,7 @@ std::vector<TMendCase> Cases() {
         // ffmpeg's RF64 to a pipe: every ds64 size is 0; the headers keep their 0xFFFFFFFF.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 0, 0).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(0, 0).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         cases.push_back({"StreamedRf64", b.Bytes(), false, true, "",
                          "#0 RF64@0 size@20/8 0->82; #3 data@72 size@28/8 0->10; "});
     }
@@ -128,7 +104,7 @@ std::vector<TMendCase> Cases() {
         // them) and are mended in place.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 5000, 4900).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(5000, 4900).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         cases.push_back({"Rf64WithStaleDs64", b.Bytes(), false, true, "",
                          "#0 RF64@0 size@20/8 5000->82; #3 data@72 size@28/8 4900->10; "});
     }
@@ -138,7 +114,7 @@ std::vector<TMendCase> Cases() {
         // list cut short.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 5000, 10).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(5000, 10).Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         b.Header("LIST", 100).Raw({'I', 'N', 'F', 'O'});
         cases.push_back({"Rf64StaleRiffSizeFittingDataSize", b.Bytes(), false, true, "",
                          "#0 RF64@0 size@20/8 5000->94; ", "#4 LIST@90 size@94/4 100->4; "});
@@ -147,7 +123,7 @@ std::vector<TMendCase> Cases() {
         // The last chunk's size stands in the ds64 table.
         TChunkBuilder b;
         b.Header("BW64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 84, 10, {{"big ", 20}}).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(84, 10, {{"big ", 20}}).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         b.Header("big ", 0xFFFFFFFF).Raw(Zeros(6));
         cases.push_back({"Bw64TableEntry", b.Bytes(), false, true, "", "#3 big @78 size@52/8 20->6; "});
     }
@@ -155,7 +131,7 @@ std::vector<TMendCase> Cases() {
         // A placeholder with no ds64 field for it: its header takes the size.
         TChunkBuilder b;
         b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-        Ds64(b, 70, 10).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
+        b.Ds64(70, 10).Header("data", 0xFFFFFFFF).Raw(Zeros(10));
         b.Header("tail", 0xFFFFFFFF).Raw(Zeros(4));
         cases.push_back(
             {"Rf64ChunkWithoutEntry", b.Bytes(), false, true, "", "#3 tail@66 size@70/4 4294967295->4; "});
@@ -341,7 +317,7 @@ TEST_F(LargeFileMends, HeaderTakesNoSizeAbove0xFFFFFFFE) {
 TEST_F(LargeFileMends, Ds64FieldTakesAny64BitSize) {
     TChunkBuilder b;
     b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
-    Ds64(b, 0, 0).Header("data", 0xFFFFFFFF);
+    b.Ds64(0, 0).Header("data", 0xFFFFFFFF);
     const std::uint64_t fileSize = 6ull << 30;
     EXPECT_EQ(Describe(Propose(b.Bytes(), fileSize)),
               "#0 RF64@0 size@20/8 0->" + std::to_string(fileSize - 8) + "; #2 data@48 size@28/8 0->" +

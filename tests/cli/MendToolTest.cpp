@@ -31,10 +31,6 @@ TToolRun RunDump(const TTempDir& dir, std::vector<std::string> args) {
     return RunTool(CHUNKWELL_DUMP_EXE, dir, args);
 }
 
-std::vector<std::uint8_t> Zeros(std::size_t count) {
-    return std::vector<std::uint8_t>(count, 0);
-}
-
 struct TMendCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;

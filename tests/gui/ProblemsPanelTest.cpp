@@ -22,15 +22,6 @@ class ProblemsPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    // A WAVE cut short: RIFF and data sizes count 40 data bytes, 20 are there.
-    static std::vector<std::uint8_t> CutShortWave() {
-        TChunkBuilder b;
-        b.Header("RIFF", 4 + 24 + 8 + 40).Raw({'W', 'A', 'V', 'E'});
-        b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
-        b.Header("data", 40).Raw(std::vector<std::uint8_t>(20));
-        return b.Bytes();
-    }
-
     std::unique_ptr<TChunkwellWindow> Open(const std::vector<std::uint8_t>& bytes) {
         FPath = FDir.Write("input.wav", bytes);
         auto window = std::make_unique<TChunkwellWindow>(WriteDefinitions(FDir));
@@ -74,7 +65,7 @@ private slots:
     }
 
     void listsTheProblemsAndLeadsToTheirChunk() {
-        auto window = Open(CutShortWave());
+        auto window = Open(TChunkBuilder::CutShortWave());
         TProblemsPanel* panel = window->Problems();
         QVERIFY(panel->isVisibleTo(window.get()));
         QCOMPARE(panel->topLevelItemCount(), 2);
@@ -94,7 +85,7 @@ private slots:
     }
 
     void mendsOnlyWhenTheUserWrites() {
-        auto window = Open(CutShortWave());
+        auto window = Open(TChunkBuilder::CutShortWave());
         const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
         WithMendDialog(*window, [](QDialog& dialog) {
             auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("Mends"));

@@ -58,6 +58,33 @@ TChunkBuilder& TChunkBuilder::U16(std::uint16_t value) {
     return *this;
 }
 
+TChunkBuilder& TChunkBuilder::U64(std::uint64_t value) {
+    const auto high = static_cast<std::uint32_t>(value >> 32);
+    const auto low = static_cast<std::uint32_t>(value);
+    return U32(FBigEndian ? high : low).U32(FBigEndian ? low : high);
+}
+
+TChunkBuilder& TChunkBuilder::Ds64(std::uint64_t riffSize, std::uint64_t dataSize,
+                                   const std::vector<std::pair<std::string, std::uint64_t>>& table,
+                                   std::optional<std::uint32_t> tableLength) {
+    Header("ds64", static_cast<std::uint32_t>(28 + 12 * table.size()));
+    U64(riffSize).U64(dataSize).U64(0);
+    U32(tableLength.value_or(static_cast<std::uint32_t>(table.size())));
+    for (const auto& [id, size] : table) {
+        PutId(id);
+        U64(size);
+    }
+    return *this;
+}
+
+std::vector<std::uint8_t> TChunkBuilder::CutShortWave() {
+    TChunkBuilder b;
+    b.Header("RIFF", 4 + 24 + 8 + 40).Raw({'W', 'A', 'V', 'E'});
+    b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
+    b.Header("data", 40).Raw(std::vector<std::uint8_t>(20));
+    return b.FBytes;
+}
+
 void TChunkBuilder::PutId(std::string_view id) {
     for (std::size_t i = 0; i < 4; ++i)
         FBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);

@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+[[nodiscard]] inline std::vector<std::uint8_t> Zeros(std::size_t count) {
+    return std::vector<std::uint8_t>(count, 0);
+}
 
 class TChunkBuilder {
 public:
@@ -20,10 +27,19 @@ public:
     TChunkBuilder& Raw(const std::vector<std::uint8_t>& bytes);
     TChunkBuilder& U32(std::uint32_t value);
     TChunkBuilder& U16(std::uint16_t value);
+    // Eight bytes in the builder's byte order, as a ds64 chunk holds its sizes.
+    TChunkBuilder& U64(std::uint64_t value);
+    // A ds64 chunk: riffSize, dataSize, a sample count of 0, the table length (that of Table unless
+    // given) and the table's entries (ID, size).
+    TChunkBuilder& Ds64(std::uint64_t riffSize, std::uint64_t dataSize,
+                        const std::vector<std::pair<std::string, std::uint64_t>>& table = {},
+                        std::optional<std::uint32_t> tableLength = std::nullopt);
 
     [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
     // Depth LIST containers of type "deep", each the only child of the one before.
     [[nodiscard]] static std::vector<std::uint8_t> DeepNesting(std::uint32_t depth);
+    // A mono 16-bit 8 kHz WAVE cut short: its RIFF and data sizes count 40 data bytes, 20 are there.
+    [[nodiscard]] static std::vector<std::uint8_t> CutShortWave();
 
 private:
     void PutId(std::string_view id);
