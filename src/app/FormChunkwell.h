@@ -80,6 +80,8 @@ public:
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }
     void SetDigitGrouping(TDigitGrouping grouping) { FGrouping = std::move(grouping); }
     [[nodiscard]] const std::string& DefinitionsDir() const { return FDefinitionsDir; }
+    // The decoder whose descriptions the field records index.
+    [[nodiscard]] const TFieldDecoder& FieldDecoder() const { return FFieldDecoder; }
 
     std::unique_ptr<TRiffChunkReader> ChunkReader;
     std::string CurrentFileName;

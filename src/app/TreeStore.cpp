@@ -53,6 +53,7 @@ TNodeId TTreeStore::Append(TNodeId parent, std::uint32_t label, std::int32_t dat
     else
         ++FNodes[parent].ChildCount;
     ++FAliveCount;
+    ++FGeneration;
     Invalidate();
     if (notify)
         FObserver->InsertEnd();
@@ -68,6 +69,7 @@ void TTreeStore::Clear() {
     FNames.clear();
     FTopLevel.clear();
     FAliveCount = 0;
+    ++FGeneration;
     FSelected = NO_NODE;
     FIdsInOrder = true;
     Invalidate();
@@ -103,6 +105,7 @@ void TTreeStore::DeleteChildren(TNodeId node) {
     }
     FAliveCount -= static_cast<std::uint32_t>(gone.size() - 1);
     FNodes[node].ChildCount = 0;
+    ++FGeneration;
     FIdsInOrder = false;
     Invalidate();
     if (notify)
@@ -212,6 +215,13 @@ void TTreeStore::AppendText(std::string& out, TNodeId node) const {
     const TRiffChunk* chunk = FChunkLabels ? FChunkLabels->LabelChunk(FNodes[node].Data) : nullptr;
     if (chunk)
         AppendChunkLabel(out, *chunk, FNames[label]);
+}
+
+std::optional<std::uint32_t> TTreeStore::NameIndex(TNodeId node) const {
+    const std::uint32_t label = FNodes[node].Label;
+    if ((label & TEXT_LABEL) != 0 || label == FIELD_LABEL)
+        return std::nullopt;
+    return label;
 }
 
 void TTreeStore::SetImages(TNodeId node, std::uint8_t image) {

@@ -6,6 +6,7 @@
 #include "ChunkLabel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ public:
     [[nodiscard]] std::uint32_t TopLevelCount() const { return static_cast<std::uint32_t>(FTopLevel.size()); }
     [[nodiscard]] std::string Text(TNodeId node) const;
     void AppendText(std::string& out, TNodeId node) const;
+    // The name table, and the entry of it a chunk node's label shows (nothing for other nodes): a search
+    // looks at each distinct name once instead of formatting every label.
+    [[nodiscard]] const std::vector<std::string>& Names() const { return FNames; }
+    [[nodiscard]] std::optional<std::uint32_t> NameIndex(TNodeId node) const;
+    // Changes whenever nodes are added or removed, so that what was worked out from the nodes (a
+    // search's matches) can tell that it is out of date.
+    [[nodiscard]] std::uint64_t Generation() const { return FGeneration; }
 
     // Icons, selection, expansion.
     [[nodiscard]] std::uint8_t ImageIndex(TNodeId node) const { return FNodes[node].Image; }
@@ -109,6 +117,7 @@ private:
     std::vector<std::string> FNames;
     std::vector<TNodeId> FTopLevel;
     std::uint32_t FAliveCount = 0;
+    std::uint64_t FGeneration = 0;
     TNodeId FSelected = NO_NODE;
     int FUpdateDepth = 0;
     ITreeObserver* FObserver = nullptr;

@@ -104,6 +104,13 @@ public:
     virtual void ShowProblems(const std::vector<TReportRow>& rows) = 0;
 };
 
+class IOffsetDialog {
+public:
+    virtual ~IOffsetDialog() = default;
+    // Asks for a file offset, the field holding Text at first; the text typed, or nothing when cancelled.
+    virtual std::optional<std::string> AskOffset(const std::string& text) = 0;
+};
+
 class IMendSizesDialog {
 public:
     virtual ~IMendSizesDialog() = default;

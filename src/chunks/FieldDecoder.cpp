@@ -180,11 +180,31 @@ void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
     out.push_back(',');
     AppendWidth(out, info.Size);
     out.append(": ");
-    if (info.Kind == KIND_CHARACTERS || info.Kind == KIND_CODEC)
+    if (ShowsCharacters(info))
         AppendTextRight(out, ValueText(info.Value), 13);
     else
         AppendUnsignedRight(out, info.Value, 13);
     out.append(" : ");
+    AppendDescriptionText(out, info, names);
+}
+
+bool TFieldDecoder::ShowsCharacters(const TChunkInfo& info) {
+    return info.Kind == KIND_CHARACTERS || info.Kind == KIND_CODEC;
+}
+
+bool TFieldDecoder::DescriptionNamesValue(const TChunkInfo& info) {
+    return IsTemplate(info.Kind);
+}
+
+void TFieldDecoder::AppendValueText(std::string& out, const TChunkInfo& info) {
+    if (ShowsCharacters(info))
+        out.append(ValueText(info.Value));
+    else
+        out.append(std::to_string(info.Value));
+}
+
+void TFieldDecoder::AppendDescriptionText(std::string& out, const TChunkInfo& info,
+                                          const TRiffChunkReader& names) const {
     const std::string_view description = info.Description < FDescriptions.size()
                                              ? std::string_view(FDescriptions[info.Description])
                                              : std::string_view();

@@ -46,6 +46,14 @@ public:
     // The label of a decoded field: offset, width, value and description, with codec and sound format
     // names filled in from Names.
     void AppendLabel(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
+    // The parts of a label that name the field rather than place it: the value as shown (four
+    // characters or a decimal number, without the label's padding) and the description (with a codec
+    // or sound format name filled in, when DescriptionNamesValue: then it depends on the value).
+    static void AppendValueText(std::string& out, const TChunkInfo& info);
+    void AppendDescriptionText(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
+    [[nodiscard]] static bool DescriptionNamesValue(const TChunkInfo& info);
+    // The descriptions the records' Description indices name; those of template kinds unformatted.
+    [[nodiscard]] const std::vector<std::string>& Descriptions() const { return FDescriptions; }
     // Forgets the descriptions of all records, which a rebuild replaces.
     void ClearDescriptions();
 
@@ -62,6 +70,7 @@ private:
         std::vector<std::uint64_t> EndOfField; // summed widths up to and including each field
     };
 
+    [[nodiscard]] static bool ShowsCharacters(const TChunkInfo& info);
     const TLayout& LayoutOf(const TRiffChunk& chunk);
     TLayout ParseLayout(std::string_view section);
     std::uint16_t Intern(std::string_view description);

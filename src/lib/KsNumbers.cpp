@@ -96,6 +96,13 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) {
     return static_cast<std::int64_t>(split.Negative ? 0 - *magnitude : *magnitude);
 }
 
+std::optional<std::uint64_t> ParseOffset(std::string_view text) {
+    text = SkipBlanks(text);
+    if (const auto hex = AfterHexPrefix(text, {"0x", "0X", "$", "x", "X"}))
+        return ParseDigits(*hex, 16, UINT64_MAX);
+    return ParseDigits(text, 10, UINT64_MAX);
+}
+
 TDigitGrouping TDigitGrouping::FromLocale(const std::locale& locale) {
     const auto& punct = std::use_facet<std::numpunct<char>>(locale);
     return {std::string(1, punct.thousands_sep()), punct.grouping()};

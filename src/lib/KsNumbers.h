@@ -26,6 +26,10 @@
 // hexadecimal digits after "$", "0x" or "0X"; nothing may follow; the value in the signed 64-bit range.
 [[nodiscard]] std::optional<std::int64_t> ParseInt64(std::string_view text);
 
+// The rule of file offsets: leading blanks skipped; then decimal digits, or hexadecimal digits after one
+// of the editor's prefixes "$", "x", "X", "0x", "0X"; no sign, nothing may follow; any 64-bit value.
+[[nodiscard]] std::optional<std::uint64_t> ParseOffset(std::string_view text);
+
 // How the user's locale groups digits: the thousands separator and the numpunct grouping string.
 struct TDigitGrouping {
     std::string Separator;

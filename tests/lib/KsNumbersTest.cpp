@@ -79,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseInt64Test,
                                            TInt64Case{"abc", std::nullopt}, TInt64Case{"-", std::nullopt},
                                            TInt64Case{"0x", std::nullopt}));
 
+struct TOffsetCase {
+    const char* Text;
+    std::optional<std::uint64_t> Expected;
+};
+
+class ParseOffsetTest : public ::testing::TestWithParam<TOffsetCase> {};
+
+TEST_P(ParseOffsetTest, TakesTheEditorsPrefixesAndAll64Bits) {
+    EXPECT_EQ(ParseOffset(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseOffsetTest,
+    ::testing::Values(
+        TOffsetCase{"300", 300}, TOffsetCase{"  0x2c", 44}, TOffsetCase{"0X2C", 44}, TOffsetCase{"$2c", 44},
+        TOffsetCase{"x2c", 44}, TOffsetCase{"X2C", 44}, TOffsetCase{"18446744073709551615", UINT64_MAX},
+        TOffsetCase{"0xFFFFFFFFFFFFFFFF", UINT64_MAX}, TOffsetCase{"0x100000000", 0x100000000u},
+        TOffsetCase{"18446744073709551616", std::nullopt}, TOffsetCase{"0x10000000000000000", std::nullopt},
+        TOffsetCase{"-1", std::nullopt}, TOffsetCase{"+1", std::nullopt}, TOffsetCase{"12 ", std::nullopt},
+        TOffsetCase{"", std::nullopt}, TOffsetCase{"0x", std::nullopt}, TOffsetCase{"12k", std::nullopt}));
+
 TEST(Latin1, EachByteIsOneCharacter) {
     std::string all;
     for (int byte = 1; byte < 256; ++byte)

@@ -1,0 +1,108 @@
+#include "FindFixture.h"
+
+namespace {
+
+class GoToOffset : public FindFixture {
+protected:
+    void SetUp() override {
+        FindFixture::SetUp();
+        Open(FindWave());
+        FMessages.clear();
+    }
+
+    void GoTo(const std::string& text) {
+        FOffsetDialog.Answer = text;
+        Find().GoToOffset();
+    }
+};
+
+struct TOffsetCase {
+    const char* Text;
+    std::uint32_t Node;
+};
+
+class GoToNode : public GoToOffset, public ::testing::WithParamInterface<TOffsetCase> {};
+
+TEST_P(GoToNode, SelectsTheDeepestNodeThere) {
+    GoTo(GetParam().Text);
+    EXPECT_EQ(SelectedIndex(), GetParam().Node) << GetParam().Text;
+    EXPECT_TRUE(FMessages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, GoToNode,
+    ::testing::Values(TOffsetCase{"0", NODE_RIFF}, TOffsetCase{"12", NODE_FMT}, // a header
+                      TOffsetCase{"$18", NODE_SAMPLE_RATE}, TOffsetCase{"0x1f", NODE_BYTE_RATE},
+                      TOffsetCase{" x22", NODE_BITS}, TOffsetCase{"0X41", NODE_ISFT}, // its pad byte
+                      TOffsetCase{"67", NODE_LIST}, // between the list's last chunk and its end
+                      TOffsetCase{"177", NODE_DATA}));
+
+TEST_F(GoToOffset, ExpandsTheBranchOfTheNode) {
+    FTree.Collapse(FTree.GetNodeFromIndex(NODE_ROOT), true);
+    GoTo("28");
+    EXPECT_EQ(SelectedIndex(), NODE_BYTE_RATE);
+    for (std::uint32_t index : {NODE_ROOT, NODE_RIFF, NODE_FMT})
+        EXPECT_TRUE(FTree.Expanded(FTree.GetNodeFromIndex(index))) << index;
+}
+
+TEST_F(GoToOffset, BytesAfterTheLastTopLevelChunkBelongToTheRoot) {
+    auto bytes = FindWave();
+    bytes.insert(bytes.end(), {'j', 'u', 'n', 'k'});
+    Open(bytes, "trailing.wav");
+    SelectIndex(NODE_DATA);
+    FMessages.clear();
+    GoTo("179");
+    EXPECT_EQ(SelectedIndex(), NODE_ROOT);
+    EXPECT_TRUE(FMessages.empty());
+}
+
+TEST_F(GoToOffset, PastTheEndOfTheFileIsRefused) {
+    SelectIndex(NODE_ISFT);
+    for (const char* text : {"178", "0xFFFFFFFFFFFFFFFF"}) {
+        FMessages.clear();
+        GoTo(text);
+        ASSERT_EQ(FMessages.size(), 1u) << text;
+        EXPECT_EQ(FMessages[0].Caption, GO_TO_OFFSET_CAPTION);
+        EXPECT_NE(FMessages[0].Text.find("past the end of the file, which holds 178 bytes"),
+                  std::string::npos)
+            << FMessages[0].Text;
+        EXPECT_EQ(SelectedIndex(), NODE_ISFT);
+    }
+    EXPECT_EQ(
+        FMessages[0].Text,
+        "Offset 18446744073709551615 (0xFFFFFFFFFFFFFFFF) lies past the end of the file, which holds 178 "
+        "bytes.");
+}
+
+TEST_F(GoToOffset, TextThatIsNoOffsetIsRefused) {
+    SelectIndex(NODE_ISFT);
+    for (const char* text : {"12k", "-1", "", "0x", "18446744073709551616"}) {
+        FMessages.clear();
+        GoTo(text);
+        ASSERT_EQ(FMessages.size(), 1u) << text;
+        EXPECT_EQ(FMessages[0].Caption, GO_TO_OFFSET_CAPTION);
+        EXPECT_EQ(FMessages[0].Text.rfind("\"" + std::string(text) + "\" is not an offset.", 0), 0u)
+            << FMessages[0].Text;
+        EXPECT_EQ(SelectedIndex(), NODE_ISFT);
+    }
+}
+
+TEST_F(GoToOffset, CancelChangesNothingAndTheLastTextIsOfferedAgain) {
+    SelectIndex(NODE_ISFT);
+    GoTo("0x1c");
+    FOffsetDialog.Answer.reset();
+    SelectIndex(NODE_ISFT);
+    Find().GoToOffset();
+    EXPECT_EQ(FOffsetDialog.Offered, (std::vector<std::string>{"", "0x1c"}));
+    EXPECT_EQ(SelectedIndex(), NODE_ISFT);
+    EXPECT_TRUE(FMessages.empty());
+}
+
+TEST_F(FindFixture, GoToOffsetAsksNothingWithoutAFile) {
+    FOffsetDialog.Answer = "0";
+    Find().GoToOffset();
+    EXPECT_TRUE(FOffsetDialog.Offered.empty());
+    EXPECT_TRUE(FMessages.empty());
+}
+
+} // namespace
