@@ -46,6 +46,8 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
     if (options.BigEndian || !options.OddPadding)
         return std::string("--mend-sizes takes the byte order and padding from the file's form: no "
                            "--big-endian or --no-padding");
+    if (options.Strict)
+        return std::string("--mend-sizes needs the lenient scan: no --strict");
     if (operands.size() != 1)
         return std::string(operands.empty() ? "FILE is missing" : "--mend-sizes takes FILE alone");
     options.FileName = operands[0];
@@ -69,6 +71,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             options.OddPadding = false;
         } else if (arg == "--dry-run") {
             options.DryRun = true;
+        } else if (arg == "--strict") {
+            options.Strict = true;
         } else if (arg == "--mend-sizes") {
             options.MendSizes = true;
         } else if (arg == "--defs") {

@@ -18,6 +18,9 @@ struct TEditOptions {
     bool BigEndian = false;
     bool OddPadding = true;
     bool DryRun = false;
+    // The scan without lenient sizes, as the window's with Lenient Sizes unchecked: a chunk whose size
+    // runs past its parent or the file is then not listed, so it cannot be edited.
+    bool Strict = false;
     // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
     // SETTING, and the byte order is the one the file's form calls for.
     bool MendSizes = false;
@@ -28,7 +31,8 @@ struct TEditOptions {
 };
 
 inline constexpr char EDIT_USAGE[] =
-    "usage: chunkwell-edit [--big-endian] [--no-padding] [--defs DIR] [--dry-run] FILE OFFSET SETTING...\n"
+    "usage: chunkwell-edit [--strict] [--big-endian] [--no-padding] [--defs DIR] [--dry-run] FILE OFFSET "
+    "SETTING...\n"
     "       chunkwell-edit --mend-sizes [--defs DIR] [--dry-run] FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 

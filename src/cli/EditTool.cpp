@@ -137,6 +137,7 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     TMenuState menu;
     menu.SetChecked(TMenuItem::BigEndian1, options.BigEndian);
     menu.SetChecked(TMenuItem::OddChunkPadding1, options.OddPadding);
+    menu.SetChecked(TMenuItem::LenientSizes1, !options.Strict);
     menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
     TTreeStore tree;
     TStatusTexts status;

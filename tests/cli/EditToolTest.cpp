@@ -306,6 +306,23 @@ TEST_F(EditTool, ReportsAFileItCannotWrite) {
     EXPECT_EQ(ReadAllBytes(path), FLittle);
 }
 
+// A chunk cut short is listed, and so edited, unless --strict asks for the scan without lenient sizes,
+// which does not list it.
+TEST_F(EditTool, EditsAChunkCutShortUnlessStrict) {
+    const std::vector<std::uint8_t> cut = TChunkBuilder::CutShortWave();
+    const std::string path = FDir.Write("cut.wav", cut);
+    const TToolRun strict = RunEdit(FDir, Args({"--strict", "FILE", "36", "size=20"}, path));
+    EXPECT_EQ(strict.ExitCode, 1);
+    EXPECT_EQ(strict.Err, "chunkwell-edit: no chunk or field starts at 0x00000024\n");
+    EXPECT_EQ(ReadAllBytes(path), cut);
+
+    const TToolRun run = RunEdit(FDir, Args({"FILE", "36", "size=20"}, path));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    std::vector<std::uint8_t> edited = cut;
+    edited[40] = 20;
+    EXPECT_EQ(ReadAllBytes(path), edited);
+}
+
 // The mend that README shows: a RIFF size that counts the whole file instead of the bytes after it.
 TEST(EditToolReadme, MendsAWrongRiffSize) {
     TTempDir dir;
