@@ -1,0 +1,125 @@
+// The names and one-line texts of the problems, apart from finding them.
+#include "ChunkProblems.h"
+
+#include "KsFormat.h"
+
+std::string_view ProblemKindName(TProblemKind kind) {
+    switch (kind) {
+    case TProblemKind::FormSize:
+        return "form-size";
+    case TProblemKind::PastParent:
+        return "past-parent";
+    case TProblemKind::PastFile:
+        return "past-file";
+    case TProblemKind::PlaceholderSize:
+        return "placeholder-size";
+    case TProblemKind::MissingPad:
+        return "missing-pad";
+    case TProblemKind::NonZeroPad:
+        return "nonzero-pad";
+    case TProblemKind::TrailingChunk:
+        return "trailing-chunk";
+    case TProblemKind::UnlistedBytes:
+        return "unlisted-bytes";
+    case TProblemKind::Ds64Missing:
+        return "ds64-missing";
+    case TProblemKind::Ds64TooShort:
+        return "ds64-too-short";
+    case TProblemKind::Ds64TableTooLong:
+        return "ds64-table-too-long";
+    case TProblemKind::Ds64PastFile:
+        return "ds64-past-file";
+    case TProblemKind::Ds64RiffSize:
+        return "ds64-riff-size";
+    case TProblemKind::Ds64DataSize:
+        return "ds64-data-size";
+    case TProblemKind::BlockAlign:
+        return "block-align";
+    case TProblemKind::ByteRate:
+        return "byte-rate";
+    case TProblemKind::DataPartialBlock:
+        return "data-partial-block";
+    case TProblemKind::IndexOutsideMovi:
+        return "index-outside-movi";
+    case TProblemKind::IndexOutsideMoviCount:
+        return "index-outside-movi-count";
+    }
+    return "unknown";
+}
+
+bool ExpectsSize(TProblemKind kind) {
+    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate;
+}
+
+std::string ProblemText(const TChunkProblem& problem) {
+    const std::uint64_t found = problem.Found;
+    std::string text;
+    switch (problem.Kind) {
+    case TProblemKind::FormSize:
+        text = Format("form size %u is not the file size minus 8", {found});
+        break;
+    case TProblemKind::PastParent:
+        text = Format("size %u runs past the end of the chunk around it", {found});
+        break;
+    case TProblemKind::PastFile:
+        text = Format("size %u runs past the end of the file", {found});
+        break;
+    case TProblemKind::PlaceholderSize:
+        text = Format("size %u is a placeholder its writer did not fill in", {found});
+        break;
+    case TProblemKind::MissingPad:
+        text =
+            Format("odd size %u and no pad byte before the end of the chunk around it or the file", {found});
+        break;
+    case TProblemKind::NonZeroPad:
+        text = Format("pad byte after the odd size is 0x%.2x, not 0", {found});
+        break;
+    case TProblemKind::TrailingChunk:
+        text = Format("trailing data: a chunk of size %u after the main form", {found});
+        break;
+    case TProblemKind::UnlistedBytes:
+        text = Format("%u bytes after the last chunk form no chunk", {found});
+        break;
+    case TProblemKind::Ds64Missing:
+        text = "no ds64 chunk at the start of the form";
+        break;
+    case TProblemKind::Ds64TooShort:
+        text = Format("ds64 chunk holds %u bytes, too few for its sizes (%u)", {found, DS64_MINIMUM_SIZE});
+        break;
+    case TProblemKind::Ds64TableTooLong:
+        text =
+            found <= problem.Reference
+                ? Format("ds64 table length %u is above the %u entries read", {found, DS64_MAXIMUM_ENTRIES})
+                : Format("ds64 table length %u reaches past the chunk, which holds %u entries",
+                         {found, problem.Reference});
+        break;
+    case TProblemKind::Ds64PastFile:
+        text = Format("ds64 size %u for this chunk ID runs past the end of the file", {found});
+        break;
+    case TProblemKind::Ds64RiffSize:
+        text = Format("ds64 riffSize %u disagrees with the file", {found});
+        break;
+    case TProblemKind::Ds64DataSize:
+        text = problem.Expected ? Format("ds64 dataSize %u disagrees with the file", {found})
+                                : Format("ds64 dataSize %u runs past the end of the file", {found});
+        break;
+    case TProblemKind::BlockAlign:
+        text = Format("block align %u is not channels * bytes per sample", {found});
+        break;
+    case TProblemKind::ByteRate:
+        text = Format("byte rate %u is not sample rate * block align", {found});
+        break;
+    case TProblemKind::DataPartialBlock:
+        text = Format("data size %u is not a multiple of the block align %u", {found, problem.Reference});
+        break;
+    case TProblemKind::IndexOutsideMovi:
+        text = Format("idx1 entry points at 0x%.8x, outside the movi list", {found});
+        break;
+    case TProblemKind::IndexOutsideMoviCount:
+        text = Format("%u of %u idx1 entries point outside the movi list", {found, problem.Reference});
+        break;
+    }
+    if (problem.Expected)
+        text += Format(", should be %u", {*problem.Expected});
+    return text;
+}
