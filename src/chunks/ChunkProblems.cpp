@@ -1,6 +1,5 @@
 #include "ChunkProblems.h"
 
-
 #include <algorithm>
 #include <cstring>
 
