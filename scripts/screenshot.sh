@@ -31,13 +31,14 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     "$1/chunkwell" "$2" &
     app=$!
     trap "kill $app 2>/dev/null || true" EXIT
-    title="Kestrune Chunkwell 13.02.02"
+    # The title names the open file before the program, as in "tone.wav - Kestrune Chunkwell 13.02.02".
+    title="Kestrune Chunkwell 13\.02\.02\$"
     dump="$(mktemp --suffix=.xwd)"
     for _ in $(seq 300); do
-        if xwd -silent -name "$title" -out "$dump" 2>/dev/null; then
+        window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$window" ] && xwd -silent -id "$window" -out "$dump" 2>/dev/null; then
             sleep 1
             if [ -n "$4" ]; then
-                window="$(xdotool search --name "^$title\$" | head -n 1)"
                 xdotool windowfocus --sync "$window"
                 # shellcheck disable=SC2086
                 xdotool key --delay 150 $4
@@ -58,7 +59,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
                 rm -f "$dump"
                 exit 0
             else
-                xwd -silent -name "$title" -out "$dump"
+                xwd -silent -id "$window" -out "$dump"
             fi
             convert "xwd:$dump" "$3"
             rm -f "$dump"

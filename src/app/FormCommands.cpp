@@ -10,6 +10,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -19,6 +20,7 @@ constexpr int PANEL_TOTAL_WIDTH = 220;
 constexpr int PANEL_FORM_WIDTH = 230;
 // The "RIFF files" entry of the Open dialog's filter, counted from 1.
 constexpr int RIFF_FILTER_INDEX = 2;
+constexpr char RECENT_FILES_CAPTION[] = "Recent Files";
 
 // Drawing stays suspended only while a whole branch changes, also when that fails.
 class TSuspendedDrawing {
@@ -50,6 +52,8 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     Services.Window.UseTitleFont();
     Services.Window.AcceptDroppedFiles();
     Form.CopyScanOptions();
+    FRecentFiles.Load(Services.SettingsFile);
+    Services.RecentFilesMenu.ShowRecentFiles(FRecentFiles.Paths());
     if (!IsRegularFile(Form.DefinitionsDir() + "RiffDef.ini"))
         MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
     if (arguments.size() > 1)
@@ -58,6 +62,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
 
 bool TFormCommands::FormCloseQuery() {
     SaveSettings(Services.SettingsFile, Services.Window, Menu);
+    FRecentFiles.Save(Services.SettingsFile);
     return true;
 }
 
@@ -97,6 +102,21 @@ void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
 void TFormCommands::OpenNewFile(const std::string& path) {
     Form.DetectByteOrder(path);
     OpenRiffFile(path);
+    Services.Window.SetCaption(FileCaption(Form.CurrentFileName));
+    // A file that could not be scanned is still the one the user opened; only a name that leads
+    // nowhere is not worth offering again.
+    if (IsRegularFile(path)) {
+        FRecentFiles.Add(RememberedPath(path));
+        Services.RecentFilesMenu.ShowRecentFiles(FRecentFiles.Paths());
+    }
+}
+
+std::string TFormCommands::LastFileFolder() const {
+    if (FRecentFiles.Paths().empty())
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(FRecentFiles.Paths().front()).parent_path();
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
 void TFormCommands::OpenRiffFile(const std::string& path) {
@@ -126,8 +146,24 @@ void TFormCommands::OpenFile_Click() {
     TKsFileDialog dialog(Services.OpenDialog);
     dialog.SetFilter(OPEN_FILE_FILTER);
     dialog.FFilterIndex = RIFF_FILTER_INDEX;
+    dialog.FInitialDir = LastFileFolder();
     if (dialog.Execute())
         OpenNewFile(dialog.FFileName);
+}
+
+void TFormCommands::RecentFile_Click(std::size_t index) {
+    if (index >= FRecentFiles.Paths().size())
+        return;
+    const std::string path = FRecentFiles.Paths()[index];
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found) {
+        OpenNewFile(path);
+        return;
+    }
+    FRecentFiles.Remove(path);
+    Services.RecentFilesMenu.ShowRecentFiles(FRecentFiles.Paths());
+    MsgBox("\"" + path + "\" no longer exists; it was removed from the list.", RECENT_FILES_CAPTION,
+           MB_ICONWARNING);
 }
 
 void TFormCommands::About_Click() {

@@ -6,6 +6,7 @@
 #include "ChunkProblems.h"
 #include "EditCommands.h"
 #include "FormChunkwell.h"
+#include "RecentFiles.h"
 #include "WindowServices.h"
 
 #include <functional>
@@ -44,6 +45,7 @@ struct TWindowServices {
     IAboutBox& AboutBox;
     IProblemsPanel& Problems;
     IMendSizesDialog& MendSizesDialog;
+    IRecentFilesMenu& RecentFilesMenu;
     // Where the settings are read at creation and written at every close.
     std::string SettingsFile;
 };
@@ -68,6 +70,9 @@ public:
     void ReanalyseAndSelect(std::optional<std::uint64_t> offset);
 
     void OpenFile_Click();
+    // Opens the Recent Files entry at Index (from 0) as the Open dialog would; an entry whose file no
+    // longer exists is removed instead, and the user is told.
+    void RecentFile_Click(std::size_t index);
     void ReanalyseFile_Click() { ReanalyseFile(); }
     void About_Click();
     void Close_Click() { Services.Window.Close(); }
@@ -94,8 +99,11 @@ public:
     void Run(const std::function<void()>& command);
 
 private:
-    // Opening a file anew (dialog, drop, command line) detects its byte order first; a rescan does not.
+    // Opening a file anew (dialog, drop, command line, Recent Files) detects its byte order first, names
+    // the file in the window's caption and puts it first in Recent Files; a rescan does none of that.
     void OpenNewFile(const std::string& path);
+    // The folder of the most recent file while it exists, else "" (the dialog's own choice).
+    [[nodiscard]] std::string LastFileFolder() const;
     // Every open and rescan goes here, so the write history and the problems follow the file on show.
     void OpenRiffFile(const std::string& path);
     void ShowProblems();
@@ -107,4 +115,5 @@ private:
     TWindowServices Services;
     TEditCommands FEdits;
     std::vector<TChunkProblem> FProblems;
+    TRecentFiles FRecentFiles;
 };

@@ -3,6 +3,7 @@
 #include "KsFormat.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -38,4 +39,9 @@ std::string ProgramVersionText() {
 
 std::string ProgramCaption() {
     return "Kestrune Chunkwell " + ProgramVersionText();
+}
+
+std::string FileCaption(const std::string& fileName) {
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    return name.empty() ? ProgramCaption() : name + " - " + ProgramCaption();
 }

@@ -32,3 +32,7 @@ using TLongDateFormat = std::function<std::string(const TBuildDate&)>;
 [[nodiscard]] std::string ProgramVersionText();
 // The main window's caption and the application's title.
 [[nodiscard]] std::string ProgramCaption();
+// The main window's caption while FileName is on show: the file's own name (without its folders) before
+// ProgramCaption, so that the window is told apart from other ones in a task bar; ProgramCaption alone
+// when no file is on show.
+[[nodiscard]] std::string FileCaption(const std::string& fileName);

@@ -111,6 +111,13 @@ public:
     virtual std::optional<std::string> AskOffset(const std::string& text) = 0;
 };
 
+class IRecentFilesMenu {
+public:
+    virtual ~IRecentFilesMenu() = default;
+    // Shows Paths, the most recent first, as the Recent Files entries; with none the submenu is disabled.
+    virtual void ShowRecentFiles(const std::vector<std::string>& paths) = 0;
+};
+
 class IMendSizesDialog {
 public:
     virtual ~IMendSizesDialog() = default;

@@ -10,6 +10,7 @@
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
 #include "ProblemsPanel.h"
+#include "RecentFilesMenu.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -69,13 +70,15 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
     FFontDialog = std::make_unique<TQtFontDialog>(*this);
     FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
+    FRecentFilesMenu = std::make_unique<TRecentFilesMenu>(
+        *FMenus->RecentFiles(), [this](std::size_t index) { OpenRecentFile(index); });
     const bool givenDir = !definitionsDir.empty();
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
-    FCommands = std::make_unique<TFormCommands>(*FForm, FStore, *FStatus, *FMenus,
-                                                TWindowServices{*this, *FTree, FClipboard, *FOpenDialog,
-                                                                *FEditors, *FFontDialog, *this, *FProblems,
-                                                                *FMendSizesDialog, FSettingsFile});
+    FCommands = std::make_unique<TFormCommands>(
+        *FForm, FStore, *FStatus, *FMenus,
+        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors, *FFontDialog, *this, *FProblems,
+                        *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
     ConnectCommands();
     // The design's client area of 709 x 380 pixels below the menu.
     resize(709, 380 + menuBar()->sizeHint().height());
@@ -192,6 +195,14 @@ void TChunkwellWindow::dropEvent(QDropEvent* event) {
     // The drag source waits until the drop returns: the scan and any box it shows come after that.
     QMetaObject::invokeMethod(
         this, [this, paths = std::move(paths)] { OpenDroppedFiles(paths); }, Qt::QueuedConnection);
+}
+
+void TChunkwellWindow::OpenRecentFile(std::size_t index) {
+    Run([&] {
+        // A name that has come to stand for a directory or a pipe is refused as a dropped one is.
+        if (index < FRecentFilesMenu->Paths().size() && MayScan(FRecentFilesMenu->Paths()[index]))
+            FCommands->RecentFile_Click(index);
+    });
 }
 
 void TChunkwellWindow::OpenDroppedFiles(const std::vector<std::string>& paths) {

@@ -22,6 +22,7 @@ class TChunkTreeView;
 class TMainStatus;
 class TProblemsPanel;
 class TQtMendSizesDialog;
+class TRecentFilesMenu;
 class QSplitter;
 
 class TChunkwellWindow : public QMainWindow, public IMainWindow, public IAboutBox {
@@ -79,6 +80,7 @@ private:
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
     void OpenDroppedFiles(const std::vector<std::string>& paths);
+    void OpenRecentFile(std::size_t index);
     void Run(const std::function<void()>& command) { FCommands->Run(command); }
     // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
     void FollowNormalFrame();
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<TQtChunkEditorFactory> FEditors;
     std::unique_ptr<TQtFontDialog> FFontDialog;
     std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;
+    std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;
     TProblemsPanel* FProblems = nullptr;
     TQtShellOpen FShell;

@@ -15,12 +15,19 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     QMenu* main = bar->addMenu(QStringLiteral("&Main"));
     main->setObjectName(QStringLiteral("Main1"));
     Add(*main, TMenuItem::OpenFile1, "OpenFile1", "Open File...", Qt::CTRL | Qt::Key_O);
-    Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R);
+    FRecentFiles = main->addMenu(QStringLiteral("Recent &Files"));
+    FRecentFiles->setObjectName(QStringLiteral("RecentFiles1"));
+    FRecentFiles->menuAction()->setObjectName(QStringLiteral("RecentFiles1"));
+    // F5 is the desktop's usual key for reloading what is on show, besides the design's Ctrl+R.
+    Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
     Add(*main, TMenuItem::MendSizes1, "MendSizes1", "&Mend Sizes...", {});
     main->addSeparator()->setObjectName(QStringLiteral("N1"));
     Add(*main, TMenuItem::About1, "About1", "&About...", Qt::Key_F1);
     main->addSeparator()->setObjectName(QStringLiteral("N2"));
-    Add(*main, TMenuItem::Close1, "Close1", "&Close", Qt::ALT | Qt::Key_Q);
+    // Ctrl+Q is the desktop's usual key for quitting, besides the design's Alt+Q.
+    Add(*main, TMenuItem::Close1, "Close1", "&Close", Qt::ALT | Qt::Key_Q)
+        ->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));

@@ -34,6 +34,8 @@ public:
 
     [[nodiscard]] QAction* Action(TMenuItem item) const { return FActions[Index(item)]; }
     [[nodiscard]] QMenu* PopupMenu1() const { return FPopup; }
+    // The Main menu's Recent Files submenu, whose entries TRecentFilesMenu keeps.
+    [[nodiscard]] QMenu* RecentFiles() const { return FRecentFiles; }
     [[nodiscard]] static bool IsPopupItem(TMenuItem item);
     // While the popup is open its items show the enabled state the commands set.
     void ShowPopupStates(bool shown);
@@ -48,5 +50,6 @@ private:
     std::array<QAction*, ITEMS> FActions{};
     std::array<bool, ITEMS> FEnabled{};
     QMenu* FPopup = nullptr;
+    QMenu* FRecentFiles = nullptr;
     bool FPopupShown = false;
 };

@@ -45,6 +45,8 @@ TEST_F(ByteOrderDetectionTest, EachWayOfOpeningDetects) {
         [&] {
             Commands().FormCreate({"chunkwell", aiff});
         },
+        // The file the ways above opened, now the first of Recent Files.
+        [&] { Commands().RecentFile_Click(0); },
     };
     for (const auto& open : opens) {
         Form().ChunkReader->FChunks.clear();

@@ -79,13 +79,25 @@ public:
     std::optional<std::string> Run(const TKsFileDialog& dialog) override {
         Filters = dialog.Filters();
         FilterIndex = dialog.FFilterIndex;
+        InitialDir = dialog.FInitialDir;
         ++Runs;
         return Answer;
     }
     std::optional<std::string> Answer;
     std::vector<TFileFilter> Filters;
     int FilterIndex = -1;
+    std::string InitialDir;
     int Runs = 0;
+};
+
+class FakeRecentFilesMenu : public IRecentFilesMenu {
+public:
+    void ShowRecentFiles(const std::vector<std::string>& paths) override {
+        Entries = paths;
+        ++Shows;
+    }
+    std::vector<std::string> Entries;
+    int Shows = 0;
 };
 
 class FakeFontDialog : public IFontDialog {
@@ -148,8 +160,17 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,     FDrawing,  FClipboard,     FDialog,          FEditors,
-                FFontDialog, FAboutBox, FProblemsPanel, FMendSizesDialog, FDir.File("config.ini")};
+        return {FWindow,
+                FDrawing,
+                FClipboard,
+                FDialog,
+                FEditors,
+                FFontDialog,
+                FAboutBox,
+                FProblemsPanel,
+                FMendSizesDialog,
+                FRecentFilesMenu,
+                FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -184,6 +205,7 @@ protected:
     FakeAboutBox FAboutBox;
     FakeProblemsPanel FProblemsPanel;
     FakeMendSizesDialog FMendSizesDialog;
+    FakeRecentFilesMenu FRecentFilesMenu;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

@@ -35,7 +35,8 @@ TEST_F(FormCreateTest, StoresTheHandleNamesTheWindowThenWarnsBeforeOpening) {
                                             "state 0",
                                             "title font",
                                             "accept drops",
-                                            "message File Error"};
+                                            "message File Error",
+                                            "caption tone.wav - Kestrune Chunkwell 13.02.02"};
     EXPECT_EQ(FLog, expected);
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].Text, MISSING_DEFINITIONS);

@@ -145,8 +145,15 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(names(top[0]->menu()),
-                 QStringList({"OpenFile1", "ReanalyseFile1", "MendSizes1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(names(top[0]->menu()), QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1",
+                                                     "MendSizes1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
+        // Beside the design's keys, the desktop's usual ones for reloading and quitting.
+        QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
+                 QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)}));
+        QCOMPARE(
+            window.Menus().Action(TMenuItem::Close1)->shortcuts(),
+            QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
         QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
@@ -156,6 +163,21 @@ private slots:
                               "DetectByteOrder1", "-", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
+    }
+
+    void noTwoItemsShareAKey() {
+        TChunkwellWindow window;
+        QList<QAction*> actions = window.Menus().PopupMenu1()->actions();
+        for (const QAction* top : window.menuBar()->actions())
+            actions += top->menu()->actions();
+        QHash<QKeySequence, QString> owners;
+        for (const QAction* action : actions)
+            for (const QKeySequence& key : action->shortcuts()) {
+                QVERIFY2(!owners.contains(key), qPrintable(key.toString() + " is taken twice: " +
+                                                           owners[key] + ", " + action->objectName()));
+                owners.insert(key, action->objectName());
+            }
+        QVERIFY(owners.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
     }
 
     void startWarnsBeforeTheWindowShowsThenOpensTheFirstArgument() {
@@ -169,7 +191,7 @@ private slots:
         // Owned by the window, whose handle exists before it shows.
         QCOMPARE(FShown[0].Message.Owner, static_cast<TWindowHandle>(window->winId()));
         QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Kestrune Chunkwell 13.02.02"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("first.wav - Kestrune Chunkwell 13.02.02"));
         QCOMPARE(window->ApplicationTitle(), std::string("Kestrune Chunkwell 13.02.02"));
         // Qt's display name stays unset, so that it reads as the application's name: on X11 Qt appends it
         // to every other window's title.

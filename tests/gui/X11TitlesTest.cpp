@@ -77,8 +77,8 @@ private slots:
         SetMsgBoxHandler({});
     }
 
-    void theMainWindowHasTheProgramsTitle() {
-        QCOMPARE(X11Name(*FWindow), QStringLiteral("Kestrune Chunkwell 13.02.02"));
+    void theMainWindowHasTheFileNameBeforeTheProgramsTitle() {
+        QCOMPARE(X11Name(*FWindow), QStringLiteral("small.wav - Kestrune Chunkwell 13.02.02"));
         QCOMPARE(FWindow->ApplicationTitle(), std::string("Kestrune Chunkwell 13.02.02"));
     }
 
@@ -118,6 +118,12 @@ private slots:
         });
         QCOMPARE(titles.Qt, title);
         QCOMPARE(titles.X11, title);
+    }
+
+    // Last, since it opens another file.
+    void aNameThatIsNotUtf8ShowsInTheTitle() {
+        FWindow->Commands().FilesDropped({FDir.Write(NOT_UTF8_NAME, SmallWave())});
+        QTRY_COMPARE(X11Name(*FWindow), QStringLiteral("n\uFFFDant.wav - Kestrune Chunkwell 13.02.02"));
     }
 };
 
