@@ -43,19 +43,20 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
                 # shellcheck disable=SC2086
                 xdotool key --delay 150 $4
                 sleep 2
-                # A window the keys opened (a dialog) is drawn over the main window: without a window
-                # manager the root picture does not show its content, so it is taken on its own.
-                focused="$(xdotool getwindowfocus)"
+                # Windows the keys opened (a dialog, a menu and its submenus) are drawn over the main
+                # window: without a window manager the root picture does not show their content, so
+                # each is taken on its own, bottom to top.
                 xwd -silent -id "$window" -out "$dump"
                 convert "xwd:$dump" "$3"
-                if [ "$focused" != "$window" ]; then
-                    eval "$(xdotool getwindowgeometry --shell "$window")"
-                    main_x=$X
-                    main_y=$Y
-                    eval "$(xdotool getwindowgeometry --shell "$focused")"
-                    xwd -silent -id "$focused" -out "$dump"
+                eval "$(xdotool getwindowgeometry --shell "$window")"
+                main_x=$X
+                main_y=$Y
+                for opened in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
+                    [ "$opened" = "$window" ] && continue
+                    eval "$(xdotool getwindowgeometry --shell "$opened")"
+                    xwd -silent -id "$opened" -out "$dump" || continue
                     convert "$3" "xwd:$dump" -geometry "+$((X - main_x))+$((Y - main_y))" -composite "$3"
-                fi
+                done
                 rm -f "$dump"
                 exit 0
             else
