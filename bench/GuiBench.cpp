@@ -1,14 +1,18 @@
 // Times the main window on a file of a million small chunks, offscreen: from opening the file to the
-// tree painted, then Expand All and Collapse All on the root, each until painted; then the opening of a
-// file whose chunks have layouts with their fields decoded; and the peak memory.
+// tree painted, then Expand All and Collapse All on the root, each until painted; Find over all chunks;
+// then the opening of a file whose chunks have layouts with their fields decoded, and Find over its
+// fields; and the peak memory.
 #include "BenchFile.h"
+#include "ChunkSearch.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FindBar.h"
 #include "KsMsgBox.h"
 #include "LayoutFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,14 @@ double UntilPainted(TPaintWatch& watch, const std::function<void()>& work) {
     work();
     while (!watch.Painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// The seconds Work takes.
+double Timed(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -87,6 +99,24 @@ int main(int argc, char** argv) {
     std::printf("%-36s %9.1f ms\n", "Collapse All on the root", collapse * 1000);
     std::printf("%-36s %9.1f ms\n", "open again (tree replaced)", reopen * 1000);
 
+    // Find as the user types it: every other chunk matches. The count is one pass over the records; the
+    // first match is selected (and the tree scrolled to it) once the count is known.
+    std::size_t matches = 0;
+    const double count =
+        Timed([&] { matches = FindMatchingNodes(window.Form(), window.Store(), "01wb").size(); });
+    std::size_t none = 0;
+    const double noMatch =
+        Timed([&] { none = FindMatchingNodes(window.Form(), window.Store(), "zzzz").size(); });
+    window.Store().Select(window.Store().GetNodeFromIndex(0));
+    const double firstMatch =
+        UntilPainted(watch, [&] { window.FindBar()->TextField()->setText(QStringLiteral("01wb")); });
+    const double lastMatch =
+        UntilPainted(watch, [&] { window.Menus().Action(TMenuItem::FindPrevious1)->trigger(); });
+    std::printf("%-36s %9.1f ms   (%zu matches)\n", "Find: count of matches", count * 1000, matches);
+    std::printf("%-36s %9.1f ms   (%zu matches)\n", "Find: count, no match", noMatch * 1000, none);
+    std::printf("%-36s %9.1f ms\n", "Find: typed to first match painted", firstMatch * 1000);
+    std::printf("%-36s %9.1f ms\n", "Find Previous: wrap to last, painted", lastMatch * 1000);
+
     // Decoded fields: a WAVE whose chunks all have layouts, opened with Analyse Chunk Data on.
     for (const char* name : {"RiffDef.ini", "KnownChunks.ini"})
         std::filesystem::copy_file(std::filesystem::path(CHUNKWELL_DATA_DIR) / name, dir / name,
@@ -101,6 +131,12 @@ int main(int argc, char** argv) {
     const double fieldsOpen = UntilPainted(fieldsWatch, [&] { fieldsWindow.Form().OpenRiffFile(layouts); });
     std::printf("%-36s %9.1f ms   (%zu fields)\n", "layouts WAVE, fields on, to painted", fieldsOpen * 1000,
                 fieldsWindow.Form().ChunkInfos.size());
+    // A number matches field values only: each value is formatted, the descriptions matched once.
+    std::size_t valueMatches = 0;
+    const double valueCount = Timed(
+        [&] { valueMatches = FindMatchingNodes(fieldsWindow.Form(), fieldsWindow.Store(), "1684").size(); });
+    std::printf("%-36s %9.1f ms   (%zu matches)\n", "Find a value over the fields", valueCount * 1000,
+                valueMatches);
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;

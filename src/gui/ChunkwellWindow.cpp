@@ -5,10 +5,12 @@
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
 #include "FileNames.h"
+#include "FindBar.h"
 #include "FontDescriptions.h"
 #include "KsPath.h"
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
+#include "OffsetDialog.h"
 #include "ProblemsPanel.h"
 #include "RecentFilesMenu.h"
 #include "Settings.h"
@@ -26,6 +28,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -62,7 +65,15 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FSplitter->addWidget(FProblems);
     FSplitter->setStretchFactor(0, 3);
     FSplitter->setStretchFactor(1, 1);
-    setCentralWidget(FSplitter);
+    // The Find bar lies above the tree, hidden until Find is chosen.
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    FFindBar = new TFindBar(central);
+    centralLayout->addWidget(FFindBar);
+    centralLayout->addWidget(FSplitter);
+    setCentralWidget(central);
     FStatus = new TMainStatus(this);
     setStatusBar(FStatus);
     FMenus = std::make_unique<TMainMenus>(*this, *FTree);
@@ -70,6 +81,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
     FFontDialog = std::make_unique<TQtFontDialog>(*this);
     FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
+    FOffsetDialog = std::make_unique<TQtOffsetDialog>(*this);
     FRecentFilesMenu = std::make_unique<TRecentFilesMenu>(
         *FMenus->RecentFiles(), [this](std::size_t index) { OpenRecentFile(index); });
     const bool givenDir = !definitionsDir.empty();
@@ -79,7 +91,9 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
         *FForm, FStore, *FStatus, *FMenus,
         TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors, *FFontDialog, *this, *FProblems,
                         *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
+    FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
     ConnectCommands();
+    ConnectFind();
     // The design's client area of 709 x 380 pixels below the menu.
     resize(709, 380 + menuBar()->sizeHint().height());
 }
@@ -147,6 +161,31 @@ void TChunkwellWindow::ConnectCommands() {
             [this](int key, unsigned shift) { Run([&] { FCommands->Chunk_Tree_KeyDown(key, shift); }); });
     connect(FStatus, &TMainStatus::Resized, this,
             [this] { Run([this] { FCommands->Main_StatusResize(); }); });
+}
+
+void TChunkwellWindow::ConnectFind() {
+    const auto on = [this](TMenuItem item, std::function<void()> command) {
+        connect(FMenus->Action(item), &QAction::triggered, this, [this, command] { Run(command); });
+    };
+    on(TMenuItem::Find1, [this] { FFindBar->Open(); });
+    on(TMenuItem::FindNext1, [this] { FindAgain(true); });
+    on(TMenuItem::FindPrevious1, [this] { FindAgain(false); });
+    on(TMenuItem::GoToOffset1, [this] { FFind->GoToOffset(); });
+    connect(FFindBar, &TFindBar::TextChanged, this, [this](const std::string& text) {
+        Run([&] { FFindBar->ShowStatus(FFind->FindTextChanged(text)); });
+    });
+    connect(FFindBar, &TFindBar::NextRequested, this, [this] { Run([this] { FindAgain(true); }); });
+    connect(FFindBar, &TFindBar::PreviousRequested, this, [this] { Run([this] { FindAgain(false); }); });
+    connect(FFindBar, &TFindBar::Closed, this, [this] { FTree->setFocus(); });
+}
+
+void TChunkwellWindow::FindAgain(bool forward) {
+    if (FFind->FindText().empty()) {
+        FFindBar->Open();
+        return;
+    }
+    FFindBar->show();
+    FFindBar->ShowStatus(forward ? FFind->FindNext() : FFind->FindPrevious());
 }
 
 void TChunkwellWindow::ShowPopup(const QPoint& position) {

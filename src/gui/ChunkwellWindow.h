@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "DesktopServices.h"
+#include "FindCommands.h"
 #include "FormChunkEditor.h"
 #include "FormChunkwell.h"
 #include "FormCommands.h"
@@ -19,9 +20,11 @@
 
 class TChunkTreeModel;
 class TChunkTreeView;
+class TFindBar;
 class TMainStatus;
 class TProblemsPanel;
 class TQtMendSizesDialog;
+class TQtOffsetDialog;
 class TRecentFilesMenu;
 class QSplitter;
 
@@ -48,6 +51,7 @@ public:
     [[nodiscard]] TChunkTreeView* Chunk_Tree() const { return FTree; }
     [[nodiscard]] TMainStatus* Main_Status() const { return FStatus; }
     [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
+    [[nodiscard]] TFindBar* FindBar() const { return FFindBar; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
@@ -80,6 +84,9 @@ private:
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
     void OpenDroppedFiles(const std::vector<std::string>& paths);
+    void ConnectFind();
+    // Find Next (Forward) or Find Previous: the bar shows what they found, or opens for a text first.
+    void FindAgain(bool forward);
     void OpenRecentFile(std::size_t index);
     void Run(const std::function<void()>& command) { FCommands->Run(command); }
     // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<TQtChunkEditorFactory> FEditors;
     std::unique_ptr<TQtFontDialog> FFontDialog;
     std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;
+    std::unique_ptr<TQtOffsetDialog> FOffsetDialog;
+    TFindBar* FFindBar = nullptr;
     std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;
     TProblemsPanel* FProblems = nullptr;
@@ -109,4 +118,5 @@ private:
     int FStartState = WINDOW_NORMAL; // the state the window shows in at the start
     std::unique_ptr<TFormChunkwell> FForm;
     std::unique_ptr<TFormCommands> FCommands;
+    std::unique_ptr<TFindCommands> FFind;
 };

@@ -35,6 +35,12 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*edit, TMenuItem::RedoWrite1, "RedoWrite1", "&Redo Write", Qt::CTRL | Qt::Key_Y)
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
+    edit->addSeparator()->setObjectName(QStringLiteral("N6"));
+    Add(*edit, TMenuItem::Find1, "Find1", "&Find...", Qt::CTRL | Qt::Key_F);
+    Add(*edit, TMenuItem::FindNext1, "FindNext1", "Find &Next", Qt::Key_F3);
+    Add(*edit, TMenuItem::FindPrevious1, "FindPrevious1", "Find &Previous", Qt::SHIFT | Qt::Key_F3);
+    Add(*edit, TMenuItem::GoToOffset1, "GoToOffset1", "&Go to Offset...", Qt::CTRL | Qt::Key_G);
+
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("Options1"));
     Add(*options, TMenuItem::AnalyseChunkData1, "AnalyseChunkData1", "Analyse Chunk Data", {});

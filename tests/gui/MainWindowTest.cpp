@@ -105,6 +105,10 @@ private slots:
         row("Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_Q));
         row("UndoWrite1", "&Undo Write", QKeySequence(Qt::CTRL | Qt::Key_Z));
         row("RedoWrite1", "&Redo Write", QKeySequence(Qt::CTRL | Qt::Key_Y));
+        row("Find1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
+        row("FindNext1", "Find &Next", QKeySequence(Qt::Key_F3));
+        row("FindPrevious1", "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+        row("GoToOffset1", "&Go to Offset...", QKeySequence(Qt::CTRL | Qt::Key_G));
         row("AnalyseChunkData1", "Analyse Chunk Data", QKeySequence(), true, true);
         row("BigEndian1", "&Big Endian", QKeySequence(Qt::CTRL | Qt::Key_B), true, false);
         row("OddChunkPadding1", "Odd Chunk &Padding", QKeySequence(Qt::CTRL | Qt::Key_P), true, true);
@@ -154,7 +158,8 @@ private slots:
         QCOMPARE(
             window.Menus().Action(TMenuItem::Close1)->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1"}));
+        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1", "-", "Find1", "FindNext1",
+                                                     "FindPrevious1", "GoToOffset1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
