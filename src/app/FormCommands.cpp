@@ -5,6 +5,7 @@
 #include "KsFileDialog.h"
 #include "KsFormat.h"
 #include "KsPath.h"
+#include "OffsetLookup.h"
 #include "ProgramVersion.h"
 #include "ReportRows.h"
 #include "Settings.h"
@@ -140,6 +141,18 @@ void TFormCommands::ProblemActivated(std::size_t row) {
             Chunk_Tree.Select(Chunk_Tree.GetNodeFromIndex(index));
             return;
         }
+}
+
+bool TFormCommands::SelectAtOffset(std::uint64_t offset) {
+    const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, offset);
+    if (!index)
+        return false;
+    const TNodeId node = Chunk_Tree.GetNodeFromIndex(*index);
+    for (TNodeId parent = Chunk_Tree.Parent(node); parent != NO_NODE; parent = Chunk_Tree.Parent(parent))
+        if (!Chunk_Tree.Expanded(parent))
+            Chunk_Tree.Expand(parent, false);
+    Chunk_Tree.Select(node);
+    return true;
 }
 
 void TFormCommands::OpenFile_Click() {

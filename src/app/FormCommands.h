@@ -87,6 +87,9 @@ public:
     void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog); }
     // A problem of the panel was chosen: its chunk is selected.
     void ProblemActivated(std::size_t row);
+    // Selects the deepest node whose bytes hold Offset (a field before a chunk), its branch expanded;
+    // false, the selection unchanged, when no node holds it.
+    bool SelectAtOffset(std::uint64_t offset);
     void CopyChunkOffset_Click();
     void CollapseExpandAll_Click(int tag);
     void Chunk_Tree_KeyDown(int key, unsigned shift);

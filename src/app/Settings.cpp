@@ -14,6 +14,8 @@ constexpr char SECTION_WINDOW[] = "Window";
 constexpr char DEFAULT_TREE_FONT[] = "\"Courier New\" 10";
 constexpr int DEFAULT_WIDTH = 960;
 constexpr int DEFAULT_HEIGHT = 680;
+// As wide as a row of the hex pane needs in the tree's font, which the window knows.
+constexpr int HEX_PANE_FITS_ITS_ROWS = 0;
 
 bool Overlaps(const TWindowBounds& a, const TWindowBounds& b) {
     return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
@@ -48,6 +50,9 @@ void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu)
     const TKsIni ini(fileName);
     window.SetTreeFont(ini.ReadString(SECTION_GENERAL, "TreeViewFont", DEFAULT_TREE_FONT));
     menu.SetChecked(TMenuItem::AnalyseChunkData1, ini.ReadBool(SECTION_GENERAL, "AnalyseChunkData", true));
+    menu.SetChecked(TMenuItem::HexPane1, ini.ReadBool(SECTION_GENERAL, "HexPane", true));
+    const int hexWidth = ini.ReadInteger(SECTION_GENERAL, "HexSplit", HEX_PANE_FITS_ITS_ROWS);
+    window.SetHexPaneWidth(hexWidth > 0 ? hexWidth : HEX_PANE_FITS_ITS_ROWS);
     menu.SetChecked(TMenuItem::BigEndian1, ini.ReadBool(SECTION_SCAN_OPTIONS, "BigEndian", false));
     menu.SetChecked(TMenuItem::OddChunkPadding1, ini.ReadBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", true));
     menu.SetChecked(TMenuItem::LenientSizes1, ini.ReadBool(SECTION_SCAN_OPTIONS, "LenientSizes", true));
@@ -73,6 +78,8 @@ void SaveSettings(const std::string& fileName, const IMainWindow& window, const 
     TKsIni ini(fileName);
     ini.WriteString(SECTION_GENERAL, "TreeViewFont", window.TreeFont());
     ini.WriteBool(SECTION_GENERAL, "AnalyseChunkData", menu.Checked(TMenuItem::AnalyseChunkData1));
+    ini.WriteBool(SECTION_GENERAL, "HexPane", menu.Checked(TMenuItem::HexPane1));
+    ini.WriteInteger(SECTION_GENERAL, "HexSplit", window.HexPaneWidth());
     ini.WriteBool(SECTION_SCAN_OPTIONS, "BigEndian", menu.Checked(TMenuItem::BigEndian1));
     ini.WriteBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", menu.Checked(TMenuItem::OddChunkPadding1));
     ini.WriteBool(SECTION_SCAN_OPTIONS, "LenientSizes", menu.Checked(TMenuItem::LenientSizes1));

@@ -1,5 +1,5 @@
-// The settings that survive a restart in "config.ini": the tree's font, the three options, and the main
-// window's size, position and state.
+// The settings that survive a restart in "config.ini": the tree's font, the options, the hex pane's
+// width, and the main window's size, position and state.
 #pragma once
 
 #include "Interfaces.h"

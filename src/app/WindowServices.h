@@ -50,6 +50,10 @@ public:
     virtual void SetWindowState(int state) = 0;
     // The screens now attached, the primary one first.
     [[nodiscard]] virtual std::vector<TWindowBounds> Screens() const = 0;
+    // The hex pane's width beside the tree, in pixels, kept while the pane is hidden; 0 for as wide as
+    // its rows need.
+    [[nodiscard]] virtual int HexPaneWidth() const = 0;
+    virtual void SetHexPaneWidth(int width) = 0;
 };
 
 // A whole branch expanding or collapsing at once should be drawn once, at the end, and not reported

@@ -7,6 +7,8 @@
 #include "FileNames.h"
 #include "FindBar.h"
 #include "FontDescriptions.h"
+#include "HexPane.h"
+#include "HexSource.h"
 #include "KsPath.h"
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
@@ -65,6 +67,15 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FSplitter->addWidget(FProblems);
     FSplitter->setStretchFactor(0, 3);
     FSplitter->setStretchFactor(1, 1);
+    // The hex pane keeps its width as the window is resized; the tree takes the rest.
+    FHexSplitter = new QSplitter(Qt::Horizontal, this);
+    FHexSplitter->setObjectName(QStringLiteral("TreeAndHex"));
+    FHexSplitter->setChildrenCollapsible(false);
+    FHexSplitter->addWidget(FSplitter);
+    FHexPane = new THexPane(FHexSplitter);
+    FHexSplitter->addWidget(FHexPane);
+    FHexSplitter->setStretchFactor(0, 1);
+    FHexSplitter->setStretchFactor(1, 0);
     // The Find bar lies above the tree, hidden until Find is chosen.
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);
@@ -72,7 +83,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     centralLayout->setSpacing(0);
     FFindBar = new TFindBar(central);
     centralLayout->addWidget(FFindBar);
-    centralLayout->addWidget(FSplitter);
+    centralLayout->addWidget(FHexSplitter);
     setCentralWidget(central);
     FStatus = new TMainStatus(this);
     setStatusBar(FStatus);
@@ -161,6 +172,36 @@ void TChunkwellWindow::ConnectCommands() {
             [this](int key, unsigned shift) { Run([&] { FCommands->Chunk_Tree_KeyDown(key, shift); }); });
     connect(FStatus, &TMainStatus::Resized, this,
             [this] { Run([this] { FCommands->Main_StatusResize(); }); });
+
+    connect(FMenus->Action(TMenuItem::HexPane1), &QAction::toggled, this, [this](bool shown) {
+        FHexPane->setVisible(shown);
+        if (shown)
+            ApplyHexPaneWidth();
+    });
+    connect(FHexSplitter, &QSplitter::splitterMoved, this, [this] { FHexPaneWidth = FHexPane->width(); });
+    // The store's selection, and a rebuild after a rescan (an edit, an undo), change the bytes on show.
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { ShowSelectedBytes(); });
+    connect(FModel, &TChunkTreeModel::StoreReset, this, [this] { ShowSelectedBytes(); });
+    connect(FHexPane, &THexPane::ByteClicked, this,
+            [this](std::uint64_t offset) { Run([&] { FCommands->SelectAtOffset(offset); }); });
+}
+
+void TChunkwellWindow::ShowSelectedBytes() {
+    Run([this] { FHexPane->ShowSource(HexSourceOf(*FForm, FStore, FStore.Selected())); });
+}
+
+void TChunkwellWindow::SetHexPaneWidth(int width) {
+    FHexPaneWidth = width;
+    ApplyHexPaneWidth();
+}
+
+void TChunkwellWindow::ApplyHexPaneWidth() {
+    const int room = FHexSplitter->width() - FHexSplitter->handleWidth();
+    if (room <= 0 || !FHexPane->isVisibleTo(this))
+        return;
+    const int width = FHexPaneWidth > 0 ? FHexPaneWidth : FHexPane->sizeHint().width();
+    FHexSplitter->setSizes({std::max(1, room - width), width});
 }
 
 void TChunkwellWindow::ConnectFind() {
@@ -260,6 +301,8 @@ void TChunkwellWindow::SetTreeFont(const std::string& description) {
     // The labels are columns: a face that is missing falls back to a fixed-pitch one.
     font.setStyleHint(QFont::TypeWriter);
     FTree->setFont(font);
+    FHexPane->setFont(font);
+    ApplyHexPaneWidth();
 }
 
 void TChunkwellWindow::SetNormalBounds(const TWindowBounds& bounds) {
@@ -313,6 +356,8 @@ void TChunkwellWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (FFrameFitPending)
         QTimer::singleShot(0, this, [this] { FitFrameToNormalBounds(); });
+    // The splitter has its width only once the window is laid out.
+    QTimer::singleShot(0, this, [this] { ApplyHexPaneWidth(); });
 }
 
 void TChunkwellWindow::FitFrameToNormalBounds() {

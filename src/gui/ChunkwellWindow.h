@@ -21,6 +21,7 @@
 class TChunkTreeModel;
 class TChunkTreeView;
 class TFindBar;
+class THexPane;
 class TMainStatus;
 class TProblemsPanel;
 class TQtMendSizesDialog;
@@ -52,6 +53,7 @@ public:
     [[nodiscard]] TMainStatus* Main_Status() const { return FStatus; }
     [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
     [[nodiscard]] TFindBar* FindBar() const { return FFindBar; }
+    [[nodiscard]] THexPane* HexPane() const { return FHexPane; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
@@ -67,6 +69,8 @@ public:
     [[nodiscard]] int WindowState() const override;
     void SetWindowState(int state) override;
     [[nodiscard]] std::vector<TWindowBounds> Screens() const override;
+    [[nodiscard]] int HexPaneWidth() const override { return FHexPaneWidth; }
+    void SetHexPaneWidth(int width) override;
 
     void ShowAboutBox(std::uint32_t version, const std::string& name) override;
     [[nodiscard]] const std::string& SettingsFile() const { return FSettingsFile; }
@@ -94,6 +98,10 @@ private:
     // The frame's size is known only once the window is shown: the client area is then fitted so that
     // the frame has the size the settings asked for.
     void FitFrameToNormalBounds();
+    // Shows the bytes of the node selected in the store.
+    void ShowSelectedBytes();
+    // Gives the hex pane its width, the tree the rest.
+    void ApplyHexPaneWidth();
 
     TTreeStore FStore;
     TChunkTreeModel* FModel = nullptr;
@@ -110,6 +118,9 @@ private:
     std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;
     TProblemsPanel* FProblems = nullptr;
+    QSplitter* FHexSplitter = nullptr;
+    THexPane* FHexPane = nullptr;
+    int FHexPaneWidth = 0;
     TQtShellOpen FShell;
     std::string FSettingsFile;
     std::string FApplicationTitle;

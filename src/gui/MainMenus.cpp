@@ -51,12 +51,13 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*options, TMenuItem::LenientSizes1, "LenientSizes1", "&Lenient Sizes", {});
     Add(*options, TMenuItem::DetectByteOrder1, "DetectByteOrder1", "&Detect Byte Order", {});
     options->addSeparator()->setObjectName(QStringLiteral("N5"));
+    Add(*options, TMenuItem::HexPane1, "HexPane1", "&Hex Pane", Qt::CTRL | Qt::Key_H)->setCheckable(true);
     Add(*options, TMenuItem::TreeFont1, "TreeFont1", "Tree &Font...", {});
     for (TMenuItem item : SCAN_OPTION_ITEMS)
         Action(item)->setCheckable(true);
     // The options as a first run starts.
     for (TMenuItem item : {TMenuItem::AnalyseChunkData1, TMenuItem::OddChunkPadding1,
-                           TMenuItem::LenientSizes1, TMenuItem::DetectByteOrder1})
+                           TMenuItem::LenientSizes1, TMenuItem::DetectByteOrder1, TMenuItem::HexPane1})
         Action(item)->setChecked(true);
 
     FPopup = new QMenu(&tree);

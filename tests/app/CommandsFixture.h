@@ -46,11 +46,14 @@ public:
         FLog.push_back("state " + std::to_string(state));
     }
     [[nodiscard]] std::vector<TWindowBounds> Screens() const override { return ScreenList; }
+    [[nodiscard]] int HexPaneWidth() const override { return HexWidth; }
+    void SetHexPaneWidth(int width) override { HexWidth = width; }
 
     std::string Font;
     TWindowBounds Bounds;
     int State = WINDOW_NORMAL;
     std::vector<TWindowBounds> ScreenList{{0, 0, 1920, 1080}};
+    int HexWidth = 0;
 
 private:
     std::vector<std::string>& FLog;

@@ -17,6 +17,7 @@ protected:
         FWindow.Bounds = {};
         FWindow.State = WINDOW_NORMAL;
         FWindow.Font.clear();
+        FWindow.HexWidth = -1;
         TTreeStore tree;
         TStatusTexts status;
         TFormChunkwell form(tree, status, FMenu, FDir.Path() + "/");
@@ -40,6 +41,8 @@ TEST_F(SettingsTest, AFirstRunWritesTheDefaults) {
     EXPECT_EQ(SettingsText(), "[General]\n"
                               "TreeViewFont=\"Courier New\" 10\n"
                               "AnalyseChunkData=1\n"
+                              "HexPane=1\n"
+                              "HexSplit=0\n"
                               "\n"
                               "[ScanOptions]\n"
                               "BigEndian=0\n"
@@ -270,6 +273,22 @@ TEST_F(SettingsTest, ToggledOptionsSurviveARestart) {
     EXPECT_TRUE(FMenu.Checked(TMenuItem::BigEndian1));
     EXPECT_FALSE(FMenu.Checked(TMenuItem::AnalyseChunkData1));
     EXPECT_FALSE(FOddPaddingInScanner);
+}
+
+TEST_F(SettingsTest, AHiddenHexPaneAndItsWidthSurviveARestart) {
+    Restart([this](TFormCommands&) {
+        EXPECT_TRUE(FMenu.Checked(TMenuItem::HexPane1));
+        EXPECT_EQ(FWindow.HexWidth, 0);
+        FMenu.SetChecked(TMenuItem::HexPane1, false);
+        FWindow.HexWidth = 433;
+    });
+    EXPECT_NE(SettingsText().find("HexPane=0\nHexSplit=433\n"), std::string::npos) << SettingsText();
+    Restart();
+    EXPECT_FALSE(FMenu.Checked(TMenuItem::HexPane1));
+    EXPECT_EQ(FWindow.HexWidth, 433);
+    // A width that makes no sense gives the default: as wide as the rows need.
+    FDir.WriteText("config.ini", "[General]\nHexSplit=-5\n");
+    Restart([this](TFormCommands&) { EXPECT_EQ(FWindow.HexWidth, 0); });
 }
 
 TEST_F(SettingsTest, AMovedWindowAndAChosenFontAreSaved) {

@@ -112,6 +112,7 @@ private slots:
         row("AnalyseChunkData1", "Analyse Chunk Data", QKeySequence(), true, true);
         row("BigEndian1", "&Big Endian", QKeySequence(Qt::CTRL | Qt::Key_B), true, false);
         row("OddChunkPadding1", "Odd Chunk &Padding", QKeySequence(Qt::CTRL | Qt::Key_P), true, true);
+        row("HexPane1", "&Hex Pane", QKeySequence(Qt::CTRL | Qt::Key_H), true, true);
         row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -165,7 +166,7 @@ private slots:
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
         QCOMPARE(names(top[2]->menu()),
                  QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "LenientSizes1",
-                              "DetectByteOrder1", "-", "TreeFont1"}));
+                              "DetectByteOrder1", "-", "HexPane1", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
     }
@@ -414,6 +415,8 @@ private slots:
             file.Chunk("data", std::vector<std::uint8_t>(4));
         auto window = NewWindow();
         window->Start({"chunkwell", FDir.Write("many.wav", file.End().Bytes())});
+        // The tree alone, with room past its labels.
+        window->Menus().Action(TMenuItem::HexPane1)->trigger();
         window->resize(1000, 300);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TChunkTreeView* tree = window->Chunk_Tree();

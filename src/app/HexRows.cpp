@@ -1,0 +1,167 @@
+#include "HexRows.h"
+
+#include "KsFile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+constexpr std::uint64_t FOUR_GIB = std::uint64_t{1} << 32;
+
+void AppendUtf8(std::string& out, char16_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string OffsetText(std::uint64_t offset, unsigned digits) {
+    std::string text(digits, '0');
+    for (unsigned k = 0; k < digits; ++k)
+        text[digits - 1 - k] = HEX_DIGITS[(offset >> (4 * k)) & 0xF];
+    return text;
+}
+
+} // namespace
+
+char16_t TextChar(const THexCell& cell) {
+    if (cell.Kind == THexByteKind::Unreadable)
+        return u'?';
+    const std::uint8_t b = cell.Byte;
+    // Control codes, and the no-break space and soft hyphen that would show as nothing.
+    const bool printable = (b >= 0x20 && b < 0x7F) || (b > 0xA0 && b != 0xAD);
+    return printable ? static_cast<char16_t>(b) : u'.';
+}
+
+std::string THexRow::HexText(unsigned position) const {
+    if (!Present[position])
+        return {};
+    if (Cells[position].Kind == THexByteKind::Unreadable)
+        return "??";
+    const std::uint8_t b = Cells[position].Byte;
+    return {HEX_DIGITS[b >> 4], HEX_DIGITS[b & 0xF]};
+}
+
+std::string THexRow::Text() const {
+    std::string text;
+    for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
+        AppendUtf8(text, Present[k] ? TextChar(Cells[k]) : u' ');
+    return text;
+}
+
+std::string THexRow::Line() const {
+    const THexLayout layout{static_cast<unsigned>(OffsetText.size())};
+    std::string line = OffsetText;
+    line.resize(layout.TextColumn(0), ' ');
+    for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
+        if (Present[k])
+            line.replace(layout.HexColumn(k), 2, HexText(k));
+    return line + Text();
+}
+
+std::optional<unsigned> THexLayout::PositionAt(unsigned column) const {
+    if (column >= HexColumn(0) && column < HexColumn(HEX_ROW_BYTES - 1) + 3) {
+        const unsigned inHex = column - HexColumn(0);
+        // The extra blank after the eighth cell belongs to the eighth.
+        const unsigned half = HEX_ROW_BYTES / 2;
+        return inHex < 3 * half ? inHex / 3 : inHex == 3 * half ? half - 1 : (inHex - 1) / 3;
+    }
+    if (column >= TextColumn(0) && column < TextColumn(HEX_ROW_BYTES))
+        return column - TextColumn(0);
+    return std::nullopt;
+}
+
+THexRows::THexRows(THexSource source) : FSource(std::move(source)) {
+    const TByteSpan& span = FSource.Span;
+    FLayout.OffsetDigits = span.End > FOUR_GIB ? 16 : 8;
+    if (span.End <= span.Begin)
+        return;
+    FFirstRowOffset = span.Begin - span.Begin % HEX_ROW_BYTES;
+    FRowCount = (span.End - FFirstRowOffset + HEX_ROW_BYTES - 1) / HEX_ROW_BYTES;
+}
+
+std::uint64_t THexRows::RowOf(std::uint64_t offset) const {
+    if (FRowCount == 0 || offset < FFirstRowOffset)
+        return 0;
+    return std::min((offset - FFirstRowOffset) / HEX_ROW_BYTES, FRowCount - 1);
+}
+
+std::vector<std::uint8_t> THexRows::ReadFile(std::uint64_t begin, std::uint64_t end) const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - begin));
+    TBinaryFile file;
+    if (bytes.empty() || !OpenBinaryFile(FSource.FileName, file, FILE_MODE_READ))
+        return {};
+    SeekBinaryFile(file, begin);
+    bytes.resize(ReadBlockUnbuffered(file, static_cast<std::uint32_t>(bytes.size()), bytes.data()));
+    CloseBinaryFile(file);
+    return bytes;
+}
+
+THexByteKind THexRows::KindAt(std::uint64_t offset) const {
+    THexByteKind kind = THexByteKind::Data;
+    for (const THexMark& mark : FSource.Marks)
+        if (mark.Span.Contains(offset))
+            kind = mark.Kind;
+    return kind;
+}
+
+std::vector<THexRow> THexRows::Rows(std::uint64_t first, std::uint32_t count) const {
+    std::vector<THexRow> rows;
+    if (first >= FRowCount)
+        return rows;
+    // A pane shows some dozens of rows; the cap keeps one read within a 32-bit count.
+    const std::uint64_t taken = std::min<std::uint64_t>({count, FRowCount - first, 1u << 20});
+    const TByteSpan& span = FSource.Span;
+    const std::uint64_t begin = std::max(RowOffset(first), span.Begin);
+    const std::uint64_t end = std::min(RowOffset(first + taken), span.End);
+    const std::vector<std::uint8_t> bytes = ReadFile(begin, end);
+    rows.resize(static_cast<std::size_t>(taken));
+    for (std::uint64_t r = 0; r < taken; ++r) {
+        THexRow& row = rows[static_cast<std::size_t>(r)];
+        row.Offset = RowOffset(first + r);
+        row.OffsetText = OffsetText(row.Offset, FLayout.OffsetDigits);
+        for (unsigned k = 0; k < HEX_ROW_BYTES; ++k) {
+            const std::uint64_t offset = row.Offset + k;
+            if (!span.Contains(offset))
+                continue;
+            row.Present[k] = true;
+            const std::uint64_t at = offset - begin;
+            if (at < bytes.size())
+                row.Cells[k] = {bytes[static_cast<std::size_t>(at)], KindAt(offset)};
+            else
+                row.Cells[k] = {0, THexByteKind::Unreadable};
+        }
+    }
+    return rows;
+}
+
+THexRow THexRows::Row(std::uint64_t row) const {
+    std::vector<THexRow> rows = Rows(row, 1);
+    return rows.empty() ? THexRow{} : std::move(rows.front());
+}
+
+std::optional<std::string> THexRows::HexText(TByteSpan span) const {
+    span.Begin = std::max(span.Begin, FSource.Span.Begin);
+    span.End = std::min(span.End, FSource.Span.End);
+    if (span.End <= span.Begin)
+        return std::string();
+    if (span.End - span.Begin > MAX_COPY_BYTES)
+        return std::nullopt;
+    const std::vector<std::uint8_t> bytes = ReadFile(span.Begin, span.End);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(3 * (span.End - span.Begin)));
+    for (std::uint64_t at = 0; at < span.End - span.Begin; ++at) {
+        if (at > 0)
+            text += ' ';
+        if (at < bytes.size()) {
+            text += HEX_DIGITS[bytes[static_cast<std::size_t>(at)] >> 4];
+            text += HEX_DIGITS[bytes[static_cast<std::size_t>(at)] & 0xF];
+        } else {
+            text += "??";
+        }
+    }
+    return text;
+}

@@ -1,0 +1,52 @@
+#include "HexSource.h"
+
+namespace {
+
+void MarkChunk(THexSource& source, const TRiffChunk& chunk, bool oddPadding) {
+    const std::uint64_t at = chunk.Offset;
+    source.Span = ChunkSpan(chunk, oddPadding);
+    source.Focus = at;
+    source.Marks.push_back({{at, at + 4}, THexByteKind::HeaderId});
+    source.Marks.push_back({{at + 4, at + 8}, THexByteKind::HeaderSize});
+    if (chunk.IsContainer)
+        source.Marks.push_back({{at + 8, at + 12}, THexByteKind::SubType});
+    if (source.Span.End - source.Span.Begin > 8 + chunk.WalkSize)
+        source.Marks.push_back({{source.Span.End - 1, source.Span.End}, THexByteKind::Pad});
+}
+
+} // namespace
+
+THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNodeId node) {
+    THexSource source;
+    if (node == NO_NODE || !form.ChunkReader)
+        return source;
+    source.FileName = form.CurrentFileName;
+    const TChunkList& chunks = form.ChunkReader->FChunks;
+    const bool oddPadding = form.ChunkReader->FOddPadding;
+    const auto chunkOf = [&](TNodeId chunkNode) -> const TRiffChunk* {
+        const std::int32_t tag = tree.Data(chunkNode);
+        if (tag < 0 || static_cast<std::size_t>(tag) >= chunks.size())
+            return nullptr;
+        return &chunks[static_cast<std::size_t>(tag)];
+    };
+
+    const std::int32_t tag = tree.Data(node);
+    if (tag == ROOT_TAG) {
+        source.Span = {0, form.ChunkReader->FFileSize};
+    } else if ((static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) != 0) {
+        const std::size_t index = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
+        const TNodeId parent = tree.Parent(node);
+        const TRiffChunk* chunk = parent == NO_NODE ? nullptr : chunkOf(parent);
+        if (index >= form.ChunkInfos.size() || !chunk)
+            return {};
+        const TChunkInfo& field = form.ChunkInfos[index];
+        MarkChunk(source, *chunk, oddPadding);
+        source.Marks.push_back({{field.Offset, field.Offset + field.Size}, THexByteKind::Field});
+        source.Focus = field.Offset;
+    } else if (const TRiffChunk* chunk = chunkOf(node)) {
+        MarkChunk(source, *chunk, oddPadding);
+    } else {
+        return {};
+    }
+    return source;
+}

@@ -1,0 +1,10 @@
+// What the hex pane shows for a tree node: a chunk's bytes with its header parts and pad byte marked, a
+// field's chunk with the field marked, the whole file for the root.
+#pragma once
+
+#include "FormChunkwell.h"
+#include "HexRows.h"
+#include "TreeStore.h"
+
+// The bytes of Node; an empty range for no node, and for a tag that no longer indexes the current lists.
+[[nodiscard]] THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNodeId node);

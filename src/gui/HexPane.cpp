@@ -1,0 +1,373 @@
+#include "HexPane.h"
+
+#include "KsMsgBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// The scroll bar's largest range; longer row counts are mapped onto it.
+constexpr int SCROLL_RANGE = 1 << 30;
+constexpr int MARGIN = 4;
+constexpr int WHEEL_ROWS = 3;
+
+QColor Blend(const QColor& base, const QColor& tint, double amount) {
+    return QColor::fromRgbF(static_cast<float>(base.redF() + (tint.redF() - base.redF()) * amount),
+                            static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * amount),
+                            static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * amount));
+}
+
+// Screen rows as a signed count: a row above the view is negative.
+std::int64_t Signed(std::uint64_t value) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX));
+}
+
+} // namespace
+
+THexPane::THexPane(QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("HexPane"));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &THexPane::FollowScrollBar);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    UpdateMetrics();
+}
+
+void THexPane::ShowSource(THexSource source) {
+    const bool sameRange = source.FileName == FRows.Source().FileName &&
+                           source.Span.Begin == FRows.Source().Span.Begin &&
+                           source.Span.End == FRows.Source().Span.End;
+    const bool newFocus = source.Focus != FRows.Source().Focus;
+    FRows = THexRows(std::move(source));
+    const TByteSpan& span = FRows.Source().Span;
+    const std::uint64_t focusRow = FRows.RowOf(FRows.Source().Focus);
+    if (FClickedScreenRow) {
+        if (FAnchor && span.Contains(*FAnchor)) {
+            const std::int64_t top = Signed(FRows.RowOf(*FAnchor)) - *FClickedScreenRow;
+            FTopRow = static_cast<std::uint64_t>(std::max<std::int64_t>(0, top));
+        } else {
+            FAnchor.reset();
+        }
+    } else if (!sameRange) {
+        FAnchor.reset();
+        FTopRow = focusRow < PageRows() ? 0 : focusRow - PageRows() / 2;
+    } else if (newFocus && (focusRow < FTopRow || focusRow >= FTopRow + PageRows())) {
+        FTopRow = focusRow - std::min(focusRow, PageRows() / 2);
+    }
+    FTopRow = std::min(FTopRow, MaxTopRow());
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+QSize THexPane::sizeHint() const {
+    const int row = 2 * MARGIN + static_cast<int>(THexLayout{}.Width()) * FCharWidth;
+    return {row + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+            QAbstractScrollArea::sizeHint().height()};
+}
+
+std::uint64_t THexPane::PageRows() const {
+    return static_cast<std::uint64_t>(std::max(1, viewport()->height() / FLineHeight));
+}
+
+std::uint64_t THexPane::MaxTopRow() const {
+    const std::uint64_t rows = FRows.RowCount();
+    return rows > PageRows() ? rows - PageRows() : 0;
+}
+
+void THexPane::SetTopRow(std::uint64_t row) {
+    FTopRow = std::min(row, MaxTopRow());
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void THexPane::UpdateScrollBars() {
+    FSyncingScrollBar = true;
+    QScrollBar* bar = verticalScrollBar();
+    const std::uint64_t maxTop = MaxTopRow();
+    FScaledScrollBar = maxTop > static_cast<std::uint64_t>(SCROLL_RANGE);
+    if (FScaledScrollBar) {
+        const auto scaled = [maxTop](std::uint64_t rows) {
+            return static_cast<int>(static_cast<long double>(rows) * SCROLL_RANGE /
+                                    static_cast<long double>(maxTop));
+        };
+        bar->setRange(0, SCROLL_RANGE);
+        bar->setPageStep(std::max(1, scaled(PageRows())));
+        bar->setValue(scaled(FTopRow));
+    } else {
+        bar->setRange(0, static_cast<int>(maxTop));
+        bar->setPageStep(static_cast<int>(PageRows()));
+        bar->setValue(static_cast<int>(FTopRow));
+    }
+    const int width = 2 * MARGIN + static_cast<int>(FRows.Layout().Width()) * FCharWidth;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(FCharWidth);
+    FSyncingScrollBar = false;
+}
+
+void THexPane::FollowScrollBar(int value) {
+    if (FSyncingScrollBar)
+        return;
+    const std::uint64_t maxTop = MaxTopRow();
+    FTopRow = FScaledScrollBar ? static_cast<std::uint64_t>(static_cast<long double>(value) *
+                                                            static_cast<long double>(maxTop) / SCROLL_RANGE)
+                               : static_cast<std::uint64_t>(value);
+    FTopRow = std::min(FTopRow, maxTop);
+    viewport()->update();
+}
+
+void THexPane::scrollContentsBy(int, int) {
+    // The rows are painted from the top row, which the scroll bars' signals set; nothing to move.
+    viewport()->update();
+}
+
+void THexPane::UpdateMetrics() {
+    const QFontMetrics metrics(font());
+    FCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    FLineHeight = std::max(1, metrics.height());
+    FAscent = metrics.ascent();
+}
+
+void THexPane::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateMetrics();
+        updateGeometry();
+        SetTopRow(FTopRow);
+    }
+}
+
+void THexPane::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    SetTopRow(FTopRow);
+}
+
+QColor THexPane::Background(THexByteKind kind) const {
+    const QColor base = palette().color(QPalette::Base);
+    switch (kind) {
+    case THexByteKind::HeaderId:
+        return Blend(base, QColor(0x2F, 0x7D, 0xE1), 0.30);
+    case THexByteKind::HeaderSize:
+        return Blend(base, QColor(0x2E, 0xA0, 0x5A), 0.30);
+    case THexByteKind::SubType:
+        return Blend(base, QColor(0x9B, 0x59, 0xB6), 0.30);
+    case THexByteKind::Pad:
+        return Blend(base, QColor(0xE6, 0x7E, 0x22), 0.40);
+    case THexByteKind::Field:
+        return Blend(base, QColor(0xF1, 0xC4, 0x0F), 0.60);
+    case THexByteKind::Unreadable:
+        return Blend(base, QColor(0xC0, 0x39, 0x2B), 0.15);
+    case THexByteKind::Data:
+        break;
+    }
+    return base;
+}
+
+void THexPane::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const std::uint64_t visible = static_cast<std::uint64_t>(viewport()->height() / FLineHeight) + 1;
+    const std::vector<THexRow> rows = FRows.Rows(FTopRow, static_cast<std::uint32_t>(visible));
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        PaintRow(painter, rows[k], static_cast<int>(k) * FLineHeight);
+    FRowsPainted += rows.size();
+}
+
+void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
+    const THexLayout& layout = FRows.Layout();
+    const int left = MARGIN - horizontalScrollBar()->value();
+    const auto x = [&](unsigned column) { return left + static_cast<int>(column) * FCharWidth; };
+    const int baseline = top + FAscent;
+    const QPalette& colours = palette();
+    const std::optional<TByteSpan> selection = Selection();
+
+    painter.setPen(colours.color(QPalette::PlaceholderText));
+    painter.drawText(x(0), baseline, QString::fromLatin1(row.OffsetText));
+
+    // Cells on a plain background go into two strings drawn at once; the others are drawn one by one
+    // over their own background.
+    QString hex(static_cast<int>(layout.TextColumn(0) - layout.HexColumn(0)), QLatin1Char(' '));
+    QString text(static_cast<int>(HEX_ROW_BYTES), QLatin1Char(' '));
+    for (unsigned k = 0; k < HEX_ROW_BYTES; ++k) {
+        if (!row.Present[k])
+            continue;
+        const THexCell& cell = row.Cells[k];
+        const bool selected = selection && selection->Contains(row.Offset + k);
+        const QString digits = QString::fromLatin1(row.HexText(k));
+        const QChar character(TextChar(cell));
+        if (!selected && cell.Kind == THexByteKind::Data) {
+            hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
+            text[static_cast<int>(k)] = character;
+            continue;
+        }
+        // A marked run is one band: the blank after a cell is coloured when the next cell has its colour.
+        const bool joinsNext = k + 1 < HEX_ROW_BYTES && row.Present[k + 1] &&
+                               row.Cells[k + 1].Kind == cell.Kind &&
+                               (selection && selection->Contains(row.Offset + k + 1)) == selected;
+        const QColor background = selected ? colours.color(QPalette::Highlight) : Background(cell.Kind);
+        const int hexWidth = static_cast<int>(joinsNext ? layout.HexColumn(k + 1) - layout.HexColumn(k) : 2);
+        painter.fillRect(x(layout.HexColumn(k)), top, hexWidth * FCharWidth, FLineHeight, background);
+        painter.fillRect(x(layout.TextColumn(k)), top, FCharWidth, FLineHeight, background);
+        painter.setPen(selected                                ? colours.color(QPalette::HighlightedText)
+                       : cell.Kind == THexByteKind::Unreadable ? colours.color(QPalette::PlaceholderText)
+                                                               : colours.color(QPalette::Text));
+        painter.drawText(x(layout.HexColumn(k)), baseline, digits);
+        painter.drawText(x(layout.TextColumn(k)), baseline, QString(character));
+    }
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawText(x(layout.HexColumn(0)), baseline, hex);
+    painter.drawText(x(layout.TextColumn(0)), baseline, text);
+}
+
+std::optional<QPoint> THexPane::CellCentre(std::uint64_t offset) const {
+    if (!FRows.Source().Span.Contains(offset))
+        return std::nullopt;
+    const std::uint64_t row = FRows.RowOf(offset);
+    if (row < FTopRow || row >= FTopRow + PageRows())
+        return std::nullopt;
+    const unsigned position = static_cast<unsigned>(offset % HEX_ROW_BYTES);
+    const int left = MARGIN - horizontalScrollBar()->value();
+    return QPoint(left + static_cast<int>(FRows.Layout().HexColumn(position)) * FCharWidth + FCharWidth,
+                  static_cast<int>(row - FTopRow) * FLineHeight + FLineHeight / 2);
+}
+
+std::optional<std::uint64_t> THexPane::OffsetAt(const QPoint& point, bool nearest) const {
+    const TByteSpan& span = FRows.Source().Span;
+    if (FRows.RowCount() == 0)
+        return std::nullopt;
+    const THexLayout& layout = FRows.Layout();
+    const int x = point.x() - MARGIN + horizontalScrollBar()->value();
+    const std::optional<unsigned> hit =
+        x < 0 ? std::nullopt : layout.PositionAt(static_cast<unsigned>(x / FCharWidth));
+    const std::int64_t row = Signed(FTopRow) + (point.y() < 0 ? -1 : point.y() / FLineHeight);
+    const bool onRow = row >= 0 && static_cast<std::uint64_t>(row) < FRows.RowCount();
+    if (!nearest && (!hit || !onRow))
+        return std::nullopt;
+    const unsigned position = hit                                                      ? *hit
+                              : x < static_cast<int>(layout.HexColumn(0)) * FCharWidth ? 0
+                                                                                       : HEX_ROW_BYTES - 1;
+    const std::uint64_t shownRow =
+        std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(0, row)), FRows.RowCount() - 1);
+    const std::uint64_t offset = FRows.RowOffset(shownRow) + position;
+    if (span.Contains(offset))
+        return offset;
+    if (!nearest)
+        return std::nullopt;
+    return std::clamp(offset, span.Begin, span.End - 1);
+}
+
+std::optional<TByteSpan> THexPane::Selection() const {
+    if (!FAnchor)
+        return std::nullopt;
+    return TByteSpan{std::min(*FAnchor, FCaret), std::max(*FAnchor, FCaret) + 1};
+}
+
+void THexPane::CopySelection() {
+    const std::optional<TByteSpan> selection = Selection();
+    if (!selection)
+        return;
+    const std::optional<std::string> text = FRows.HexText(*selection);
+    if (!text) {
+        MsgBox("The selection holds more than 16 MiB, too much to copy as text.\r\nSelect fewer bytes.",
+               "Hex Pane", MB_ICONWARNING);
+        return;
+    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromLatin1(*text));
+}
+
+void THexPane::wheelEvent(QWheelEvent* event) {
+    // A touchpad sends fractions of a notch: they add up to whole rows.
+    FWheelDelta += event->angleDelta().y();
+    const int notches = FWheelDelta / 120;
+    FWheelDelta -= notches * 120;
+    const std::int64_t moved = std::int64_t{-notches} * WHEEL_ROWS;
+    SetTopRow(static_cast<std::uint64_t>(std::max<std::int64_t>(0, Signed(FTopRow) + moved)));
+    event->accept();
+}
+
+void THexPane::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        return;
+    }
+    const std::int64_t page = Signed(PageRows());
+    std::optional<std::int64_t> moved;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moved = -1;
+        break;
+    case Qt::Key_Down:
+        moved = 1;
+        break;
+    case Qt::Key_PageUp:
+        moved = -page;
+        break;
+    case Qt::Key_PageDown:
+        moved = page;
+        break;
+    case Qt::Key_Home:
+        SetTopRow(0);
+        return;
+    case Qt::Key_End:
+        SetTopRow(MaxTopRow());
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    SetTopRow(static_cast<std::uint64_t>(std::max<std::int64_t>(0, Signed(FTopRow) + *moved)));
+}
+
+void THexPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0 && FAnchor;
+    const std::optional<std::uint64_t> offset = OffsetAt(event->position().toPoint(), extend);
+    if (!offset)
+        return;
+    FDragging = true;
+    FCaret = *offset;
+    if (extend) {
+        viewport()->update();
+        return;
+    }
+    FAnchor = *offset;
+    FClickedScreenRow = Signed(FRows.RowOf(*offset)) - Signed(FTopRow);
+    emit ByteClicked(*offset);
+    FClickedScreenRow.reset();
+    viewport()->update();
+}
+
+void THexPane::mouseMoveEvent(QMouseEvent* event) {
+    if (!FDragging || !FAnchor)
+        return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past the top or bottom edge scrolls on, a row at a time.
+    if (point.y() < 0 && FTopRow > 0)
+        SetTopRow(FTopRow - 1);
+    else if (point.y() >= viewport()->height())
+        SetTopRow(FTopRow + 1);
+    if (const std::optional<std::uint64_t> offset = OffsetAt(point, true)) {
+        FCaret = *offset;
+        viewport()->update();
+    }
+}
+
+void THexPane::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}

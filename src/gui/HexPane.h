@@ -1,0 +1,84 @@
+// The hex pane beside the tree: the bytes of the selected node, sixteen a row, read-only. It paints only
+// the rows in view and asks the rows model (THexRows) only for those, so that scrolling a chunk of
+// gigabytes costs what scrolling a small one does. A click on a byte asks for the node that holds it;
+// dragging or a Shift+click selects bytes, which Ctrl+C copies as hexadecimal text.
+#pragma once
+
+#include "HexRows.h"
+
+#include <QAbstractScrollArea>
+
+#include <cstdint>
+#include <optional>
+
+class THexPane : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit THexPane(QWidget* parent = nullptr);
+
+    // Shows Source's bytes. A new range scrolls to its focus and drops the selection; the same range
+    // again (a rescan, or a field of the chunk on show) keeps the scroll position and scrolls only to
+    // bring a new focus into view. While a click is answered (ByteClicked), the clicked byte stays where
+    // it is on screen and stays selected.
+    void ShowSource(THexSource source);
+    [[nodiscard]] const THexRows& Rows() const { return FRows; }
+
+    [[nodiscard]] std::uint64_t TopRow() const { return FTopRow; }
+    void SetTopRow(std::uint64_t row);
+    // Whole rows that fit in the view.
+    [[nodiscard]] std::uint64_t PageRows() const;
+    [[nodiscard]] std::optional<TByteSpan> Selection() const;
+    // Puts the selected bytes on the clipboard as hexadecimal text ("52 49 46 46").
+    void CopySelection();
+
+    // Where a byte's hexadecimal cell is drawn, in viewport coordinates, while it is in view.
+    [[nodiscard]] std::optional<QPoint> CellCentre(std::uint64_t offset) const;
+    // The background a kind of byte is drawn on.
+    [[nodiscard]] QColor Background(THexByteKind kind) const;
+    // All rows painted since the pane was made.
+    [[nodiscard]] std::uint64_t RowsPainted() const { return FRowsPainted; }
+    // As wide as a row of eight offset digits needs.
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    // A byte was clicked (without Shift): the tree should select the node that holds it.
+    void ByteClicked(std::uint64_t offset);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    [[nodiscard]] std::uint64_t MaxTopRow() const;
+    // The offset under a viewport point; with Nearest, the nearest byte of the range when the point is
+    // beside the cells.
+    [[nodiscard]] std::optional<std::uint64_t> OffsetAt(const QPoint& point, bool nearest) const;
+    void UpdateScrollBars();
+    void FollowScrollBar(int value);
+    void UpdateMetrics();
+    void PaintRow(QPainter& painter, const THexRow& row, int top) const;
+
+    THexRows FRows;
+    std::uint64_t FTopRow = 0;
+    std::optional<std::uint64_t> FAnchor;
+    std::uint64_t FCaret = 0;
+    bool FDragging = false;
+    // Set while ByteClicked is answered: the clicked byte's row on screen, to be kept.
+    std::optional<std::int64_t> FClickedScreenRow;
+    // The scroll bar's range is an int: beyond it, its values stand for fractions of the rows.
+    bool FScaledScrollBar = false;
+    bool FSyncingScrollBar = false;
+    int FWheelDelta = 0;
+    int FCharWidth = 8;
+    int FLineHeight = 16;
+    int FAscent = 12;
+    std::uint64_t FRowsPainted = 0;
+};

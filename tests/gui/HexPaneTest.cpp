@@ -1,0 +1,279 @@
+// The hex pane beside the tree: the rows it paints for the selected chunk, field and root, its colours,
+// a click selecting the node that holds the byte, selecting and copying bytes, a file that changes under
+// it, more rows than a scroll bar counts, and the option that hides it.
+#include "HexPane.h"
+#include "ChunkBuilder.h"
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "GuiFiles.h"
+#include "KsMsgBox.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// The lines of the rows in view, as the pane lays them out.
+QStringList LinesInView(const THexPane& pane) {
+    QStringList lines;
+    for (const THexRow& row : pane.Rows().Rows(pane.TopRow(), static_cast<std::uint32_t>(pane.PageRows())))
+        lines << QString::fromStdString(row.Line());
+    return lines;
+}
+
+QString Kinds(const THexRow& row) {
+    QString kinds;
+    for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
+        kinds +=
+            !row.Present[k] ? QLatin1Char('-') : QLatin1Char("DISTPFU"[static_cast<int>(row.Cells[k].Kind)]);
+    return kinds;
+}
+
+} // namespace
+
+class HexPaneTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Nodes: 0 the root, 1 RIFF, 2 "fmt " at 12 with its fields 3 (Format, at 20), 4 (Channels, at 22)
+    // and 5 (Rate, at 24), 6 "data" at 36 with 7 bytes and a pad byte at 51; the file is 52 bytes.
+    std::unique_ptr<TChunkwellWindow> Open() {
+        const std::string definitions = WriteDefinitions(FDir);
+        FDir.WriteText("KnownChunks.ini", "[fmt ]\n0=2\t0\tFormat\n1=2\t0\tChannels\n2=4\t0\tRate\n");
+        FPath = FDir.Write("input.wav",
+                           TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("fmt ", {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0})
+                               .Chunk("data", {'a', 'b', 'c', 'd', 'e', 'f', 'g'})
+                               .End()
+                               .Bytes());
+        auto window = std::make_unique<TChunkwellWindow>(definitions);
+        window->Start({"chunkwell", FPath});
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not exposed");
+        return window;
+    }
+
+    static void Select(TChunkwellWindow& window, std::uint32_t index) {
+        window.Store().Select(window.Store().GetNodeFromIndex(index));
+    }
+    static std::int64_t SelectedIndex(TChunkwellWindow& window) {
+        const TNodeId node = window.Store().Selected();
+        return node == NO_NODE ? -1 : std::int64_t{window.Store().AbsoluteIndex(node)};
+    }
+
+    TTempDir FDir;
+    std::string FPath;
+
+private slots:
+    void init() {
+        SetMsgBoxHandler([](const TMessage& message) {
+            qWarning("message: %s", message.Text.c_str());
+            return IDOK;
+        });
+        std::remove(FDir.File("config.ini").c_str());
+    }
+
+    void showsTheBytesOfTheSelectedNode() {
+        auto window = Open();
+        THexPane* pane = window->HexPane();
+        QVERIFY(pane->isVisible());
+        QCOMPARE(window->Store().ItemsCount(), 7u);
+
+        Select(*window, 6);
+        QCOMPARE(
+            LinesInView(*pane),
+            QStringList({"00000020              64 61 74 61  07 00 00 00 61 62 63 64      data....abcd",
+                         "00000030  65 66 67 00                                       efg.            "}));
+        QCOMPARE(Kinds(pane->Rows().Row(0)), QStringLiteral("----IIIISSSSDDDD"));
+        QCOMPARE(Kinds(pane->Rows().Row(1)), QStringLiteral("DDDP------------"));
+
+        Select(*window, 4);
+        QCOMPARE(pane->Rows().Source().Span.Begin, 12u);
+        QCOMPARE(Kinds(pane->Rows().Row(1)), QStringLiteral("SSSSDDFFDDDDDDDD"));
+
+        Select(*window, 0);
+        QCOMPARE(pane->Rows().RowCount(), 4u);
+        QCOMPARE(
+            LinesInView(*pane).front(),
+            QStringLiteral("00000000  52 49 46 46 2C 00 00 00  57 41 56 45 66 6D 74 20  RIFF,...WAVEfmt "));
+    }
+
+    void marksHaveColoursOfTheirOwn() {
+        THexPane pane;
+        const QColor base = pane.palette().color(QPalette::Base);
+        QCOMPARE(pane.Background(THexByteKind::Data), base);
+        QList<QRgb> seen{base.rgb()};
+        for (THexByteKind kind : {THexByteKind::HeaderId, THexByteKind::HeaderSize, THexByteKind::SubType,
+                                  THexByteKind::Pad, THexByteKind::Field, THexByteKind::Unreadable}) {
+            const QRgb colour = pane.Background(kind).rgb();
+            QVERIFY2(!seen.contains(colour), qPrintable(QString::number(static_cast<int>(kind))));
+            seen << colour;
+        }
+    }
+
+    void aClickSelectsTheDeepestNodeAndKeepsTheByteInPlace() {
+        auto window = Open();
+        THexPane* pane = window->HexPane();
+        struct TCase {
+            std::uint64_t Offset;
+            std::int64_t Node;
+            bool KeepsPlace;
+        };
+        // The byte stays where it was unless the node's rows do not reach that far up.
+        for (const TCase& c : {TCase{22, 4, true}, TCase{40, 6, false}, TCase{51, 6, false},
+                               TCase{14, 2, true}, TCase{8, 1, true}}) {
+            Select(*window, 0);
+            const std::optional<QPoint> at = pane->CellCentre(c.Offset);
+            QVERIFY(at);
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, *at);
+            QCOMPARE(SelectedIndex(*window), c.Node);
+            QVERIFY(pane->CellCentre(c.Offset));
+            QCOMPARE(pane->CellCentre(c.Offset) == at, c.KeepsPlace);
+            QCOMPARE(pane->Selection()->Begin, c.Offset);
+            QCOMPARE(pane->Selection()->End, c.Offset + 1);
+        }
+        // The tree follows: the field's row is the current one.
+        Select(*window, 0);
+        window->Chunk_Tree()->collapseAll();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, *pane->CellCentre(24));
+        const QModelIndex current = window->Chunk_Tree()->currentIndex();
+        QVERIFY(current.data().toString().contains(QStringLiteral("Rate")));
+        QVERIFY(window->Chunk_Tree()->isExpanded(current.parent()));
+    }
+
+    void dragAndShiftClickSelectBytesWhichCtrlCCopies() {
+        auto window = Open();
+        THexPane* pane = window->HexPane();
+        Select(*window, 1);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+
+        QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, *pane->CellCentre(0));
+        QTest::mouseMove(pane->viewport(), *pane->CellCentre(3));
+        QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, *pane->CellCentre(3));
+        QCOMPARE(SelectedIndex(*window), 1);
+        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("52 49 46 46"));
+
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::ShiftModifier, *pane->CellCentre(11));
+        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("52 49 46 46 2C 00 00 00 57 41 56 45"));
+        // Dragging backwards selects the same way.
+        QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, *pane->CellCentre(5));
+        QTest::mouseMove(pane->viewport(), *pane->CellCentre(4));
+        QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, *pane->CellCentre(4));
+        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2C 00"));
+        // Nothing was written.
+        QCOMPARE(ReadAllBytes(FPath).size(), std::size_t{52});
+    }
+
+    void aFileThatChangesShowsWhatItHolds() {
+        auto window = Open();
+        THexPane* pane = window->HexPane();
+        const std::vector<std::uint8_t> before = ReadAllBytes(FPath);
+        Select(*window, 6);
+        std::filesystem::resize_file(FPath, 42);
+        pane->viewport()->repaint();
+        QCOMPARE(
+            LinesInView(*pane),
+            QStringList({"00000020              64 61 74 61  07 00 ?? ?? ?? ?? ?? ??      data..??????",
+                         "00000030  ?? ?? ?? ??                                       ????            "}));
+        std::filesystem::remove(FPath);
+        pane->viewport()->repaint();
+        QCOMPARE(Kinds(pane->Rows().Row(1)), QStringLiteral("UUUU------------"));
+
+        // Back, with the data chunk one byte shorter: a rescan shows its new bytes, without the pad byte.
+        std::vector<std::uint8_t> shorter(before.begin(), before.end() - 2);
+        shorter[4] = 42;
+        shorter[40] = 6;
+        FDir.Write("input.wav", shorter);
+        window->Commands().ReanalyseFile_Click();
+        QCOMPARE(SelectedIndex(*window), 6);
+        QCOMPARE(
+            LinesInView(*pane),
+            QStringList({"00000020              64 61 74 61  06 00 00 00 61 62 63 64      data....abcd",
+                         "00000030  65 66                                             ef              "}));
+    }
+
+    void moreRowsThanTheScrollBarCountsScrollToTheEnd() {
+        // 40 GiB of sparse bytes: two and a half thousand million rows.
+        const std::string path = FDir.File("sparse.bin");
+        const std::uint64_t size = std::uint64_t{40} << 30;
+        const int handle = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(handle >= 0);
+        QCOMPARE(ftruncate(handle, static_cast<off_t>(size)), 0);
+        QCOMPARE(pwrite(handle, "END!", 4, static_cast<off_t>(size - 4)), 4);
+        close(handle);
+
+        THexPane pane;
+        pane.resize(700, 300);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.ShowSource(THexSource{path, {0, size}, {}, 0});
+        QCOMPARE(pane.Rows().RowCount(), size / 16);
+        QScrollBar* bar = pane.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+
+        pane.setFocus();
+        QTest::keyClick(&pane, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(pane.TopRow() + pane.PageRows(), pane.Rows().RowCount());
+        QVERIFY(LinesInView(pane).back().startsWith(QStringLiteral("00000009FFFFFFF0")));
+        QVERIFY(LinesInView(pane).back().endsWith(QStringLiteral("END!")));
+
+        bar->setValue(bar->maximum() / 2);
+        const double half = static_cast<double>(pane.TopRow()) / static_cast<double>(pane.Rows().RowCount());
+        QVERIFY2(half > 0.49 && half < 0.51, qPrintable(QString::number(half)));
+        QTest::keyClick(&pane, Qt::Key_Down);
+        const std::uint64_t top = pane.TopRow();
+        QTest::keyClick(&pane, Qt::Key_PageDown);
+        QCOMPARE(pane.TopRow(), top + pane.PageRows());
+        QTest::keyClick(&pane, Qt::Key_Home);
+        QCOMPARE(pane.TopRow(), 0u);
+        QCOMPARE(bar->value(), 0);
+        std::filesystem::remove(path);
+    }
+
+    void theOptionHidesThePaneAndPersists() {
+        {
+            auto window = Open();
+            // At first as wide as its rows need.
+            QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
+            QAction* option = window->Menus().Action(TMenuItem::HexPane1);
+            QVERIFY(option->isChecked());
+            option->trigger();
+            QVERIFY(!window->HexPane()->isVisible());
+            QVERIFY(window->close());
+        }
+        QVERIFY(ReadAllText(FDir.File("config.ini")).find("HexPane=0\n") != std::string::npos);
+        {
+            auto window = Open();
+            QVERIFY(!window->HexPane()->isVisible());
+            QVERIFY(!window->Menus().Action(TMenuItem::HexPane1)->isChecked());
+            window->SetHexPaneWidth(333);
+            window->Menus().Action(TMenuItem::HexPane1)->trigger();
+            QVERIFY(window->HexPane()->isVisible());
+            QTRY_COMPARE(window->HexPane()->width(), 333);
+            QVERIFY(window->close());
+        }
+        QVERIFY(ReadAllText(FDir.File("config.ini")).find("HexPane=1\nHexSplit=333\n") != std::string::npos);
+        auto window = Open();
+        QTRY_COMPARE(window->HexPane()->width(), 333);
+    }
+};
+
+QTEST_MAIN(HexPaneTest)
+#include "HexPaneTest.moc"
