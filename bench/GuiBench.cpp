@@ -1,12 +1,13 @@
 // Times the main window on a file of a million small chunks, offscreen: from opening the file to the
 // tree painted, then Expand All and Collapse All on the root, each until painted; Find over all chunks;
 // then the opening of a file whose chunks have layouts with their fields decoded, and Find over its
-// fields; and the peak memory.
+// fields; the hex pane scrolled through a 4 GiB data chunk; and the peak memory.
 #include "BenchFile.h"
 #include "ChunkSearch.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FindBar.h"
+#include "HexPane.h"
 #include "KsMsgBox.h"
 #include "LayoutFiles.h"
 
@@ -16,10 +17,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,27 @@ double Timed(const std::function<void()>& work) {
     timer.start();
     work();
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// A WAVE whose data chunk holds DataSize bytes that take no room on the disk: the file is extended past
+// its headers without writing. False when the file system refuses.
+bool WriteSparseWave(const std::string& path, std::uint32_t dataSize) {
+    const auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    const std::string headers =
+        "RIFF" + u32(4 + 24 + 8 + dataSize) + "WAVEfmt " + u32(16) +
+        std::string("\x01\x00\x01\x00\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00", 16) + "data" +
+        u32(dataSize);
+    const int handle = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (handle < 0)
+        return false;
+    const bool written =
+        write(handle, headers.data(), headers.size()) == static_cast<ssize_t>(headers.size()) &&
+        ftruncate(handle, static_cast<off_t>(headers.size() + dataSize)) == 0;
+    close(handle);
+    return written;
 }
 
 long PeakMemoryMiB() {
@@ -116,6 +140,34 @@ int main(int argc, char** argv) {
     std::printf("%-36s %9.1f ms   (%zu matches)\n", "Find: count, no match", noMatch * 1000, none);
     std::printf("%-36s %9.1f ms\n", "Find: typed to first match painted", firstMatch * 1000);
     std::printf("%-36s %9.1f ms\n", "Find Previous: wrap to last, painted", lastMatch * 1000);
+
+    // The hex pane on the data chunk of a 4 GiB sparse file, repainted at rows spread over the whole
+    // chunk, and on the 16-byte "fmt " chunk: each paint reads only the rows in view.
+    const std::string sparse = (dir / "sparse.wav").string();
+    if (WriteSparseWave(sparse, 0xFFFFFF00u)) {
+        window.Form().OpenRiffFile(sparse);
+        THexPane* pane = window.HexPane();
+        const auto paintRates = [&](std::uint32_t node) {
+            window.Store().Select(window.Store().GetNodeFromIndex(node));
+            constexpr int PAINTS = 2000;
+            const std::uint64_t before = pane->RowsPainted();
+            const std::uint64_t rows = pane->Rows().RowCount();
+            const double seconds = Timed([&] {
+                for (int i = 0; i < PAINTS; ++i) {
+                    pane->SetTopRow(rows / PAINTS * static_cast<std::uint64_t>(i));
+                    pane->viewport()->repaint();
+                }
+            });
+            std::printf("%-36s %9.0f rows/s  %7.0f paints/s  (%llu rows in the chunk)\n",
+                        node == 3 ? "hex pane: 4 GiB data chunk" : "hex pane: 16-byte chunk",
+                        static_cast<double>(pane->RowsPainted() - before) / seconds, PAINTS / seconds,
+                        static_cast<unsigned long long>(rows));
+        };
+        paintRates(3);
+        paintRates(2);
+    } else {
+        std::printf("hex pane: the sparse file could not be made\n");
+    }
 
     // Decoded fields: a WAVE whose chunks all have layouts, opened with Analyse Chunk Data on.
     for (const char* name : {"RiffDef.ini", "KnownChunks.ini"})
