@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,7 +71,7 @@ void THexPane::ShowSource(THexSource source) {
 }
 
 QSize THexPane::sizeHint() const {
-    const int row = 2 * MARGIN + static_cast<int>(THexLayout{}.Width()) * FCharWidth;
+    const int row = 2 * MARGIN + PixelWidth(THexLayout{}.Width());
     return {row + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
             QAbstractScrollArea::sizeHint().height()};
 }
@@ -108,10 +109,10 @@ void THexPane::UpdateScrollBars() {
         bar->setPageStep(static_cast<int>(PageRows()));
         bar->setValue(static_cast<int>(FTopRow));
     }
-    const int width = 2 * MARGIN + static_cast<int>(FRows.Layout().Width()) * FCharWidth;
+    const int width = 2 * MARGIN + PixelWidth(FRows.Layout().Width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(FCharWidth);
+    horizontalScrollBar()->setSingleStep(PixelWidth(1));
     FSyncingScrollBar = false;
 }
 
@@ -132,10 +133,10 @@ void THexPane::scrollContentsBy(int, int) {
 }
 
 void THexPane::UpdateMetrics() {
-    const QFontMetrics metrics(font());
-    FCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
-    FLineHeight = std::max(1, metrics.height());
-    FAscent = metrics.ascent();
+    const QFontMetricsF metrics(font());
+    FCharWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    FLineHeight = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    FAscent = static_cast<int>(std::round(metrics.ascent()));
 }
 
 void THexPane::changeEvent(QEvent* event) {
@@ -185,14 +186,13 @@ void THexPane::paintEvent(QPaintEvent*) {
 
 void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
     const THexLayout& layout = FRows.Layout();
-    const int left = MARGIN - horizontalScrollBar()->value();
-    const auto x = [&](unsigned column) { return left + static_cast<int>(column) * FCharWidth; };
+    const auto x = [this](unsigned column) { return ColumnX(column); };
     const int baseline = top + FAscent;
     const QPalette& colours = palette();
     const std::optional<TByteSpan> selection = Selection();
 
     painter.setPen(colours.color(QPalette::PlaceholderText));
-    painter.drawText(x(0), baseline, QString::fromLatin1(row.OffsetText));
+    painter.drawText(QPointF(x(0), baseline), QString::fromLatin1(row.OffsetText));
 
     // Cells on a plain background go into two strings drawn at once; the others are drawn one by one
     // over their own background.
@@ -216,17 +216,17 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
                                (selection && selection->Contains(row.Offset + k + 1)) == selected;
         const QColor background = selected ? colours.color(QPalette::Highlight) : Background(cell.Kind);
         const int hexWidth = static_cast<int>(joinsNext ? layout.HexColumn(k + 1) - layout.HexColumn(k) : 2);
-        painter.fillRect(x(layout.HexColumn(k)), top, hexWidth * FCharWidth, FLineHeight, background);
-        painter.fillRect(x(layout.TextColumn(k)), top, FCharWidth, FLineHeight, background);
+        painter.fillRect(QRectF(x(layout.HexColumn(k)), top, hexWidth * FCharWidth, FLineHeight), background);
+        painter.fillRect(QRectF(x(layout.TextColumn(k)), top, FCharWidth, FLineHeight), background);
         painter.setPen(selected                                ? colours.color(QPalette::HighlightedText)
                        : cell.Kind == THexByteKind::Unreadable ? colours.color(QPalette::PlaceholderText)
                                                                : colours.color(QPalette::Text));
-        painter.drawText(x(layout.HexColumn(k)), baseline, digits);
-        painter.drawText(x(layout.TextColumn(k)), baseline, QString(character));
+        painter.drawText(QPointF(x(layout.HexColumn(k)), baseline), digits);
+        painter.drawText(QPointF(x(layout.TextColumn(k)), baseline), QString(character));
     }
     painter.setPen(colours.color(QPalette::Text));
-    painter.drawText(x(layout.HexColumn(0)), baseline, hex);
-    painter.drawText(x(layout.TextColumn(0)), baseline, text);
+    painter.drawText(QPointF(x(layout.HexColumn(0)), baseline), hex);
+    painter.drawText(QPointF(x(layout.TextColumn(0)), baseline), text);
 }
 
 std::optional<QPoint> THexPane::CellCentre(std::uint64_t offset) const {
@@ -236,9 +236,16 @@ std::optional<QPoint> THexPane::CellCentre(std::uint64_t offset) const {
     if (row < FTopRow || row >= FTopRow + PageRows())
         return std::nullopt;
     const unsigned position = static_cast<unsigned>(offset % HEX_ROW_BYTES);
-    const int left = MARGIN - horizontalScrollBar()->value();
-    return QPoint(left + static_cast<int>(FRows.Layout().HexColumn(position)) * FCharWidth + FCharWidth,
+    return QPoint(static_cast<int>(std::lround(ColumnX(FRows.Layout().HexColumn(position)) + FCharWidth)),
                   static_cast<int>(row - FTopRow) * FLineHeight + FLineHeight / 2);
+}
+
+qreal THexPane::ColumnX(unsigned column) const {
+    return MARGIN - horizontalScrollBar()->value() + column * FCharWidth;
+}
+
+int THexPane::PixelWidth(unsigned columns) const {
+    return static_cast<int>(std::ceil(columns * FCharWidth));
 }
 
 std::optional<std::uint64_t> THexPane::OffsetAt(const QPoint& point, bool nearest) const {
@@ -246,16 +253,14 @@ std::optional<std::uint64_t> THexPane::OffsetAt(const QPoint& point, bool neares
     if (FRows.RowCount() == 0)
         return std::nullopt;
     const THexLayout& layout = FRows.Layout();
-    const int x = point.x() - MARGIN + horizontalScrollBar()->value();
+    const qreal x = point.x() - ColumnX(0);
     const std::optional<unsigned> hit =
         x < 0 ? std::nullopt : layout.PositionAt(static_cast<unsigned>(x / FCharWidth));
     const std::int64_t row = Signed(FTopRow) + (point.y() < 0 ? -1 : point.y() / FLineHeight);
     const bool onRow = row >= 0 && static_cast<std::uint64_t>(row) < FRows.RowCount();
     if (!nearest && (!hit || !onRow))
         return std::nullopt;
-    const unsigned position = hit                                                      ? *hit
-                              : x < static_cast<int>(layout.HexColumn(0)) * FCharWidth ? 0
-                                                                                       : HEX_ROW_BYTES - 1;
+    const unsigned position = hit ? *hit : x < layout.HexColumn(0) * FCharWidth ? 0 : HEX_ROW_BYTES - 1;
     const std::uint64_t shownRow =
         std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(0, row)), FRows.RowCount() - 1);
     const std::uint64_t offset = FRows.RowOffset(shownRow) + position;

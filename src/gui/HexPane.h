@@ -65,6 +65,9 @@ private:
     void FollowScrollBar(int value);
     void UpdateMetrics();
     void PaintRow(QPainter& painter, const THexRow& row, int top) const;
+    // Where a character column starts in the viewport, and the whole pixels Columns take.
+    [[nodiscard]] qreal ColumnX(unsigned column) const;
+    [[nodiscard]] int PixelWidth(unsigned columns) const;
 
     THexRows FRows;
     std::uint64_t FTopRow = 0;
@@ -77,7 +80,8 @@ private:
     bool FScaledScrollBar = false;
     bool FSyncingScrollBar = false;
     int FWheelDelta = 0;
-    int FCharWidth = 8;
+    // Fractional, as the glyphs advance: whole pixels would drift from the text drawn in runs.
+    qreal FCharWidth = 8;
     int FLineHeight = 16;
     int FAscent = 12;
     std::uint64_t FRowsPainted = 0;
