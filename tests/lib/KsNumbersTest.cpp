@@ -87,7 +87,7 @@ struct TOffsetCase {
 class ParseOffsetTest : public ::testing::TestWithParam<TOffsetCase> {};
 
 TEST_P(ParseOffsetTest, TakesTheEditorsPrefixesAndAll64Bits) {
-    EXPECT_EQ(ParseOffset(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+    EXPECT_EQ(ParseOffset(GetParam().Text), GetParam().Expected) << GetParam().Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
