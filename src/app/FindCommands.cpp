@@ -69,12 +69,12 @@ void TFindCommands::SelectShowing(std::uint32_t index) {
     Chunk_Tree.Select(node);
 }
 
-void TFindCommands::GoToOffset() {
+std::optional<std::uint64_t> TFindCommands::GoToOffset() {
     if (Chunk_Tree.ItemsCount() == 0)
-        return;
+        return std::nullopt;
     const std::optional<std::string> text = OffsetDialog.AskOffset(FOffsetText);
     if (!text)
-        return;
+        return std::nullopt;
     FOffsetText = *text;
     const std::optional<std::uint64_t> offset = ParseOffset(*text);
     if (!offset) {
@@ -82,14 +82,15 @@ void TFindCommands::GoToOffset() {
                    "\" is not an offset.\r\n\r\n"
                    "Type a decimal number, or a hexadecimal one after $, x or 0x.",
                GO_TO_OFFSET_CAPTION, MB_ICONERROR);
-        return;
+        return std::nullopt;
     }
     const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, *offset);
     if (!index) {
         MsgBox(Format("Offset %u (0x%.8x) lies past the end of the file, which holds %u bytes.",
                       {*offset, *offset, Form.ChunkReader->FFileSize}),
                GO_TO_OFFSET_CAPTION, MB_ICONWARNING);
-        return;
+        return std::nullopt;
     }
     SelectShowing(*index);
+    return offset;
 }

@@ -7,6 +7,7 @@
 #include "WindowServices.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ public:
 
     // Asks for an offset and selects the deepest chunk or field that contains it (the root in a gap
     // between top-level chunks). A text that is no offset, or one past the end of the file, is refused
-    // with a message and the selection stays.
-    void GoToOffset();
+    // with a message and the selection stays. The offset gone to, if any.
+    std::optional<std::uint64_t> GoToOffset();
 
 private:
     enum class TStep { AtOrAfter, After, Before };

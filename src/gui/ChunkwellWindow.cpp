@@ -211,7 +211,10 @@ void TChunkwellWindow::ConnectFind() {
     on(TMenuItem::Find1, [this] { FFindBar->Open(); });
     on(TMenuItem::FindNext1, [this] { FindAgain(true); });
     on(TMenuItem::FindPrevious1, [this] { FindAgain(false); });
-    on(TMenuItem::GoToOffset1, [this] { FFind->GoToOffset(); });
+    on(TMenuItem::GoToOffset1, [this] {
+        if (const std::optional<std::uint64_t> offset = FFind->GoToOffset())
+            FHexPane->ShowByte(*offset);
+    });
     connect(FFindBar, &TFindBar::TextChanged, this, [this](const std::string& text) {
         Run([&] { FFindBar->ShowStatus(FFind->FindTextChanged(text)); });
     });

@@ -70,6 +70,17 @@ void THexPane::ShowSource(THexSource source) {
     viewport()->update();
 }
 
+void THexPane::ShowByte(std::uint64_t offset) {
+    if (!FRows.Source().Span.Contains(offset))
+        return;
+    FAnchor = FCaret = offset;
+    const std::uint64_t row = FRows.RowOf(offset);
+    if (row < FTopRow || row >= FTopRow + PageRows())
+        FTopRow = std::min(row - std::min(row, PageRows() / 2), MaxTopRow());
+    UpdateScrollBars();
+    viewport()->update();
+}
+
 QSize THexPane::sizeHint() const {
     const int row = 2 * MARGIN + PixelWidth(THexLayout{}.Width());
     return {row + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),

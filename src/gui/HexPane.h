@@ -23,6 +23,9 @@ public:
     // it is on screen and stays selected.
     void ShowSource(THexSource source);
     [[nodiscard]] const THexRows& Rows() const { return FRows; }
+    // Selects the byte at Offset, when the range on show holds it, and scrolls it into the middle of
+    // the view unless it is in view already.
+    void ShowByte(std::uint64_t offset);
 
     [[nodiscard]] std::uint64_t TopRow() const { return FTopRow; }
     void SetTopRow(std::uint64_t row);

@@ -1,4 +1,5 @@
 #include "FindFixture.h"
+#include "KsNumbers.h"
 
 namespace {
 
@@ -10,9 +11,9 @@ protected:
         FMessages.clear();
     }
 
-    void GoTo(const std::string& text) {
+    std::optional<std::uint64_t> GoTo(const std::string& text) {
         FOffsetDialog.Answer = text;
-        Find().GoToOffset();
+        return Find().GoToOffset();
     }
 };
 
@@ -24,7 +25,7 @@ struct TOffsetCase {
 class GoToNode : public GoToOffset, public ::testing::WithParamInterface<TOffsetCase> {};
 
 TEST_P(GoToNode, SelectsTheDeepestNodeThere) {
-    GoTo(GetParam().Text);
+    EXPECT_EQ(GoTo(GetParam().Text), ParseOffset(GetParam().Text));
     EXPECT_EQ(SelectedIndex(), GetParam().Node) << GetParam().Text;
     EXPECT_TRUE(FMessages.empty());
 }
@@ -60,7 +61,7 @@ TEST_F(GoToOffset, PastTheEndOfTheFileIsRefused) {
     SelectIndex(NODE_ISFT);
     for (const char* text : {"178", "0xFFFFFFFFFFFFFFFF"}) {
         FMessages.clear();
-        GoTo(text);
+        EXPECT_EQ(GoTo(text), std::nullopt);
         ASSERT_EQ(FMessages.size(), 1u) << text;
         EXPECT_EQ(FMessages[0].Caption, GO_TO_OFFSET_CAPTION);
         EXPECT_NE(FMessages[0].Text.find("past the end of the file, which holds 178 bytes"),

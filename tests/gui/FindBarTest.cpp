@@ -5,6 +5,7 @@
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "GuiFiles.h"
+#include "HexPane.h"
 #include "KsMsgBox.h"
 
 #include <QAction>
@@ -184,6 +185,12 @@ private slots:
         GoTo(*window, QStringLiteral("20"));
         QCOMPARE(SelectedIndex(*window), NODE_FORMAT);
         QVERIFY(FMessages.empty());
+        // The hex pane shows the byte gone to, selected.
+        const std::optional<TByteSpan> shown = window->HexPane()->Selection();
+        QVERIFY(shown);
+        QCOMPARE(shown->Begin, std::uint64_t{20});
+        QCOMPARE(shown->End, std::uint64_t{21});
+        QVERIFY(window->HexPane()->CellCentre(20));
 
         GoTo(*window, QStringLiteral("144"));
         QCOMPARE(FMessages.size(), std::size_t{1});
