@@ -54,19 +54,8 @@ TFindStatus TFindCommands::Step(TStep step) {
     }
     if (match == matches.end())
         match = matches.begin();
-    SelectShowing(*match);
+    Chunk_Tree.SelectShowing(Chunk_Tree.GetNodeFromIndex(*match));
     return {std::to_string(match - matches.begin() + 1) + " of " + std::to_string(matches.size()), false};
-}
-
-void TFindCommands::SelectShowing(std::uint32_t index) {
-    const TNodeId node = Chunk_Tree.GetNodeFromIndex(index);
-    std::vector<TNodeId> above;
-    for (TNodeId parent = Chunk_Tree.Parent(node); parent != NO_NODE; parent = Chunk_Tree.Parent(parent))
-        above.push_back(parent);
-    for (auto parent = above.rbegin(); parent != above.rend(); ++parent)
-        if (!Chunk_Tree.Expanded(*parent))
-            Chunk_Tree.Expand(*parent, false);
-    Chunk_Tree.Select(node);
 }
 
 std::optional<std::uint64_t> TFindCommands::GoToOffset() {
@@ -91,6 +80,6 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
                GO_TO_OFFSET_CAPTION, MB_ICONWARNING);
         return std::nullopt;
     }
-    SelectShowing(*index);
+    Chunk_Tree.SelectShowing(Chunk_Tree.GetNodeFromIndex(*index));
     return offset;
 }

@@ -45,8 +45,6 @@ private:
     TFindStatus Step(TStep step);
     // The matches of the text, found again when the tree has changed since.
     const std::vector<std::uint32_t>& Matches();
-    // Selects the node at Index after expanding every collapsed node above it.
-    void SelectShowing(std::uint32_t index);
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;

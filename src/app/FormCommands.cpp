@@ -147,11 +147,7 @@ bool TFormCommands::SelectAtOffset(std::uint64_t offset) {
     const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, offset);
     if (!index)
         return false;
-    const TNodeId node = Chunk_Tree.GetNodeFromIndex(*index);
-    for (TNodeId parent = Chunk_Tree.Parent(node); parent != NO_NODE; parent = Chunk_Tree.Parent(parent))
-        if (!Chunk_Tree.Expanded(parent))
-            Chunk_Tree.Expand(parent, false);
-    Chunk_Tree.Select(node);
+    Chunk_Tree.SelectShowing(Chunk_Tree.GetNodeFromIndex(*index));
     return true;
 }
 

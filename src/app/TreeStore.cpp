@@ -230,6 +230,16 @@ void TTreeStore::SetImages(TNodeId node, std::uint8_t image) {
         FObserver->NodeChanged(node);
 }
 
+void TTreeStore::SelectShowing(TNodeId node) {
+    std::vector<TNodeId> above;
+    for (TNodeId parent = Parent(node); parent != NO_NODE; parent = Parent(parent))
+        above.push_back(parent);
+    for (auto parent = above.rbegin(); parent != above.rend(); ++parent)
+        if (!Expanded(*parent))
+            Expand(*parent, false);
+    Select(node);
+}
+
 void TTreeStore::Select(TNodeId node) {
     FSelected = node;
     if (FObserver && FUpdateDepth == 0)
