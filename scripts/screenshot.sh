@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Saves a picture of the main window on FILE, shown on a virtual X server:
-#   scripts/screenshot.sh [--keys "KEY..."] FILE OUT.png
+#   scripts/screenshot.sh [--size WxH] [--keys "KEY..."] FILE OUT.png
 # --keys types the given keys (xdotool key names, such as "Down Down F4") into the window once it has
 # painted; a dialog the keys opened is shown over the window in the picture.
 # The program comes from build/release (built if missing), or from the directory in CHUNKWELL_BIN.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# --size resizes the window to W x H pixels (the screen is 1280 x 800) before anything else.
 keys=""
+size=""
+if [ "${1:-}" = "--size" ] && [ $# -ge 2 ]; then
+    size="$2"
+    shift 2
+fi
 if [ "${1:-}" = "--keys" ] && [ $# -ge 2 ]; then
     keys="$2"
     shift 2
 fi
 if [ $# -ne 2 ]; then
-    echo "usage: scripts/screenshot.sh [--keys \"KEY...\"] FILE OUT.png" >&2
+    echo "usage: scripts/screenshot.sh [--size WxH] [--keys \"KEY...\"] FILE OUT.png" >&2
     exit 2
 fi
 bin="${CHUNKWELL_BIN:-$root/build/release/bin}"
@@ -37,6 +43,9 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     for _ in $(seq 300); do
         window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
         if [ -n "$window" ] && xwd -silent -id "$window" -out "$dump" 2>/dev/null; then
+            if [ -n "$5" ]; then
+                xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${5%x*}" "${5#*x}"
+            fi
             sleep 1
             if [ -n "$4" ]; then
                 xdotool windowfocus --sync "$window"
@@ -71,5 +80,5 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     rm -f "$dump"
     echo "screenshot: the window did not appear" >&2
     exit 1
-' screenshot "$bin" "$file" "$out" "$keys"
+' screenshot "$bin" "$file" "$out" "$keys" "$size"
 echo "saved $out"
