@@ -40,8 +40,13 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
     # The title names the open file before the program, as in "tone.wav - Kestrune Chunkwell 13.02.02".
     title="Kestrune Chunkwell 13\.02\.02\$"
     dump="$(mktemp --suffix=.xwd)"
-    for _ in $(seq 300); do
+    for try in $(seq 300); do
         window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
+        # A message shown while the file opens keeps the window from showing: after two seconds the keys
+        # go to whatever the program shows, so that they can close it.
+        if [ -z "$window" ] && [ -n "$4" ] && [ "$try" -gt 20 ]; then
+            window="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1 || true)"
+        fi
         if [ -n "$window" ] && xwd -silent -id "$window" -out "$dump" 2>/dev/null; then
             if [ -n "$5" ]; then
                 xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${5%x*}" "${5#*x}"
@@ -52,6 +57,14 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
                 # shellcheck disable=SC2086
                 xdotool key --delay 150 $4
                 sleep 2
+                main="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
+                if [ -n "$main" ] && [ "$main" != "$window" ]; then
+                    window="$main"
+                    if [ -n "$5" ]; then
+                        xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${5%x*}" "${5#*x}"
+                        sleep 2
+                    fi
+                fi
                 # Windows the keys opened (a dialog, a menu and its submenus) are drawn over the main
                 # window: without a window manager the root picture does not show their content, so
                 # each is taken on its own, bottom to top.
