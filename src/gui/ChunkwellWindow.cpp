@@ -200,7 +200,9 @@ void TChunkwellWindow::ApplyHexPaneWidth() {
     const int room = FHexSplitter->width() - FHexSplitter->handleWidth();
     if (room <= 0 || !FHexPane->isVisibleTo(this))
         return;
-    const int width = FHexPaneWidth > 0 ? FHexPaneWidth : FHexPane->sizeHint().width();
+    // By default the pane is as wide as its rows, but leaves the tree at least half the room: the tree's
+    // labels name what the bytes are, and the pane scrolls sideways.
+    const int width = FHexPaneWidth > 0 ? FHexPaneWidth : std::min(FHexPane->sizeHint().width(), room / 2);
     FHexSplitter->setSizes({std::max(1, room - width), width});
 }
 
@@ -395,6 +397,9 @@ void TChunkwellWindow::moveEvent(QMoveEvent* event) {
 void TChunkwellWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FollowNormalFrame();
+    // The tree takes what the window gains or loses; the pane keeps its width once the splitter is laid
+    // out anew.
+    QTimer::singleShot(0, this, [this] { ApplyHexPaneWidth(); });
 }
 
 void TChunkwellWindow::FollowNormalFrame() {

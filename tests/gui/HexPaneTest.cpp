@@ -250,7 +250,13 @@ private slots:
     void theOptionHidesThePaneAndPersists() {
         {
             auto window = Open();
-            // At first as wide as its rows need.
+            // At first as wide as its rows need, but no wider than half the room: in the window's first
+            // size the tree keeps the larger half. A wide window has room for whole rows.
+            auto* splitter = window->HexPane()->parentWidget();
+            const int half = (splitter->width() - 1) / 2;
+            QVERIFY(half < window->HexPane()->sizeHint().width());
+            QTRY_VERIFY(std::abs(window->HexPane()->width() - half) <= 4);
+            window->resize(2000, window->height());
             QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
             QAction* option = window->Menus().Action(TMenuItem::HexPane1);
             QVERIFY(option->isChecked());
