@@ -7,6 +7,7 @@
 #include "GuiFiles.h"
 #include "HexPane.h"
 #include "KsMsgBox.h"
+#include "ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,27 +60,12 @@ private:
 
     // Runs Act on the Go to Offset dialog once it shows; Act must end it.
     void WithOffsetDialog(TChunkwellWindow& window, const std::function<void(QDialog&)>& act) {
-        bool shown = false;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != QStringLiteral("GoToOffsetDialog"))
-                return;
-            watch.stop();
-            shown = true;
-            act(*dialog);
-            if (dialog->isVisible()) {
-                qWarning("the dialog was left open");
-                dialog->reject();
-            }
-        });
-        watch.start();
         // The shortcut reaches only an active window, which the last dialog may not have given back yet.
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(window.Chunk_Tree(), Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(shown);
+        QVERIFY(RunOnModalDialog(
+            QStringLiteral("GoToOffsetDialog"),
+            [&] { QTest::keyClick(window.Chunk_Tree(), Qt::Key_G, Qt::ControlModifier); }, act));
     }
 
     void GoTo(TChunkwellWindow& window, const QString& text) {

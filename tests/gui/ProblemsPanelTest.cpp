@@ -6,6 +6,7 @@
 #include "ChunkwellWindow.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,24 +32,9 @@ private:
 
     // Runs Act on the Mend Sizes dialog once it shows; Act must end it.
     void WithMendDialog(TChunkwellWindow& window, const std::function<void(QDialog&)>& act) {
-        bool shown = false;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != QStringLiteral("MendSizesDialog"))
-                return;
-            watch.stop();
-            shown = true;
-            act(*dialog);
-            if (dialog->isVisible()) {
-                qWarning("the dialog was left open");
-                dialog->reject();
-            }
-        });
-        watch.start();
-        window.Menus().Action(TMenuItem::MendSizes1)->trigger();
-        QVERIFY(shown);
+        QVERIFY(RunOnModalDialog(
+            QStringLiteral("MendSizesDialog"),
+            [&] { window.Menus().Action(TMenuItem::MendSizes1)->trigger(); }, act));
     }
 
     TTempDir FDir;
