@@ -5,6 +5,7 @@
 #include "FormChunkEditor.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +50,7 @@ private:
                 Shown = true;
                 // Keys go to the focused box, which only an active dialog has; a busy machine (or a
                 // sanitizer build) may take a while to activate it.
-                dialog->activateWindow();
-                if (!QTest::qWaitForWindowActive(dialog, 20000))
+                if (!ActivateAndSettle(*dialog))
                     qWarning("the editor did not become active");
                 FAct(*dialog);
                 // A step that went wrong must fail the test, not leave the dialog waiting for ever.
@@ -78,8 +78,7 @@ private:
     // that the popup's shortcuts reach it.
     static void PressOnTree(TChunkwellWindow& window, Qt::Key key,
                             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(ActivateAndSettle(window));
         window.Chunk_Tree()->setFocus();
         QTRY_VERIFY(window.Chunk_Tree()->hasFocus());
         QTest::keyClick(window.Chunk_Tree(), key, modifiers);

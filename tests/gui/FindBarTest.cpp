@@ -61,8 +61,7 @@ private:
     // Runs Act on the Go to Offset dialog once it shows; Act must end it.
     void WithOffsetDialog(TChunkwellWindow& window, const std::function<void(QDialog&)>& act) {
         // The shortcut reaches only an active window, which the last dialog may not have given back yet.
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(ActivateAndSettle(window));
         QVERIFY(RunOnModalDialog(
             QStringLiteral("GoToOffsetDialog"),
             [&] { QTest::keyClick(window.Chunk_Tree(), Qt::Key_G, Qt::ControlModifier); }, act));

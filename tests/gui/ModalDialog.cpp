@@ -2,7 +2,21 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
+
+bool ActivateAndSettle(QWidget& window) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (QApplication::activeWindow() != &window) {
+            window.activateWindow();
+            (void)QTest::qWaitForWindowActive(&window, 200);
+        }
+        QTest::qWait(20);
+        if (QApplication::activeWindow() == &window)
+            return true;
+    }
+    return false;
+}
 
 bool RunOnModalDialog(const QString& objectName, const std::function<void()>& open,
                       const std::function<void(QDialog&)>& act) {
@@ -15,6 +29,8 @@ bool RunOnModalDialog(const QString& objectName, const std::function<void()>& op
             return;
         watch.stop();
         shown = true;
+        if (!ActivateAndSettle(*dialog))
+            qWarning("the dialog did not become active");
         act(*dialog);
         // A step that went wrong must fail the test, not leave the dialog waiting for ever.
         if (dialog->isVisible()) {
