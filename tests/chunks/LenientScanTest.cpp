@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr char DEFINITIONS[] = "[Containers]\n"
-                               "RIFF=RIFF Form\n"
-                               "RF64=RF64 Form\n"
-                               "BW64=BW64 Form\n"
-                               "LIST=List\n"
-                               "FORM=IFF Form\n";
-
 struct TLenientCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -163,7 +156,8 @@ class LenientScanTest : public ::testing::TestWithParam<TLenientCase> {
 protected:
     std::string Scan(bool lenient) {
         const TLenientCase& c = GetParam();
-        TRiffChunkReader reader(FDir.Write("input.bin", c.Bytes), FDir.WriteText("RiffDef.ini", DEFINITIONS));
+        TRiffChunkReader reader(FDir.Write("input.bin", c.Bytes),
+                                FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
         reader.FBigEndian = c.BigEndian;
         reader.FOddPadding = true;
         reader.FLenientSizes = lenient;
@@ -195,7 +189,8 @@ TEST(LenientScan, NestedPlaceholdersAndTruncatedLevelsStayLinear) {
             b.Header("LIST", size).Raw({'d', 'e', 'e', 'p'});
         b.Chunk("leaf", Zeros(2));
         TTempDir dir;
-        TRiffChunkReader reader(dir.Write("deep.bin", b.Bytes()), dir.WriteText("RiffDef.ini", DEFINITIONS));
+        TRiffChunkReader reader(dir.Write("deep.bin", b.Bytes()),
+                                dir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
         reader.FLenientSizes = true;
         reader.ScanFile(0);
         ASSERT_EQ(reader.FChunks.size(), DEPTH + 1);

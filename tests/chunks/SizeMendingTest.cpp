@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr char DEFINITIONS[] = "[Containers]\n"
-                               "RIFF=RIFF Form\n"
-                               "RF64=RF64 Form\n"
-                               "BW64=BW64 Form\n"
-                               "LIST=List\n"
-                               "FORM=IFF Form\n";
-
 // "#index ID@offset size@field/width old->new; " per mend.
 std::string Describe(const std::vector<TSizeMend>& mends) {
     std::string out;
@@ -190,7 +183,7 @@ protected:
         FReader = std::make_unique<TRiffChunkReader>(
             FDir.Write("input.bin", bytes),
             FDir.WriteText("RiffDef.ini",
-                           std::string(DEFINITIONS) + "[SkipContainers]\n" + c.SkipContainers));
+                           std::string(FORM_DEFINITIONS) + "[SkipContainers]\n" + c.SkipContainers));
         FReader->FBigEndian = c.BigEndian;
         FReader->FOddPadding = c.OddPadding;
         FReader->FLenientSizes = true;
@@ -267,7 +260,7 @@ TEST(SizeMendingScale, DeepAndWideFilesStayLinear) {
     wide.Header("last", 1000).Raw(Zeros(2));
 
     TTempDir dir;
-    const std::string definitions = dir.WriteText("RiffDef.ini", DEFINITIONS);
+    const std::string definitions = dir.WriteText("RiffDef.ini", FORM_DEFINITIONS);
     for (const auto* bytes : {&deep.Bytes(), &wide.Bytes()}) {
         TRiffChunkReader reader(dir.Write("scaled.bin", *bytes), definitions);
         reader.FLenientSizes = true;
@@ -291,7 +284,7 @@ protected:
         std::filesystem::resize_file(path, fileSize, error);
         if (error)
             return {};
-        TRiffChunkReader reader(path, FDir.WriteText("RiffDef.ini", DEFINITIONS));
+        TRiffChunkReader reader(path, FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
         reader.FLenientSizes = true;
         reader.FOddPadding = true;
         reader.ScanFile(0);

@@ -9,6 +9,14 @@
 #include <utility>
 #include <vector>
 
+// The containers of RIFF, RF64, BW64 and IFF files, as a definitions file names them.
+inline constexpr char FORM_DEFINITIONS[] = "[Containers]\n"
+                                           "RIFF=RIFF Form\n"
+                                           "RF64=RF64 Form\n"
+                                           "BW64=BW64 Form\n"
+                                           "LIST=List\n"
+                                           "FORM=IFF Form\n";
+
 [[nodiscard]] inline std::vector<std::uint8_t> Zeros(std::size_t count) {
     return std::vector<std::uint8_t>(count, 0);
 }
