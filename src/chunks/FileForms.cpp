@@ -6,6 +6,23 @@ namespace {
 
 constexpr char SECTION_FORMS[] = "Forms";
 
+// The [Forms] section of data/RiffDef.ini, for definitions that have none: without it an older
+// installation's file would detect nothing, and the mend tool would refuse every file.
+constexpr char BUILT_IN_FORMS[] = "[Forms]\n"
+                                  "RIFF=little-endian padded\n"
+                                  "RF64=little-endian padded\n"
+                                  "BW64=little-endian padded\n"
+                                  "RIFX=big-endian padded\n"
+                                  "FORM=big-endian padded\n"
+                                  "CAT =big-endian padded\n"
+                                  "LIST=big-endian padded\n"
+                                  "MThd=big-endian unpadded\n";
+
+const TProfileSnapshot& FormsOf(const TProfileSnapshot& definitions) {
+    static const TProfileSnapshot builtIn = TProfileSnapshot::Parse(BUILT_IN_FORMS);
+    return definitions.HasSection(SECTION_FORMS) ? definitions : builtIn;
+}
+
 const char* ByteOrderWord(bool bigEndian) {
     return bigEndian ? "big-endian" : "little-endian";
 }
@@ -19,7 +36,7 @@ const char* PaddingWord(bool oddPadding) {
 std::optional<TFileForm> FindFileForm(const TProfileSnapshot& definitions, std::string_view id) {
     if (id.size() != 4)
         return std::nullopt;
-    std::istringstream words{std::string(definitions.Value(SECTION_FORMS, id))};
+    std::istringstream words{std::string(FormsOf(definitions).Value(SECTION_FORMS, id))};
     std::string order, padding, extra;
     if (!(words >> order >> padding) || (words >> extra))
         return std::nullopt;

@@ -14,7 +14,9 @@ struct TFileForm {
     bool OddPadding = true;
 };
 
-// Nothing when the ID is not listed, or its entry is not two of the words above.
+// Nothing when the ID is not listed, or its entry is not two of the words above. Definitions without a
+// [Forms] section (kept from an installation older than the section) list the forms data/RiffDef.ini
+// ships with; a [Forms] section, even an empty one, lists only its own.
 [[nodiscard]] std::optional<TFileForm> FindFileForm(const TProfileSnapshot& definitions, std::string_view id);
 // "RIFF: little-endian, padded"
 [[nodiscard]] std::string FileFormText(const TFileForm& form);
