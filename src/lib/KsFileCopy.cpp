@@ -1,0 +1,222 @@
+#include "KsFileCopy.h"
+
+#include "KsFormat.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t COPY_BLOCK = 1 << 20;
+// copy_file_range takes a count per call; the kernel copies less where it must.
+constexpr std::size_t RANGE_BLOCK = std::size_t{1} << 30;
+
+// A descriptor closed when it goes out of scope.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : FFd(fd) {}
+    ~TDescriptor() {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    [[nodiscard]] int Get() const { return FFd; }
+    // Closes now, for the error close can report after a write.
+    bool Close() {
+        const int fd = FFd;
+        FFd = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+// The temporary file, removed unless it was renamed into place.
+class TTemporary {
+public:
+    explicit TTemporary(std::string name) : FName(std::move(name)) {}
+    ~TTemporary() {
+        if (!FKept)
+            unlink(FName.c_str());
+    }
+    TTemporary(const TTemporary&) = delete;
+    TTemporary& operator=(const TTemporary&) = delete;
+    [[nodiscard]] const std::string& Name() const { return FName; }
+    void Keep() { FKept = true; }
+
+private:
+    std::string FName;
+    bool FKept = false;
+};
+
+// Writing to a symbolic link must replace the file it points to, not the link.
+std::string ResolvedTarget(const std::string& target) {
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (!resolved)
+        return target;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Durability of the rename only: the copy is in place whether or not this succeeds.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// Writes all of Count bytes at Offset; the error number, or 0.
+int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t put = pwrite(fd, bytes, count, offset);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return 0;
+}
+
+// Copies In from its start to Out, up to the end of In. The kernel copies the range itself where it can
+// (sharing the blocks on file systems that allow it); where it cannot (another file system, an old
+// kernel, a file of /proc that reports no size) the bytes go through a buffer. A range copy that reports
+// no bytes is not trusted to mean the end: the buffer's read says so.
+TCopyResult CopyContents(int in, int out) {
+    off_t inOffset = 0;
+    off_t outOffset = 0;
+    for (bool byRange = true; byRange;) {
+        const ssize_t copied = copy_file_range(in, &inOffset, out, &outOffset, RANGE_BLOCK, 0);
+        byRange = copied > 0 || (copied < 0 && errno == EINTR);
+    }
+    std::vector<std::uint8_t> buffer(COPY_BLOCK);
+    for (;;) {
+        const ssize_t got = pread(in, buffer.data(), buffer.size(), inOffset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {TCopyOutcome::SourceUnreadable, 0, errno};
+        if (got == 0)
+            return {TCopyOutcome::Written, 0, 0};
+        if (const int error = WriteAllAt(out, buffer.data(), static_cast<std::size_t>(got), outOffset))
+            return {TCopyOutcome::WriteFailed, 0, error};
+        inOffset += got;
+        outOffset += got;
+    }
+}
+
+// Makes the replacement in Fd where it holds Expected; false when it does not, or ends before it.
+bool Replace(int fd, const TByteReplacement& replacement, int& error) {
+    const std::size_t count = replacement.Expected.size();
+    if (replacement.Replacement.size() != count)
+        return false;
+    std::vector<std::uint8_t> held(count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            pread(fd, held.data() + done, count - done, static_cast<off_t>(replacement.Offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (held != replacement.Expected)
+        return false;
+    error = WriteAllAt(fd, replacement.Replacement.data(), count, static_cast<off_t>(replacement.Offset));
+    return error == 0;
+}
+
+TCopyResult Failure(TCopyOutcome outcome, int error) {
+    return {outcome, 0, error};
+}
+
+} // namespace
+
+TCopyResult WriteReplacedCopy(const std::string& source, const std::string& target,
+                              const std::vector<TByteReplacement>& replacements) {
+    // Non-blocking so that a FIFO named by mistake cannot hang the program in open().
+    TDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (in.Get() < 0)
+        return Failure(TCopyOutcome::SourceUnreadable, errno);
+    struct stat sourceInfo {};
+    if (fstat(in.Get(), &sourceInfo) != 0)
+        return Failure(TCopyOutcome::SourceUnreadable, errno);
+    if (!S_ISREG(sourceInfo.st_mode))
+        return Failure(TCopyOutcome::SourceUnreadable, S_ISDIR(sourceInfo.st_mode) ? EISDIR : EINVAL);
+    if (target.empty())
+        return Failure(TCopyOutcome::WriteFailed, ENOENT);
+
+    const std::string destination = ResolvedTarget(target);
+    if (struct stat targetInfo{}; stat(destination.c_str(), &targetInfo) == 0) {
+        if (S_ISDIR(targetInfo.st_mode))
+            return Failure(TCopyOutcome::TargetDirectory, 0);
+        if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+            return Failure(TCopyOutcome::SameFile, 0);
+    }
+
+    // Beside the destination, since rename only replaces atomically within one file system.
+    const std::size_t nameStart = destination.rfind('/') + 1; // 0 without a folder
+    std::string name = destination.substr(0, nameStart) + "." + destination.substr(nameStart) + ".XXXXXX";
+    TDescriptor out(mkostemp(name.data(), O_CLOEXEC));
+    if (out.Get() < 0)
+        return Failure(TCopyOutcome::WriteFailed, errno);
+    TTemporary temporary(name);
+
+    if (fchmod(out.Get(), sourceInfo.st_mode & 0777) != 0)
+        return Failure(TCopyOutcome::WriteFailed, errno);
+    if (const TCopyResult copied = CopyContents(in.Get(), out.Get()); copied.Outcome != TCopyOutcome::Written)
+        return copied;
+    for (const TByteReplacement& replacement : replacements) {
+        int error = 0;
+        if (!Replace(out.Get(), replacement, error))
+            return error != 0 ? Failure(TCopyOutcome::WriteFailed, error)
+                              : TCopyResult{TCopyOutcome::Differs, replacement.Offset, 0};
+    }
+    if (fsync(out.Get()) != 0 || !out.Close())
+        return Failure(TCopyOutcome::WriteFailed, errno);
+    if (rename(temporary.Name().c_str(), destination.c_str()) != 0)
+        return Failure(TCopyOutcome::WriteFailed, errno);
+    temporary.Keep();
+    SyncFolder(FolderOf(destination));
+    return {TCopyOutcome::Written, 0, 0};
+}
+
+std::string CopyFailureText(const TCopyResult& result) {
+    const std::string reason = result.Error != 0 ? std::generic_category().message(result.Error) : "";
+    switch (result.Outcome) {
+    case TCopyOutcome::Written:
+        return "";
+    case TCopyOutcome::SameFile:
+        return "it is the file itself";
+    case TCopyOutcome::TargetDirectory:
+        return "it is a folder";
+    case TCopyOutcome::SourceUnreadable:
+        return "the file could not be read" + (reason.empty() ? "" : " (" + reason + ")");
+    case TCopyOutcome::Differs:
+        return Format("the file has changed at offset 0x%.8x since it was scanned", {result.Offset});
+    case TCopyOutcome::WriteFailed:
+        break;
+    }
+    return "the copy could not be written" + (reason.empty() ? "" : " (" + reason + ")");
+}
