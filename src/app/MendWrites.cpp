@@ -14,3 +14,12 @@ std::vector<TMendWrite> WriteSizeMends(const std::string& fileName, const std::v
     }
     return writes;
 }
+
+std::vector<TByteReplacement> MendReplacements(const std::vector<TSizeMend>& mends, bool bigEndian) {
+    std::vector<TByteReplacement> replacements;
+    replacements.reserve(mends.size());
+    for (const TSizeMend& mend : mends)
+        replacements.push_back(
+            {mend.FieldOffset, EncodeOldSize(mend, bigEndian), EncodeSizeMend(mend, bigEndian)});
+    return replacements;
+}

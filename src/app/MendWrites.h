@@ -10,6 +10,7 @@
 #pragma once
 
 #include "KsFile.h"
+#include "KsFileCopy.h"
 #include "SizeMending.h"
 #include "WriteHistory.h"
 
@@ -26,3 +27,8 @@ struct TMendWrite {
 // last entry and the mends after it were not tried; the writes before it stay in the file.
 [[nodiscard]] std::vector<TMendWrite> WriteSizeMends(const std::string& fileName,
                                                      const std::vector<TSizeMend>& mends, bool bigEndian);
+
+// The same mends for a copy of the file (WriteReplacedCopy, src/lib/KsFileCopy.h): each size field's new
+// bytes, where the copy holds the old ones.
+[[nodiscard]] std::vector<TByteReplacement> MendReplacements(const std::vector<TSizeMend>& mends,
+                                                             bool bigEndian);

@@ -40,12 +40,9 @@ std::optional<std::string> ParseSetting(const std::string& text, TEditSettings& 
     return std::nullopt;
 }
 
-// The byte order options would only be overruled by the form the file's first bytes name.
+// --big-endian and --no-padding are checked against the file's form once it is read (MendTool).
 std::optional<std::string> ParseMendOperands(const std::vector<std::string>& operands,
                                              TEditOptions& options) {
-    if (options.BigEndian || !options.OddPadding)
-        return std::string("--mend-sizes takes the byte order and padding from the file's form: no "
-                           "--big-endian or --no-padding");
     if (options.Strict)
         return std::string("--mend-sizes needs the lenient scan: no --strict");
     if (operands.size() != 1)
@@ -75,6 +72,12 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             options.Strict = true;
         } else if (arg == "--mend-sizes") {
             options.MendSizes = true;
+        } else if (arg == "--output") {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return std::string("--output needs a NEW file");
+            if (!options.OutputFileName.empty())
+                return std::string("--output given twice");
+            options.OutputFileName = args[++i];
         } else if (arg == "--defs") {
             if (i + 1 == args.size())
                 return std::string("--defs needs a DIR");
@@ -85,6 +88,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
     }
     if (options.MendSizes)
         return ParseMendOperands(operands, options);
+    if (!options.OutputFileName.empty())
+        return std::string("--output writes a mended copy: it needs --mend-sizes");
     if (operands.size() < 3)
         return std::string(operands.empty()       ? "FILE, OFFSET and a SETTING are missing"
                            : operands.size() == 1 ? "OFFSET and a SETTING are missing"

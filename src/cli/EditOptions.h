@@ -15,6 +15,8 @@ struct TEditSettings {
 };
 
 struct TEditOptions {
+    // Set by --big-endian and --no-padding only. With --mend-sizes the file's form gives the byte order
+    // and padding, and these are claims that the form must agree with.
     bool BigEndian = false;
     bool OddPadding = true;
     bool DryRun = false;
@@ -24,6 +26,9 @@ struct TEditOptions {
     // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
     // SETTING, and the byte order is the one the file's form calls for.
     bool MendSizes = false;
+    // With --mend-sizes: the file to write the mended copy to, FileName left as it is; empty: mend in
+    // place.
+    std::string OutputFileName;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
     std::uint64_t Offset = 0; // of the chunk or field to edit
@@ -33,7 +38,9 @@ struct TEditOptions {
 inline constexpr char EDIT_USAGE[] =
     "usage: chunkwell-edit [--strict] [--big-endian] [--no-padding] [--defs DIR] [--dry-run] FILE OFFSET "
     "SETTING...\n"
-    "       chunkwell-edit --mend-sizes [--defs DIR] [--dry-run] FILE\n"
+    "       chunkwell-edit --mend-sizes [--big-endian] [--no-padding] [--defs DIR] [--dry-run] [--output "
+    "NEW] "
+    "FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Fills Options from the arguments. Returns why the command line is not understood; Options is then

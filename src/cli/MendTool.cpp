@@ -2,6 +2,7 @@
 
 #include "FormChunkwell.h"
 #include "KsFile.h"
+#include "KsFileCopy.h"
 #include "KsFormat.h"
 #include "KsText.h"
 #include "MendWrites.h"
@@ -11,6 +12,7 @@
 #include "ToolSupport.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,53 @@ std::string SizesText(std::size_t count) {
     return Format("%u size%s", {std::uint64_t{count}, count == 1 ? "" : "s"});
 }
 
+// The options given that the detected form contradicts, as "--big-endian disagrees", or empty.
+std::string Disagreement(const TEditOptions& options, const TFileForm& form) {
+    std::vector<std::string> given;
+    if (options.BigEndian && !form.BigEndian)
+        given.push_back("--big-endian");
+    if (!options.OddPadding && form.OddPadding)
+        given.push_back("--no-padding");
+    if (given.empty())
+        return "";
+    return given.size() == 1 ? given[0] + " disagrees" : given[0] + " and " + given[1] + " disagree";
+}
+
+// A copy holds the mends when it reads back as written: a rename may land and its data still not.
+bool HoldsReplacements(const std::string& fileName, const std::vector<TByteReplacement>& replacements) {
+    for (const TByteReplacement& replacement : replacements)
+        if (ReadBytesAt(fileName, replacement.Offset,
+                        static_cast<std::uint32_t>(replacement.Replacement.size())) !=
+            replacement.Replacement)
+            return false;
+    return true;
+}
+
 // Why a write was refused, for a message that goes on after "the size at ... was not written: ".
 const char* RefusalText(TReplaceResult result) {
     return result == TReplaceResult::Differs ? "the file has changed there since it was scanned"
                                              : "the file could not be read or written there";
+}
+
+// Writes FileName with the mends to OutputFileName, FileName left as it is; the exit status.
+int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& mends, bool bigEndian,
+                    std::ostream& out, std::ostream& err) {
+    const std::string shownCopy = Format("'%s'", {OneLine(options.OutputFileName)});
+    const std::vector<TByteReplacement> replacements = MendReplacements(mends, bigEndian);
+    const TCopyResult copy = WriteReplacedCopy(options.FileName, options.OutputFileName, replacements);
+    if (copy.Outcome != TCopyOutcome::Written) {
+        err << TOOL << shownCopy << " was not written: " << OneLine(CopyFailureText(copy)) << '\n';
+        return 1;
+    }
+    if (!HoldsReplacements(options.OutputFileName, replacements)) {
+        err << TOOL << shownCopy << " does not hold the new sizes after the write\n";
+        return 1;
+    }
+    if (mends.empty())
+        out << "copied to " << shownCopy << " as it is\n";
+    else
+        out << SizesText(mends.size()) << " written to " << shownCopy << '\n';
+    return 0;
 }
 
 } // namespace
@@ -60,9 +105,17 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     TFormChunkwell form(tree, status, menu, options.DefinitionsDir);
     // Sizes written in the wrong byte order would break a file that was only cut short: without a form
     // that names its order, nothing is mended.
-    if (!form.DetectByteOrder(options.FileName)) {
+    const std::optional<TFileForm> detected = form.DetectByteOrder(options.FileName);
+    if (!detected) {
         err << TOOL << shownName << " starts with no form listed in [Forms] of RiffDef.ini: its sizes are "
             << "not mended\n";
+        return 1;
+    }
+    // The options only confirm the form: one that disagrees shows that the file is not what the caller
+    // takes it for.
+    if (const std::string disagreement = Disagreement(options, *detected); !disagreement.empty()) {
+        err << TOOL << disagreement << " with the form of " << shownName << " (" << FileFormText(*detected)
+            << "): its sizes are not mended\n";
         return 1;
     }
     try {
@@ -73,15 +126,19 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     }
 
     const std::vector<TSizeMend> mends = ProposeSizeMends(*form.ChunkReader);
-    if (mends.empty()) {
+    if (mends.empty())
         out << "nothing to mend\n";
-        return 0;
-    }
-    out << MendList(mends);
+    else
+        out << MendList(mends);
     if (options.DryRun) {
-        out << "(dry run: nothing written)\n";
+        if (!mends.empty())
+            out << "(dry run: nothing written)\n";
         return 0;
     }
+    if (!options.OutputFileName.empty())
+        return WriteMendedCopy(options, mends, form.ChunkReader->FBigEndian, out, err);
+    if (mends.empty())
+        return 0;
     const std::vector<TMendWrite> writes =
         WriteSizeMends(options.FileName, mends, form.ChunkReader->FBigEndian);
     const TMendWrite& last = writes.back();

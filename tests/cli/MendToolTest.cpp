@@ -31,6 +31,12 @@ TToolRun RunDump(const TTempDir& dir, std::vector<std::string> args) {
     return RunTool(CHUNKWELL_DUMP_EXE, dir, args);
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 struct TMendCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -123,6 +129,30 @@ TEST_P(MendToolCases, ListDryRunWriteAndRescan) {
     EXPECT_NE(dump.Out.find(c.Dump), std::string::npos) << dump.Out;
 }
 
+// The copy holds exactly what a mend in place writes into another copy; the file stays as it was.
+TEST_P(MendToolCases, WriteACopyAndLeaveTheFile) {
+    const TMendCase& c = GetParam();
+    const std::string path = FDir.Write("file.bin", c.Bytes);
+    const std::string inPlace = FDir.Write("in-place.bin", c.Bytes);
+    const std::string copy = FDir.File("copy.bin");
+
+    const TToolRun dry = RunMend(FDir, {"--dry-run", "--output", copy, path});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, std::string(HEADER_LINE) + c.List + "(dry run: nothing written)\n");
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the dry run wrote the copy";
+
+    FDir.WriteText("copy.bin", "an older file of that name");
+    const TToolRun run = RunMend(FDir, {"--output", copy, path});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string(HEADER_LINE) + c.List + "2 sizes written to '" + copy + "'\n");
+    EXPECT_EQ(run.Err.find("chunkwell-edit:"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadAllBytes(path), c.Bytes) << "the file was written";
+
+    ASSERT_EQ(RunMend(FDir, {inPlace}).ExitCode, 0);
+    EXPECT_NE(ReadAllBytes(inPlace), c.Bytes);
+    EXPECT_EQ(ReadAllBytes(copy), ReadAllBytes(inPlace));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, MendToolCases, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -136,11 +166,18 @@ TEST(MendTool, SoundFileHasNothingToMend) {
     EXPECT_EQ(run.Out, "nothing to mend\n");
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ReadAllBytes(path), bytes);
+
+    // Asked for a copy, the tool writes one, as it is.
+    const std::string copy = dir.File("copy.wav");
+    const TToolRun copied = RunMend(dir, {"--output", copy, path});
+    EXPECT_EQ(copied.ExitCode, 0) << copied.Err;
+    EXPECT_EQ(copied.Out, "nothing to mend\ncopied to '" + copy + "' as it is\n");
+    EXPECT_EQ(ReadAllBytes(copy), bytes);
 }
 
 struct TRefusalCase {
     const char* Name;
-    std::vector<std::string> Args; // FILE stands for a cut WAVE file
+    std::vector<std::string> Args; // FILE stands for a cut WAVE file, MISSING for a file in a missing folder
     bool MendOption;               // --mend-sizes comes first
     int ExitCode;
     const char* Err;
@@ -161,7 +198,10 @@ TEST_P(MendToolRefusals, WriteNothing) {
     dir.WriteText("text.txt", "hello, this is no chunk file at all\n");
     std::vector<std::string> args;
     for (const std::string& arg : c.Args)
-        args.push_back(arg == "FILE" ? path : arg == "TEXT" ? dir.File("text.txt") : arg);
+        args.push_back(arg == "FILE"      ? path
+                       : arg == "TEXT"    ? dir.File("text.txt")
+                       : arg == "MISSING" ? dir.File("missing/new.wav")
+                                          : arg);
     if (c.MendOption)
         args.insert(args.begin(), "--mend-sizes");
     const TToolRun run = RunTool(CHUNKWELL_EDIT_EXE, dir, args);
@@ -170,6 +210,12 @@ TEST_P(MendToolRefusals, WriteNothing) {
     EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
     EXPECT_EQ(ReadAllBytes(path), b.Bytes());
     EXPECT_EQ(ReadAllText(dir.File("text.txt")), "hello, this is no chunk file at all\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cut.wav", "stderr.txt", "stdout.txt", "text.txt"}))
+        << "a file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,8 +226,29 @@ INSTANTIATE_TEST_SUITE_P(
             "WithAnOffset", {"FILE", "0"}, true, 2, "chunkwell-edit: --mend-sizes takes FILE alone\n"},
         TRefusalCase{
             "OptionAfterTheFile", {"FILE", "0", "size=1", "--mend-sizes"}, false, 2, "takes FILE alone"},
-        TRefusalCase{"WithAByteOrder", {"--big-endian", "FILE"}, true, 2, "no --big-endian or --no-padding"},
-        TRefusalCase{"WithoutPadding", {"--no-padding", "FILE"}, true, 2, "no --big-endian or --no-padding"},
+        TRefusalCase{"WithAByteOrder",
+                     {"--big-endian", "FILE"},
+                     true,
+                     1,
+                     "chunkwell-edit: --big-endian disagrees with the form of '"},
+        TRefusalCase{
+            "WithoutPadding", {"--no-padding", "FILE"}, true, 1, "--no-padding disagrees with the form of '"},
+        TRefusalCase{"WithBoth",
+                     {"--no-padding", "FILE", "--big-endian"},
+                     true,
+                     1,
+                     "cut.wav' (RIFF: little-endian, padded): its sizes are not mended\n"},
+        TRefusalCase{"OutputWithoutMend",
+                     {"--output", "MISSING", "FILE", "0", "size=1"},
+                     false,
+                     2,
+                     "chunkwell-edit: --output writes a mended copy: it needs --mend-sizes\nusage: "},
+        TRefusalCase{"OutputWithoutNew", {"FILE", "--output"}, true, 2, "--output needs a NEW file"},
+        TRefusalCase{"OutputTwice",
+                     {"--output", "MISSING", "--output", "MISSING", "FILE"},
+                     true,
+                     2,
+                     "--output given twice"},
         TRefusalCase{"MissingFile", {"/nonexistent/a.wav"}, true, 1, "chunkwell-edit: cannot open"},
         TRefusalCase{
             "NoListedForm",
@@ -190,6 +257,45 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "text.txt' starts with no form listed in [Forms] of RiffDef.ini: its sizes are not mended\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A copy that cannot be written: the list is printed, then the reason; the file and the folder stay as
+// they were.
+TEST(MendTool, RefusesACopyItCannotWrite) {
+    TTempDir dir;
+    TChunkBuilder b;
+    b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Header("data", 900).Raw(Zeros(4));
+    const std::string path = dir.Write("cut.wav", b.Bytes());
+    const std::string link = dir.File("link.wav");
+    ASSERT_EQ(symlink("cut.wav", link.c_str()), 0);
+    std::filesystem::create_directory(dir.File("folder"));
+    struct TCase {
+        std::string New;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {path, "'" + path + "' was not written: it is the file itself\n"},
+        {link, "'" + link + "' was not written: it is the file itself\n"},
+        {dir.File("folder"), "folder' was not written: it is a folder\n"},
+        {dir.File("missing/new.wav"),
+         "missing/new.wav' was not written: the copy could not be written (No such file or directory)\n"},
+    };
+    for (const TCase& c : cases) {
+        const TToolRun run = RunMend(dir, {"--output", c.New, path});
+        EXPECT_EQ(run.ExitCode, 1) << c.New;
+        EXPECT_EQ(run.Out.rfind(HEADER_LINE, 0), 0u) << c.New << ": " << run.Out;
+        EXPECT_EQ(run.Out.find("written"), std::string::npos) << c.New << ": " << run.Out;
+        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadAllBytes(path), b.Bytes()) << c.New;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"cut.wav", "folder", "link.wav", "stderr.txt", "stdout.txt"}))
+            << c.New << ": a file was left behind";
+        EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+    }
+}
 
 TEST(MendTool, ReportsAFileItCannotWrite) {
     TTempDir dir;
@@ -211,6 +317,54 @@ TEST(MendTool, ReportsAFileItCannotWrite) {
         std::string::npos)
         << run.Err;
     EXPECT_EQ(ReadAllBytes(path), b.Bytes());
+}
+
+// --big-endian and --no-padding that agree with the detected form change nothing; one that disagrees is
+// refused naming the form.
+TEST(MendTool, ByteOrderOptionsMustAgreeWithTheForm) {
+    TTempDir dir;
+    TChunkBuilder aiff(true);
+    aiff.Header("FORM", 0).Raw({'A', 'I', 'F', 'F'}).Chunk("COMM", Zeros(18));
+    aiff.Header("SSND", 0).Raw(Zeros(8)).Raw({1, 2, 3, 4, 5, 6});
+    TChunkBuilder midi(true);
+    midi.Header("MThd", 6).Raw({0, 0, 0, 1, 0, 96}).Header("MTrk", 100).Raw({0, 0xFF, 0x2F, 0});
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        std::vector<std::string> Options;
+        int ExitCode;
+        std::string Err; // for a refusal, after "'FILE' "
+    };
+    const TCase cases[] = {
+        {"AiffBigEndian", aiff.Bytes(), {"--big-endian"}, 0, ""},
+        {"MidiBoth", midi.Bytes(), {"--no-padding", "--big-endian"}, 0, ""},
+        {"MidiUnpadded", midi.Bytes(), {"--no-padding"}, 0, ""},
+        {"AiffUnpadded",
+         aiff.Bytes(),
+         {"--big-endian", "--no-padding"},
+         1,
+         "--no-padding disagrees with the form of 'FILE' (FORM: big-endian, padded): its sizes are not "
+         "mended\n"},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = dir.Write("file.bin", c.Bytes);
+        const std::string plain = dir.Write("plain.bin", c.Bytes);
+        std::vector<std::string> args = c.Options;
+        args.push_back(path);
+        const TToolRun run = RunMend(dir, args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err;
+        if (c.ExitCode != 0) {
+            EXPECT_EQ(run.Err, "chunkwell-edit: " + Replaced(c.Err, "FILE", path)) << c.Name;
+            EXPECT_EQ(run.Out, "") << c.Name;
+            EXPECT_EQ(ReadAllBytes(path), c.Bytes) << c.Name;
+            continue;
+        }
+        const TToolRun without = RunMend(dir, {plain});
+        EXPECT_EQ(without.ExitCode, 0) << c.Name;
+        EXPECT_EQ(run.Out, without.Out) << c.Name;
+        EXPECT_NE(run.Out, "nothing to mend\n") << c.Name;
+        EXPECT_EQ(ReadAllBytes(path), ReadAllBytes(plain)) << c.Name;
+    }
 }
 
 // The fixtures that tools left with placeholder sizes or cut short.
