@@ -15,6 +15,12 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "placeholder-size";
     case TProblemKind::MissingPad:
         return "missing-pad";
+    case TProblemKind::NoPadBeforeNext:
+        return "no-pad-before-next";
+    case TProblemKind::SizeMissesNext:
+        return "size-misses-next";
+    case TProblemKind::ContainerTooShort:
+        return "container-too-short";
     case TProblemKind::NonZeroPad:
         return "nonzero-pad";
     case TProblemKind::TrailingChunk:
@@ -51,6 +57,22 @@ bool ExpectsSize(TProblemKind kind) {
     return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate;
 }
 
+bool IsSizeFault(TProblemKind kind) {
+    switch (kind) {
+    case TProblemKind::FormSize:
+    case TProblemKind::PastParent:
+    case TProblemKind::PastFile:
+    case TProblemKind::PlaceholderSize:
+    case TProblemKind::SizeMissesNext:
+    case TProblemKind::ContainerTooShort:
+    case TProblemKind::Ds64RiffSize:
+    case TProblemKind::Ds64DataSize:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string ProblemText(const TChunkProblem& problem) {
     const std::uint64_t found = problem.Found;
     std::string text;
@@ -70,6 +92,15 @@ std::string ProblemText(const TChunkProblem& problem) {
     case TProblemKind::MissingPad:
         text =
             Format("odd size %u and no pad byte before the end of the chunk around it or the file", {found});
+        break;
+    case TProblemKind::NoPadBeforeNext:
+        text = Format("odd size %u and no pad byte before the next chunk", {found});
+        break;
+    case TProblemKind::SizeMissesNext:
+        text = Format("size %u ends where no chunk starts", {found});
+        break;
+    case TProblemKind::ContainerTooShort:
+        text = Format("size %u ends before the chunks in it", {found});
         break;
     case TProblemKind::NonZeroPad:
         text = Format("pad byte after the odd size is 0x%.2x, not 0", {found});

@@ -76,7 +76,7 @@ class TProblemFinder {
 public:
     TProblemFinder(const TRiffChunkReader& reader, TBinaryFile& file)
         : FChunks(reader.FChunks), FFile(file), FFileSize(reader.FFileSize), FBigEndian(reader.FBigEndian),
-          FPadding(reader.FOddPadding) {}
+          FPadding(reader.FOddPadding), FReadsSizes(reader.FLenientSizes || reader.FExactSizes) {}
 
     std::vector<TChunkProblem> Run();
 
@@ -103,6 +103,7 @@ private:
     const std::uint64_t FFileSize;
     const bool FBigEndian;
     const bool FPadding;
+    const bool FReadsSizes; // the scan weighed sizes against the bytes (lenient or exact reading)
     std::optional<std::uint32_t> FMainForm;
     bool FFormSeries = false; // more top-level forms of the main form's ID follow it
     std::vector<TFrame> FFrames;
@@ -215,6 +216,12 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
     } else if (chunk.SizeSource == TSizeSource::Placeholder) {
         Add(TProblemKind::PlaceholderSize, index, chunk.Offset, chunk.Size, chunk.WalkSize);
         return std::nullopt;
+    } else if (chunk.SizeSource == TSizeSource::NextChunk) {
+        Add(TProblemKind::SizeMissesNext, index, chunk.Offset, chunk.Size, chunk.WalkSize);
+        return std::nullopt;
+    } else if (chunk.SizeSource == TSizeSource::Children) {
+        Add(TProblemKind::ContainerTooShort, index, chunk.Offset, chunk.Size, chunk.WalkSize);
+        return std::nullopt;
     }
     if (size > room) {
         const TProblemKind kind =
@@ -232,6 +239,11 @@ void TProblemFinder::CheckFormSize(std::uint32_t index) {
         return;
     // Even a pad byte after an odd size is wrong here: the form's children are padded inside it, so its
     // size is even and the file ends where the form does.
+    if (FReadsSizes) {
+        if (form.SizeSource != TSizeSource::Header && form.SizeSource != TSizeSource::Ds64)
+            Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, form.WalkSize);
+        return;
+    }
     const std::uint64_t expected = RoomBefore(form.Offset, FFileSize);
     if (form.LongSize != expected)
         Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, expected);
@@ -241,6 +253,10 @@ void TProblemFinder::CheckPad(std::uint32_t index, std::uint64_t size, std::uint
     if (!FPadding || size % 2 == 0)
         return;
     const std::uint64_t padAt = EndOf(FChunks[index].Offset, size);
+    if (FChunks[index].Unpadded) {
+        Add(TProblemKind::NoPadBeforeNext, index, padAt, size);
+        return;
+    }
     if (padAt >= limit) {
         Add(TProblemKind::MissingPad, index, padAt, size);
         return;
@@ -391,7 +407,7 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
 
 std::uint64_t TProblemFinder::NextAfter(const TRiffChunk& chunk) const {
     const std::uint64_t end = EndOf(chunk.Offset, chunk.WalkSize);
-    return FPadding && end % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
+    return FPadding && !chunk.Unpadded && end % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
 }
 
 std::uint32_t TProblemFinder::ReadAt(std::uint64_t offset, std::uint32_t count, std::uint8_t* bytes) {
@@ -419,5 +435,6 @@ std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader) {
     TBinaryFile file;
     if (!OpenBinaryFile(reader.FFileName, file, FILE_MODE_READ))
         return {};
+    file.FPatches = reader.FPatches;
     return TProblemFinder(reader, file).Run();
 }

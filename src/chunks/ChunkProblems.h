@@ -26,7 +26,10 @@ enum class TProblemKind : std::uint8_t {
     // The main form (the first top-level chunk, a container) does not end where the file ends: its size
     // is not the file size minus 8. At the chunk; Found its size; Expected the file size minus 8. Not
     // judged for a file of several forms of the same ID (an OpenDML AVI's RIFF AVIX forms), nor for an
-    // RF64/BW64 form whose size lives in its ds64.
+    // RF64/BW64 form whose size lives in its ds64. After a lenient scan only a form read with another
+    // size than its own is judged, and Expected is the size it was read with: the size that holds its
+    // children, or reaches the end of the file. Bytes after a form that holds its children are told as
+    // trailing chunks or unlisted bytes, not as a fault of its size.
     FormSize,
     // The size runs past the end of the chunk's parent. At the chunk; Found its size; Expected the room.
     // A strict scan does not list a chunk whose size exceeds the whole file: its header, where its
@@ -40,6 +43,17 @@ enum class TProblemKind : std::uint8_t {
     // An odd size, padding on, and the pad byte would lie at or past the end of the parent or file. At
     // the position of the missing byte; Found the chunk's size.
     MissingPad,
+    // An odd size, padding on, and the next chunk starts right after the data, where the pad byte
+    // belongs (a lenient scan reads such a chunk without it). As MissingPad.
+    NoPadBeforeNext,
+    // A size that ends where no chunk header starts, inside the parent, while one starts further on: a
+    // lenient scan read the chunk up to it. At the chunk; Found its size; Expected the bytes up to the
+    // next header.
+    SizeMissesNext,
+    // A container (other than the main form, which is told by FormSize) whose children run past its
+    // size and land where a chunk or the file starts or ends. At the chunk; Found its size; Expected
+    // the bytes that hold them.
+    ContainerTooShort,
     // The pad byte after an odd size is not zero. At the pad byte; Found its value.
     NonZeroPad,
     // A top-level chunk after the main form (trailing data). At the chunk; Found its size.
@@ -96,7 +110,8 @@ struct TChunkProblem {
 // Index entries listed one by one before IndexOutsideMoviCount sums up the rest.
 inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 
-// The problems of the file as Reader last scanned it (its FChunks, FFileSize, FBigEndian, FOddPadding),
+// The problems of the file as Reader last scanned it (its FChunks, FFileSize, FBigEndian, FOddPadding,
+// FPatches),
 // ordered by Offset. Empty when the file cannot be opened. The ds64 chunk is read here, so RF64/BW64
 // forms are judged after a strict scan too, as far as it lists them. Linear in the number of chunks and
 // idx1 entries.
@@ -109,3 +124,5 @@ inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 [[nodiscard]] std::string_view ProblemKindName(TProblemKind kind);
 // Whether Expected is a size (a header or ds64 size) rather than the value of a fmt field.
 [[nodiscard]] bool ExpectsSize(TProblemKind kind);
+// Whether the kind says that a size field holds the wrong value, which a size mend may set right.
+[[nodiscard]] bool IsSizeFault(TProblemKind kind);

@@ -15,6 +15,13 @@ constexpr char SECTION_SKIP[] = "SkipContainers";
 constexpr char SECTION_CODECS[] = "Codecs";
 constexpr char SECTION_SOUND_FORMATS[] = "SoundFmt";
 
+// How far past a chunk's data start, and how many bytes in a whole scan, the search for the next header
+// of a chunk whose size ends where none starts may look; and the links of the chain that confirms one.
+constexpr std::uint64_t SEARCH_WINDOW = 1024 * 1024;
+constexpr std::uint64_t SEARCH_BUDGET = 64 * 1024 * 1024;
+constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
+constexpr int CHAIN_LINKS = 64;
+
 // Values are seen as a profile read with a 260-byte buffer sees them.
 constexpr std::size_t MAX_VALUE_LENGTH = 259;
 
@@ -58,6 +65,10 @@ std::string_view SizeSourceName(TSizeSource source) {
         return "placeholder";
     case TSizeSource::Truncated:
         return "truncated";
+    case TSizeSource::NextChunk:
+        return "next-chunk";
+    case TSizeSource::Children:
+        return "children";
     case TSizeSource::Header:
         break;
     }
@@ -72,9 +83,14 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
         return 0;
     struct TCloser {
         TBinaryFile& File;
-        ~TCloser() { CloseBinaryFile(File); }
+        ~TCloser() {
+            CloseBinaryFile(File);
+            File.FPatches.reset();
+        }
     } closer{FFile};
+    FFile.FPatches = FPatches;
     FFileSize = BinaryFileSize(FFile);
+    FSearchBudget = SEARCH_BUDGET;
     if (FFileSize >= 8)
         ScanRange(startOffset, FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
@@ -109,11 +125,12 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
 
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
     // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
-    std::vector<TLevel> levels{{start, std::min(stop, FFileSize), level, -1, false}};
+    const std::uint64_t end = std::min(stop, FFileSize);
+    std::vector<TLevel> levels{{start, end, level, -1, false, false, end, end, SIZE_MAX}};
     while (!levels.empty()) {
         TLevel& current = levels.back();
         if (current.Start + 8 > current.Stop) {
-            levels.pop_back();
+            FinishLevel(levels);
             continue;
         }
         TRiffChunk chunk{};
@@ -125,18 +142,25 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         chunk.LongSize = chunk.WalkSize = chunk.Size;
         // Eight zero bytes, an unprintable ID of size 0, or a size beyond the whole file end this
         // level's walk; the level above goes on. Lenient reading takes the sizes of valid chunks only.
-        if (!chunk.IsValid && chunk.Size == 0) {
-            levels.pop_back();
+        if ((!chunk.IsValid && chunk.Size == 0) || (current.Grown && EndsGrownWalk(chunk, current))) {
+            FinishLevel(levels);
             continue;
         }
         std::int32_t ds64 = current.Ds64;
+        if ((FLenientSizes || FExactSizes) && chunk.IsValid && current.Level == 0 && chunk.IsContainer &&
+            IsDs64Form(chunk.ID))
+            ds64 = ReadDs64Of(chunk);
         if (FLenientSizes && chunk.IsValid) {
-            if (current.Level == 0 && chunk.IsContainer && IsDs64Form(chunk.ID))
-                ds64 = ReadDs64Of(chunk);
             ReadSizeLeniently(chunk, current, ds64);
-        } else if (chunk.Size > FFileSize) {
-            levels.pop_back();
-            continue;
+        } else {
+            if (FExactSizes && chunk.IsValid)
+                ReadDs64Size(chunk, current, ds64);
+            if (chunk.LongSize > FFileSize) {
+                FinishLevel(levels);
+                continue;
+            }
+            chunk.Unpadded =
+                FExactSizes && std::binary_search(FUnpaddedAt.begin(), FUnpaddedAt.end(), chunk.Offset);
         }
         CleanId(chunk.ID);
         if (chunk.IsContainer)
@@ -144,13 +168,51 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         FChunks.push_back(chunk);
 
         current.Start += chunk.WalkSize + 8;
-        if (FOddPadding && (current.Start & 1) != 0)
+        if (FOddPadding && (current.Start & 1) != 0 && !chunk.Unpadded)
             ++current.Start;
+        // A pad byte past the end is only missing; data past it grows the container.
+        if (FLenientSizes && chunk.Offset + 8 + chunk.WalkSize > current.Stop)
+            RunPastStop(current);
         if (chunk.IsContainer && !chunk.Skip) {
             const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize, FFileSize);
-            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk)});
+            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
+                              current.Stop, childStop, FChunks.size() - 1});
         }
     }
+}
+
+void TRiffChunkReader::RunPastStop(TLevel& level) const {
+    // A child that keeps its size past its container's end shows that the container's size is short.
+    // The children of a top-level form go on to the end of the file, as readers that ignore the form's
+    // size read them; deeper, the container ends with that child.
+    level.Grown = true;
+    const bool formChildren = level.Container != SIZE_MAX && FChunks[level.Container].Level == 0;
+    level.Stop = formChildren ? level.Outer : std::min(level.Start, level.Outer);
+}
+
+bool TRiffChunkReader::EndsGrownWalk(const TRiffChunk& chunk, const TLevel& level) const {
+    // Past a short form's end, the next form of a series (an AVI's RIFF AVIX) is no child of it.
+    if (level.Start < level.Declared || level.Container == SIZE_MAX)
+        return false;
+    const TRiffChunk& form = FChunks[level.Container];
+    return form.Level == 0 && std::memcmp(chunk.ID, form.ID, 4) == 0;
+}
+
+void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
+    const TLevel done = levels.back();
+    levels.pop_back();
+    if (!done.Grown || levels.empty())
+        return;
+    // The container holds the children read past its size; the walk of its own level goes on after them.
+    TRiffChunk& container = FChunks[done.Container];
+    const std::uint64_t end = std::min(done.Start, FFileSize);
+    container.WalkSize = end - container.Offset - 8;
+    container.SizeSource = TSizeSource::Children;
+    container.Unpadded = FOddPadding && (end & 1) != 0 && end < FFileSize;
+    TLevel& parent = levels.back();
+    parent.Start = end;
+    if (parent.Start > parent.Stop)
+        RunPastStop(parent);
 }
 
 std::int32_t TRiffChunkReader::ReadDs64Of(const TRiffChunk& form) {
@@ -185,23 +247,159 @@ bool TRiffChunkReader::HasPlaceholderSize(const TRiffChunk& chunk, const TLevel&
     return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop);
 }
 
-void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
-    if (chunk.Size == PLACEHOLDER_SIZE && ds64 >= 0) {
-        const TDs64& table = FDs64Tables[static_cast<std::size_t>(ds64)];
-        const std::optional<std::uint64_t> size = level.Level == 0 ? table.RiffSize : table.SizeFor(chunk.ID);
-        if (size) {
-            chunk.LongSize = chunk.WalkSize = *size;
-            chunk.SizeSource = TSizeSource::Ds64;
-        }
+void TRiffChunkReader::ReadDs64Size(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
+    if (chunk.Size != PLACEHOLDER_SIZE || ds64 < 0)
+        return;
+    const TDs64& table = FDs64Tables[static_cast<std::size_t>(ds64)];
+    const std::optional<std::uint64_t> size = level.Level == 0 ? table.RiffSize : table.SizeFor(chunk.ID);
+    if (size) {
+        chunk.LongSize = chunk.WalkSize = *size;
+        chunk.SizeSource = TSizeSource::Ds64;
     }
+}
+
+void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
+    ReadDs64Size(chunk, level, ds64);
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
     if (HasPlaceholderSize(chunk, level)) {
         chunk.WalkSize = room;
         chunk.SizeSource = TSizeSource::Placeholder;
-    } else if (chunk.WalkSize > room) {
+        return;
+    }
+    if (chunk.SizeSource == TSizeSource::Ds64) {
+        if (chunk.WalkSize > room) {
+            chunk.WalkSize = room;
+            chunk.SizeSource = TSizeSource::Truncated;
+        }
+        return;
+    }
+    if (KeepsOwnSize(chunk, level))
+        return;
+    // A container's own end is judged before its children are read; they may still grow it.
+    if (!chunk.IsContainer)
+        if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
+            chunk.WalkSize = *next - chunk.Offset - 8;
+            chunk.SizeSource = TSizeSource::NextChunk;
+            chunk.Unpadded = FOddPadding && (*next & 1) != 0;
+            return;
+        }
+    if (chunk.WalkSize > room) {
         chunk.WalkSize = room;
         chunk.SizeSource = TSizeSource::Truncated;
+    } else if (!chunk.IsContainer && level.Level > 0 && !LooksUnlisted(OwnEnd(chunk), level.Stop)) {
+        // Inside a container, bytes after a size that ends where no chunk starts are most likely its
+        // own (samples after a size that was too small): it is read to its parent's end. Not so when
+        // they start with zero fill, or have a chunk's shape (a header whose size fits the rest of the
+        // parent, or a placeholder) if with an ID that is not printable. A container's size, or a
+        // top-level chunk's, stands: the bytes after it are reported, never taken in.
+        chunk.WalkSize = room;
+        chunk.SizeSource = TSizeSource::NextChunk;
     }
+}
+
+std::uint64_t TRiffChunkReader::OwnEnd(const TRiffChunk& chunk) const {
+    const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
+    return FOddPadding && (end & 1) != 0 ? end + 1 : end;
+}
+
+bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
+    if (at >= stop)
+        return false;
+    std::uint8_t head[16] = {};
+    SeekBinaryFile(FFile, at);
+    const std::uint32_t got =
+        ReadBlock(FFile, static_cast<std::uint32_t>(std::min<std::uint64_t>(16, stop - at)), head);
+    if (std::all_of(head, head + got, [](std::uint8_t b) { return b == 0; }))
+        return true;
+    if (got < 8)
+        return false;
+    const std::uint32_t size = FBigEndian ? (std::uint32_t{head[4]} << 24 | std::uint32_t{head[5]} << 16 |
+                                             std::uint32_t{head[6]} << 8 | head[7])
+                                          : (std::uint32_t{head[7]} << 24 | std::uint32_t{head[6]} << 16 |
+                                             std::uint32_t{head[5]} << 8 | head[4]);
+    return size == PLACEHOLDER_SIZE || size <= stop - at - 8;
+}
+
+bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
+    const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
+    const bool odd = FOddPadding && (end & 1) != 0;
+    const std::uint64_t padded = odd ? end + 1 : end;
+    // A pad byte the file or the parent has no room for is told as missing; the size stands.
+    if (end == level.Stop || padded == level.Stop || end == FFileSize || padded == FFileSize)
+        return end <= level.Outer;
+    if (odd && HeaderLikeness(end) > HeaderLikeness(padded) && Lands(end, level)) {
+        chunk.Unpadded = true;
+        return true;
+    }
+    return Lands(padded, level);
+}
+
+bool TRiffChunkReader::Lands(std::uint64_t end, const TLevel& level) {
+    if (end > level.Outer)
+        return false;
+    const THeaderLikeness likeness = HeaderLikeness(end);
+    // Running past the container's end needs stronger evidence than ending inside it.
+    return end <= level.Stop ? likeness != THeaderLikeness::None : likeness == THeaderLikeness::Fitting;
+}
+
+TRiffChunkReader::THeaderLikeness TRiffChunkReader::HeaderLikeness(std::uint64_t at) {
+    if (at + 8 > FFileSize)
+        return THeaderLikeness::None;
+    TRiffChunk header{};
+    ReadHeader(at, header);
+    if (!AllPrintable(header.ID))
+        return THeaderLikeness::None;
+    return header.Size == PLACEHOLDER_SIZE || header.Size <= FFileSize - at - 8 ? THeaderLikeness::Fitting
+                                                                                : THeaderLikeness::Printable;
+}
+
+std::optional<std::uint64_t> TRiffChunkReader::FindNextHeader(std::uint64_t from, const TLevel& level) {
+    if (FSearchBudget == 0 || from + 8 > level.Stop)
+        return std::nullopt;
+    // Bounded, so that a crafted file of a million broken chunks still scans in linear time.
+    const std::uint64_t last = std::min({level.Stop - 8, from + SEARCH_WINDOW, from + FSearchBudget});
+    std::uint8_t block[SEARCH_BLOCK + 8];
+    for (std::uint64_t blockAt = from; blockAt <= last; blockAt += SEARCH_BLOCK) {
+        SeekBinaryFile(FFile, blockAt);
+        const std::uint32_t got = ReadBlock(FFile, static_cast<std::uint32_t>(sizeof block), block);
+        for (std::uint32_t i = 0; i + 8 <= got && i < SEARCH_BLOCK && blockAt + i <= last; ++i) {
+            if (!std::all_of(block + i, block + i + 4, [](std::uint8_t b) { return b >= 32 && b <= 126; }))
+                continue;
+            if (HeaderLikeness(blockAt + i) != THeaderLikeness::None && ChainLands(blockAt + i, level.Stop)) {
+                FSearchBudget -= std::min(FSearchBudget, blockAt + i - from);
+                return blockAt + i;
+            }
+        }
+    }
+    FSearchBudget -= std::min(FSearchBudget, last >= from ? last - from + 1 : 0);
+    return std::nullopt;
+}
+
+bool TRiffChunkReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
+    // A header found by searching counts only when the chunks from it lead, each by its own size, to
+    // the end of the level or of the file: four printable bytes alone turn up in any sample data.
+    std::uint64_t position = at;
+    for (int link = 0; link < CHAIN_LINKS; ++link) {
+        if (HeaderLikeness(position) == THeaderLikeness::None)
+            return false;
+        TRiffChunk header{};
+        ReadHeader(position, header);
+        if (header.Size == PLACEHOLDER_SIZE)
+            return true;
+        const std::uint64_t end = position + 8 + header.Size;
+        if (end > FFileSize)
+            return link > 0; // a cut last chunk, after at least one whole one
+        const std::uint64_t padded = FOddPadding && (end & 1) != 0 ? end + 1 : end;
+        if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
+            return true;
+        if (padded > stop)
+            return false;
+        position = HeaderLikeness(padded) == THeaderLikeness::None && padded != end &&
+                           HeaderLikeness(end) != THeaderLikeness::None
+                       ? end
+                       : padded;
+    }
+    return true;
 }
 
 bool TRiffChunkReader::IsContainer(std::string_view key) const {

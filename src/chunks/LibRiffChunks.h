@@ -6,9 +6,13 @@
 // 4-byte sub-type (its SubID) followed by its child chunks. With odd padding on, a chunk that ends at
 // an odd position is followed by one pad byte.
 //
-// With lenient sizes on, the files real tools write when they cannot seek back also show their
-// structure: an RF64/BW64 form takes its 0xFFFFFFFF sizes from its ds64 chunk, and a valid chunk whose
-// size is a streaming placeholder or runs past its parent is read as ending where its parent ends.
+// With lenient sizes on, the file is read as the readers people use read it, which is also the reading
+// that size mends follow (SizeMending.h): an RF64/BW64 form takes its 0xFFFFFFFF sizes from its ds64
+// chunk; a valid chunk keeps its own size when its end lands on a chunk header, on its parent's end or on
+// the file's end, whatever its parent's size says (the parent then grows to hold it); a streaming
+// placeholder, or a size that runs past the parent, is read to the parent's end; a size that ends where
+// no chunk starts is read up to the next chunk header of its level; an odd-sized chunk whose pad byte
+// is missing is read without it when a header starts right after its data and none one byte later.
 #pragma once
 
 #include "Ds64.h"
@@ -31,6 +35,10 @@ enum class TSizeSource : std::uint8_t {
     Placeholder, // a streaming placeholder (0xFFFFFFFF, 0 for a top-level container, ...): read to the
                  // parent's end
     Truncated,   // the size runs past the parent's end (the file's at the top level): read to there
+    NextChunk,   // the size ends where no chunk header starts: read up to the next header of its level,
+                 // or to its parent's end when none follows
+    Children,    // a container whose children run past its size, and land where a chunk or the file
+                 // starts or ends: read so that it holds them
 };
 
 // One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
@@ -46,13 +54,15 @@ struct TRiffChunk {
     TSizeSource SizeSource = TSizeSource::Header;
     std::uint64_t LongSize = 0; // the size the header means: Size, or its ds64 value; shown and totalled
     std::uint64_t WalkSize = 0; // the data bytes the walk read: LongSize, or up to the parent's end
+    bool Unpadded = false;      // odd-sized, and its pad byte is missing: the next chunk follows at once
 };
 
 // Whether the chunk was read with a size other than its header's own.
 [[nodiscard]] inline bool IsSizeMarked(const TRiffChunk& chunk) {
     return chunk.SizeSource != TSizeSource::Header;
 }
-// The JSON and report name of a size source: "ds64", "placeholder", "truncated"; empty for the header.
+// The JSON and report name of a size source: "ds64", "placeholder", "truncated", "next-chunk",
+// "children"; empty for the header.
 [[nodiscard]] std::string_view SizeSourceName(TSizeSource source);
 
 // In pre-order: a container before its children, children in file order.
@@ -121,6 +131,12 @@ public:
     bool FOddPadding = false;
     bool FBigEndian = false;
     bool FLenientSizes = false;
+    // Sizes as the headers and ds64 chunks hold them, nothing read leniently, and no pad byte after the
+    // chunks at these offsets (sorted): how a mend is read back before it is written.
+    bool FExactSizes = false;
+    std::vector<std::uint64_t> FUnpaddedAt;
+    // Reads see these bytes in place of the file's.
+    std::shared_ptr<const TBytePatches> FPatches;
     std::string FFileName;
     TChunkList FChunks;
 
@@ -132,17 +148,41 @@ private:
         std::int32_t Level;
         std::int32_t Ds64; // index in FDs64Tables of the valid ds64 of the form around, or -1
         bool ReadToStop;   // the container of this level was itself read to its parent's end
+        // Lenient reading only:
+        bool Grown = false;               // a child ran past the end the container's size gives
+        std::uint64_t Outer = 0;          // how far a child may run past Stop: where the container's
+                                          // own level stops
+        std::uint64_t Declared = 0;       // Stop as the container's size gave it
+        std::size_t Container = SIZE_MAX; // index in FChunks; SIZE_MAX for the file
+    };
+    // How much a position looks like the start of a chunk header.
+    enum class THeaderLikeness : std::uint8_t {
+        None,      // no four printable ID bytes, or too few bytes left
+        Printable, // a printable ID whose size runs past the file
+        Fitting,   // a printable ID whose size fits the file, or a placeholder
     };
     bool IsContainerId(const char (&id)[4]);
     void ReadHeader(std::uint64_t start, TRiffChunk& chunk);
     [[nodiscard]] bool StartsValidHeader(std::uint64_t start, std::uint64_t stop);
     [[nodiscard]] bool HasPlaceholderSize(const TRiffChunk& chunk, const TLevel& level);
     void ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64);
+    void ReadDs64Size(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64);
+    [[nodiscard]] bool KeepsOwnSize(TRiffChunk& chunk, const TLevel& level);
+    [[nodiscard]] std::uint64_t OwnEnd(const TRiffChunk& chunk) const;
+    [[nodiscard]] bool LooksUnlisted(std::uint64_t at, std::uint64_t stop);
+    [[nodiscard]] THeaderLikeness HeaderLikeness(std::uint64_t at);
+    [[nodiscard]] bool Lands(std::uint64_t end, const TLevel& level);
+    [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TLevel& level);
+    [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
+    [[nodiscard]] bool EndsGrownWalk(const TRiffChunk& chunk, const TLevel& level) const;
+    void RunPastStop(TLevel& level) const;
+    void FinishLevel(std::vector<TLevel>& levels);
     [[nodiscard]] std::int32_t ReadDs64Of(const TRiffChunk& form);
 
     TProfileFile FDefinitions;
     TIdMap FContainerMemo; // per ID: is it a container (1) or not (0)
     std::optional<std::uint32_t> FLastIdKey;
     bool FLastIdIsContainer = false;
-    std::vector<TDs64> FDs64Tables; // of the RF64/BW64 forms met in the last scan
+    std::vector<TDs64> FDs64Tables;  // of the RF64/BW64 forms met in the last scan
+    std::uint64_t FSearchBudget = 0; // bytes the last scan may still look through for a next header
 };

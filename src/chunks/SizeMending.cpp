@@ -1,8 +1,13 @@
 #include "SizeMending.h"
 
+#include "KsFormat.h"
+#include "KsText.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -13,32 +18,31 @@ struct TSizeField {
     std::uint64_t Value;
 };
 
-// A container whose children are being met, and where they have to end.
-struct TOpenContainer {
-    std::int32_t Level;
-    std::uint64_t ChildrenEnd;
-};
-
 bool IsDs64Form(const TRiffChunk& chunk) {
     return chunk.IsContainer &&
            (std::memcmp(chunk.ID, "RF64", 4) == 0 || std::memcmp(chunk.ID, "BW64", 4) == 0);
 }
 
-// Per chunk: whether no later chunk shares its parent. In pre-order, a chunk's next sibling is the first
-// later chunk of its level before one of a lower level.
-std::vector<bool> LastOfTheirLevel(const TChunkList& chunks) {
-    std::vector<bool> last(chunks.size(), true);
-    std::vector<std::size_t> open;
+// Whether the scan read the chunk with a size other than the one its header (or ds64) gives.
+bool ReadWithAnotherSize(const TRiffChunk& chunk) {
+    return chunk.SizeSource != TSizeSource::Header && chunk.SizeSource != TSizeSource::Ds64;
+}
+
+// Per chunk: whether it lies (or its top-level chunk lies) after the main form (the first top-level chunk,
+// when a container), where bytes are trailing data, except in further forms of its ID (an AVI's RIFF AVIX).
+std::vector<bool> Trailing(const TChunkList& chunks) {
+    std::vector<bool> trailing(chunks.size(), false);
+    const TRiffChunk* mainForm = nullptr;
     for (std::size_t index = 0; index < chunks.size(); ++index) {
-        const std::int32_t level = chunks[index].Level;
-        while (!open.empty() && chunks[open.back()].Level >= level) {
-            if (chunks[open.back()].Level == level)
-                last[open.back()] = false;
-            open.pop_back();
-        }
-        open.push_back(index);
+        const TRiffChunk& chunk = chunks[index];
+        if (chunk.Level != 0)
+            trailing[index] = index > 0 && trailing[index - 1];
+        else if (!mainForm && chunk.IsContainer && index == 0)
+            mainForm = &chunk;
+        else if (mainForm)
+            trailing[index] = !(chunk.IsContainer && std::memcmp(chunk.ID, mainForm->ID, 4) == 0);
     }
-    return last;
+    return trailing;
 }
 
 // The ds64 of a top-level form whose fields may be written: read in full, its sizes possibly stale.
@@ -69,8 +73,9 @@ std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk
     return std::nullopt;
 }
 
-std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, std::uint64_t parentEnd,
-                                const TDs64* ds64, bool oddPadding) {
+// The mend the repair reading calls for, or nothing; Refusal says why a called-for mend cannot be made.
+std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, const TDs64* ds64,
+                                std::string& refusal) {
     TSizeField field{chunk.Offset + 4, HEADER_SIZE_WIDTH, chunk.Size};
     bool ignoredField = false;
     if (ds64 && chunk.Size == PLACEHOLDER_SIZE)
@@ -78,27 +83,29 @@ std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, std:
             field = *ds64Field;
             ignoredField = ds64->Status != TDs64Status::Valid;
         }
-    // The scan lists a chunk only where its header fits its parent.
-    const std::uint64_t left = parentEnd - chunk.Offset - 8;
+    const std::uint64_t readSize = chunk.WalkSize;
     // A scan that ignored the ds64 read this chunk to its parent's end as a placeholder. That is where
     // the chunk ends only if its ds64 size runs past there too; a size that fits may well be right, and
     // the chunk then ends before what the scan took for its parent's end.
-    if (ignoredField && field.Value <= left)
+    if (ignoredField && field.Value <= readSize)
         return std::nullopt;
-    const bool padByteLeft = oddPadding && left != 0 && field.Value == left - 1 && field.Value % 2 == 1;
-    if (field.Value == left || padByteLeft)
-        return std::nullopt;
-    if (field.Width == HEADER_SIZE_WIDTH && left > LARGEST_HEADER_SIZE)
+    if (field.Value == readSize)
         return std::nullopt;
     TSizeMend mend;
     mend.ChunkIndex = index;
     mend.ChunkOffset = chunk.Offset;
     std::memcpy(mend.ID, chunk.ID, 4);
     mend.OldSize = field.Value;
-    mend.NewSize = left;
+    mend.NewSize = readSize;
     mend.FieldOffset = field.Offset;
     mend.FieldWidth = field.Width;
+    if (field.Width == HEADER_SIZE_WIDTH && readSize > LARGEST_HEADER_SIZE)
+        refusal = Format("a 32-bit size cannot hold %u", {readSize});
     return mend;
+}
+
+bool IsDs64Fault(TProblemKind kind) {
+    return kind == TProblemKind::Ds64RiffSize || kind == TProblemKind::Ds64DataSize;
 }
 
 std::vector<std::uint8_t> EncodeSize(std::uint64_t value, std::uint8_t width, bool bigEndian) {
@@ -108,36 +115,249 @@ std::vector<std::uint8_t> EncodeSize(std::uint64_t value, std::uint8_t width, bo
     return bytes;
 }
 
+std::string ChunkText(const TRiffChunk& chunk) {
+    return Format("[%s] at 0x%.8x", {IdText(chunk.ID), chunk.Offset});
+}
+
+// Reads the file again with a set of mends laid over it and judges the reading against the lenient one.
+class TMendProof {
+public:
+    explicit TMendProof(const TRiffChunkReader& lenient) : FLenient(lenient) {}
+
+    // Empty when the mends pass together; else why not.
+    std::string Check(const std::vector<const TSizeMend*>& mends) {
+        TRiffChunkReader exact(FLenient.FFileName, FLenient.FDefFileName);
+        exact.FBigEndian = FLenient.FBigEndian;
+        exact.FOddPadding = FLenient.FOddPadding;
+        exact.FExactSizes = true;
+        auto patches = std::make_shared<TBytePatches>();
+        std::unordered_set<std::uint64_t> mended;
+        for (const TSizeMend* mend : mends) {
+            patches->push_back({mend->FieldOffset, EncodeSizeMend(*mend, FLenient.FBigEndian)});
+            mended.insert(mend->ChunkOffset);
+        }
+        exact.FPatches = patches;
+        // The pad bytes a file lacks are no fault of the mends, but a mended chunk must be padded.
+        for (const TRiffChunk& chunk : FLenient.FChunks)
+            if (chunk.Unpadded && mended.count(chunk.Offset) == 0)
+                exact.FUnpaddedAt.push_back(chunk.Offset);
+        exact.ScanFile(0);
+        if (exact.FFileSize != FLenient.FFileSize)
+            return "the file has changed since it was scanned";
+        const std::vector<bool> expected = ExpectedChunks(mended);
+        const TChunkList& read = exact.FChunks;
+        for (std::size_t index = 0; index < FLenient.FChunks.size(); ++index) {
+            if (!expected[index])
+                continue;
+            const TRiffChunk& chunk = FLenient.FChunks[index];
+            const TRiffChunk* found = Find(read, chunk.Offset);
+            if (!found || found->Level != chunk.Level || std::memcmp(found->ID, chunk.ID, 4) != 0)
+                return "a strict reading after it would not list " + ChunkText(chunk);
+            if (found->WalkSize != chunk.WalkSize)
+                return Format("a strict reading after it would read %s with %u bytes, not %u",
+                              {ChunkText(chunk), found->WalkSize, chunk.WalkSize});
+        }
+        for (const TSizeMend* mend : mends)
+            if (std::string fault = CheckField(*mend, read, expected); !fault.empty())
+                return fault;
+        for (const TChunkProblem& problem : FindChunkProblems(exact)) {
+            if (!IsSizeFault(problem.Kind) || !problem.Chunk)
+                continue;
+            const TRiffChunk& at = read[*problem.Chunk];
+            const bool ownFault =
+                IsDs64Fault(problem.Kind) ? WritesAt(mends, problem.Offset) : mended.count(at.Offset) != 0;
+            const bool cutByMend =
+                problem.Kind == TProblemKind::PastParent || problem.Kind == TProblemKind::PastFile;
+            if (ownFault || (cutByMend && IsExpected(at.Offset, expected)))
+                return Format("after it the file would still have this fault at 0x%.8x: ", {problem.Offset}) +
+                       ProblemText(problem);
+        }
+        return {};
+    }
+
+private:
+    // Per chunk of the lenient reading: whether an exact reading after the mends should list it as the
+    // lenient one did. A chunk read with a size its header will not hold throws off the walk of its
+    // level from there on, and of everything inside it; the levels above go on by their own sizes.
+    std::vector<bool> ExpectedChunks(const std::unordered_set<std::uint64_t>& mended) const {
+        const TChunkList& chunks = FLenient.FChunks;
+        std::vector<bool> expected(chunks.size(), false);
+        // The levels of chunks read with a size their header will not hold, whose own children are
+        // still read by their own sizes; their next siblings are where the walk goes astray.
+        std::vector<std::int32_t> astrayAfter;
+        std::int32_t lostFrom = INT32_MAX;
+        for (std::size_t index = 0; index < chunks.size(); ++index) {
+            const TRiffChunk& chunk = chunks[index];
+            if (chunk.Level < lostFrom)
+                lostFrom = INT32_MAX;
+            if (lostFrom != INT32_MAX)
+                continue;
+            while (!astrayAfter.empty() && astrayAfter.back() > chunk.Level)
+                astrayAfter.pop_back();
+            if (!astrayAfter.empty() && astrayAfter.back() == chunk.Level) {
+                astrayAfter.pop_back();
+                lostFrom = chunk.Level;
+                continue;
+            }
+            if (ReadWithAnotherSize(chunk) && mended.count(chunk.Offset) == 0)
+                astrayAfter.push_back(chunk.Level);
+            else
+                expected[index] = true;
+        }
+        return expected;
+    }
+
+    bool IsExpected(std::uint64_t offset, const std::vector<bool>& expected) const {
+        const TRiffChunk* chunk = Find(FLenient.FChunks, offset);
+        return chunk && expected[static_cast<std::size_t>(chunk - FLenient.FChunks.data())];
+    }
+
+    // The field must lie in the size of the mended chunk's header, or in the ds64 chunk of its form.
+    std::string CheckField(const TSizeMend& mend, const TChunkList& read,
+                           const std::vector<bool>& expected) const {
+        const TRiffChunk* chunk = Find(read, mend.ChunkOffset);
+        if (!chunk || !IsExpected(mend.ChunkOffset, expected))
+            return Format("its chunk at 0x%.8x would not be read where it is", {mend.ChunkOffset});
+        if (mend.FieldWidth == HEADER_SIZE_WIDTH) {
+            if (mend.FieldOffset != chunk->Offset + 4)
+                return Format("its field at 0x%.8x is not the size of its chunk's header",
+                              {mend.FieldOffset});
+            return {};
+        }
+        const TRiffChunk* ds64 = Ds64ChunkAround(read, *chunk);
+        if (!ds64 || !IsExpected(ds64->Offset, expected) || mend.FieldOffset < ds64->Offset + 8 ||
+            mend.FieldOffset + mend.FieldWidth > ds64->Offset + 8 + ds64->WalkSize)
+            return Format("its field at 0x%.8x lies in no ds64 chunk of its form", {mend.FieldOffset});
+        return {};
+    }
+
+    static bool WritesAt(const std::vector<const TSizeMend*>& mends, std::uint64_t fieldOffset) {
+        return std::any_of(mends.begin(), mends.end(),
+                           [&](const TSizeMend* mend) { return mend->FieldOffset == fieldOffset; });
+    }
+
+    // The ds64 chunk, first child of the top-level form that holds Chunk (or is it).
+    static const TRiffChunk* Ds64ChunkAround(const TChunkList& read, const TRiffChunk& chunk) {
+        std::size_t index = static_cast<std::size_t>(&chunk - read.data());
+        while (index > 0 && read[index].Level > 0)
+            --index;
+        if (index + 1 >= read.size() || read[index + 1].Level != 1 ||
+            std::memcmp(read[index + 1].ID, "ds64", 4) != 0)
+            return nullptr;
+        return &read[index + 1];
+    }
+
+    // Chunks lie in pre-order, so their offsets rise.
+    static const TRiffChunk* Find(const TChunkList& chunks, std::uint64_t offset) {
+        const auto at = std::lower_bound(chunks.begin(), chunks.end(), offset,
+                                         [](const TRiffChunk& c, std::uint64_t o) { return c.Offset < o; });
+        return at != chunks.end() && at->Offset == offset ? &*at : nullptr;
+    }
+
+    const TRiffChunkReader& FLenient;
+};
+
+// Which of Candidates pass: together when they can, else each alone and then as many together as pass.
+void Prove(const TRiffChunkReader& reader, const std::vector<TSizeMend>& candidates, TMendPlan& plan) {
+    TMendProof proof(reader);
+    std::vector<const TSizeMend*> all;
+    for (const TSizeMend& mend : candidates)
+        all.push_back(&mend);
+    const std::string together = all.empty() ? std::string() : proof.Check(all);
+    std::vector<bool> passed(candidates.size(), together.empty());
+    std::vector<std::string> reasons(candidates.size(), together);
+    if (!together.empty() && candidates.size() <= MAX_MENDS_PROVEN_ONE_BY_ONE) {
+        std::vector<const TSizeMend*> accepted;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            reasons[i] = proof.Check({&candidates[i]});
+            if (!reasons[i].empty())
+                continue;
+            accepted.push_back(&candidates[i]);
+            reasons[i] = proof.Check(accepted);
+            passed[i] = reasons[i].empty();
+            if (!passed[i])
+                accepted.pop_back();
+        }
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (passed[i])
+            plan.Mends.push_back(candidates[i]);
+        else
+            plan.LeftOut.push_back({candidates[i], reasons[i]});
+    }
+}
+
 } // namespace
 
-std::vector<TSizeMend> ProposeSizeMends(const TRiffChunkReader& reader) {
+TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
     const TChunkList& chunks = reader.FChunks;
-    const std::vector<bool> last = LastOfTheirLevel(chunks);
-    std::vector<TSizeMend> mends;
-    std::vector<TOpenContainer> open;
+    const std::vector<bool> trailing = Trailing(chunks);
+    TMendPlan plan;
+    std::vector<TSizeMend> candidates;
     const TDs64* ds64 = nullptr;
     std::size_t nextTable = 0;
     for (std::size_t index = 0; index < chunks.size(); ++index) {
         const TRiffChunk& chunk = chunks[index];
-        while (!open.empty() && open.back().Level >= chunk.Level)
-            open.pop_back();
-        const std::uint64_t parentEnd = open.empty() ? reader.FFileSize : open.back().ChildrenEnd;
         if (chunk.Level == 0)
             ds64 = FormDs64(chunk, reader.Ds64Tables(), nextTable);
-
-        std::optional<TSizeMend> mend;
-        if (last[index] && chunk.IsValid)
-            mend = MendOf(chunk, index, parentEnd, ds64, reader.FOddPadding);
-        if (mend)
-            mends.push_back(*mend);
-        // Children end where the container will end: its parent's end once mended, else where the scan
-        // stopped reading it.
-        if (chunk.IsContainer)
-            open.push_back(
-                {chunk.Level,
-                 mend ? parentEnd : std::min(chunk.Offset + 8 + chunk.WalkSize, reader.FFileSize)});
+        if (!chunk.IsValid || !ReadWithAnotherSize(chunk))
+            continue;
+        std::string refusal;
+        if (std::optional<TSizeMend> mend = MendOf(chunk, index, ds64, refusal)) {
+            if (trailing[index])
+                refusal = "it lies after the main form, where bytes are reported, never mended";
+            if (refusal.empty())
+                candidates.push_back(*mend);
+            else
+                plan.LeftOut.push_back({*mend, std::move(refusal)});
+        }
     }
-    return mends;
+    TMendPlan proven;
+    Prove(reader, candidates, proven);
+    plan.Mends = std::move(proven.Mends);
+    plan.LeftOut.insert(plan.LeftOut.end(), proven.LeftOut.begin(), proven.LeftOut.end());
+    std::sort(plan.LeftOut.begin(), plan.LeftOut.end(), [](const TLeftOutMend& a, const TLeftOutMend& b) {
+        return a.Mend.ChunkIndex < b.Mend.ChunkIndex;
+    });
+    return plan;
+}
+
+std::vector<TSizeMend> ProposeSizeMends(const TRiffChunkReader& reader) {
+    return PlanSizeMends(reader).Mends;
+}
+
+namespace {
+
+// The entry of Entries (in the order of their chunks) that Problem's Expected value stands for: the
+// mend of its chunk, or for a ds64 fault the mend of the ds64 field at its offset.
+template <typename TEntry, typename TMendOf>
+const TEntry* EntryFor(const std::vector<TEntry>& entries, const TChunkProblem& problem, TMendOf mendOf) {
+    if (IsDs64Fault(problem.Kind)) {
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
+            return mendOf(entry).FieldOffset == problem.Offset;
+        });
+        return at == entries.end() ? nullptr : &*at;
+    }
+    if (!problem.Chunk)
+        return nullptr;
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), *problem.Chunk,
+        [&](const TEntry& entry, std::size_t index) { return mendOf(entry).ChunkIndex < index; });
+    return at != entries.end() && mendOf(*at).ChunkIndex == *problem.Chunk ? &*at : nullptr;
+}
+
+} // namespace
+
+const TSizeMend* MendFor(const TMendPlan& plan, const TChunkProblem& problem) {
+    if (const TSizeMend* mend =
+            EntryFor(plan.Mends, problem, [](const TSizeMend& m) -> const TSizeMend& { return m; }))
+        return mend;
+    const TLeftOutMend* leftOut = LeftOutFor(plan, problem);
+    return leftOut ? &leftOut->Mend : nullptr;
+}
+
+const TLeftOutMend* LeftOutFor(const TMendPlan& plan, const TChunkProblem& problem) {
+    return EntryFor(plan.LeftOut, problem, [](const TLeftOutMend& l) -> const TSizeMend& { return l.Mend; });
 }
 
 std::vector<std::uint8_t> EncodeSizeMend(const TSizeMend& mend, bool bigEndian) {

@@ -1,17 +1,17 @@
-// Mending the sizes of a file that was cut short or written by a tool that could not seek back: the
-// size fields that make each form and the last chunk of every level end where the bytes really end.
+// Mending the sizes of a file that was cut short, written by a tool that could not seek back, or given
+// a wrong size: the size fields that make the file read, strictly, as a lenient scan reads it.
 //
-// The proposals follow the structure of a lenient scan (TRiffChunkReader with FLenientSizes on): such a
-// scan reads a truncated or placeholder-sized chunk to its parent's end, so it is the last chunk of its
-// level. Per level, only its last chunk is mended, to the bytes left in its parent: the form (or any
-// last top-level chunk) to the end of the file, a chunk inside a container to the container's end, as
-// mended. A chunk whose size already reaches its parent's end, or leaves exactly one pad byte before it
-// with odd padding on, needs nothing; so a sound file gets no proposal.
+// The proposals follow the repair reading of a lenient scan (TRiffChunkReader with FLenientSizes on):
+// each valid chunk that scan read with another size than its header's gets that size: a placeholder or a
+// size past the parent the bytes up to the parent's end, a size that ends where no chunk starts the
+// bytes up to the next header, a container whose children run past it the bytes that hold them. Chunks
+// the scan read by their own size need nothing, so a sound file gets no proposal; nor do top-level chunks
+// after the main form (trailing bytes are reported, never mended), chunks whose ID (or a container's
+// SubID) is not printable (their "header" may be any bytes), or a missing pad byte (a size cannot add it).
 //
 // Where the size goes:
 // - the 32-bit Size of the chunk's header, in the reader's byte order. A header cannot hold a size
-//   above 0xFFFFFFFE (0xFFFFFFFF reads as a placeholder), so a chunk that would need more gets no
-//   proposal: its header is left as it is, and the chunks inside it are still mended.
+//   above 0xFFFFFFFE (0xFFFFFFFF reads as a placeholder), so a chunk that would need more is left out.
 // - inside a top-level RF64 or BW64 form whose first child is a ds64 chunk, a Size of 0xFFFFFFFF stands
 //   for a ds64 field: that 64-bit field is mended instead, in the reader's byte order (riffSize for the
 //   form, dataSize for "data", the table entry for another ID; a chunk without an entry gets its header
@@ -21,18 +21,24 @@
 //   their chunk's parent are mended; one that fits may be right (a data chunk before a cut list), and
 //   once the others are mended a new scan reads by it and shows what is left to mend. A ds64 too short
 //   for its fields or with a table count past its chunk is left alone.
-// - chunks whose ID (or a container's SubID) is not printable are never mended: their "header" may be
-//   any bytes, such as samples read after a size that was too small.
 //
-// Typical use, also in the window: propose from the scan the window shows, show the list, and on
-// confirmation write it with WriteSizeMends (src/app/MendWrites.h), which puts each field only where the
-// file still holds EncodeOldSize's bytes.
+// A mend is proven before it is proposed: its bytes are laid over the file in memory and the file is
+// read again with the sizes exactly as the fields then hold them (FExactSizes). The mend stands only when
+// that reading lists every chunk the lenient scan listed where the lenient scan read it, with the size it
+// read it with, puts the mend's field in a header (or ds64 chunk) of a chunk of that reading, and finds
+// none of the size faults of the mended chunks left. Mends that fail are left out, each with the reason.
+//
+// Typical use, also in the window: plan from a lenient scan, show the mends and what is left out, and
+// on confirmation write the mends with WriteSizeMends (src/app/MendWrites.h), which puts each field only
+// where the file still holds EncodeOldSize's bytes.
 #pragma once
 
+#include "ChunkProblems.h"
 #include "LibRiffChunks.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr std::uint8_t HEADER_SIZE_WIDTH = 4;
@@ -50,10 +56,30 @@ struct TSizeMend {
     std::uint8_t FieldWidth = 0;   // HEADER_SIZE_WIDTH or DS64_SIZE_WIDTH
 };
 
-// The mends of the file as Reader last scanned it (its FChunks, FFileSize, FOddPadding, Ds64Tables()), in
-// the order of FChunks; empty when nothing needs mending. Meant for a lenient scan: a strict one does not
-// list a chunk whose size runs past the file, so its level is not mended. Linear in the number of chunks.
+// A size the repair reading calls for that is not proposed, and why ("a 32-bit size cannot hold it", "a
+// strict reading after it would not list [data] at 0x0000002c", ...).
+struct TLeftOutMend {
+    TSizeMend Mend;
+    std::string Reason;
+};
+
+struct TMendPlan {
+    std::vector<TSizeMend> Mends;      // proven, in the order of FChunks
+    std::vector<TLeftOutMend> LeftOut; // in the order of FChunks
+};
+
+// The mends of the file as Reader last scanned it (its FChunks, FFileSize, FOddPadding, Ds64Tables()).
+// Meant for a lenient scan: a strict one reads every size from its header and proposes nothing. The
+// proof reads the file once more, and again per mend when the mends do not pass together (then at most
+// MAX_MENDS_PROVEN_ONE_BY_ONE of them are tried one by one; the others are left out).
+[[nodiscard]] TMendPlan PlanSizeMends(const TRiffChunkReader& reader);
+inline constexpr std::size_t MAX_MENDS_PROVEN_ONE_BY_ONE = 32;
+// The proven mends of PlanSizeMends.
 [[nodiscard]] std::vector<TSizeMend> ProposeSizeMends(const TRiffChunkReader& reader);
+// The mend, proposed or left out, that Problem's Expected value stands for: the mend of its chunk, or
+// for a ds64 fault the mend of the ds64 field at its offset. Null when the plan has none.
+[[nodiscard]] const TSizeMend* MendFor(const TMendPlan& plan, const TChunkProblem& problem);
+[[nodiscard]] const TLeftOutMend* LeftOutFor(const TMendPlan& plan, const TChunkProblem& problem);
 
 // The bytes the mend writes (its NewSize) and the bytes the file holds before it (its OldSize), FieldWidth
 // of them in file order, most significant first when BigEndian is set.

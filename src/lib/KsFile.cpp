@@ -20,6 +20,17 @@ std::uint64_t SizeOfHandle(int handle) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+void ApplyPatches(const TBinaryFile& f, std::uint64_t position, std::uint8_t* bytes, std::size_t count) {
+    if (!f.FPatches)
+        return;
+    for (const TBytePatch& patch : *f.FPatches) {
+        const std::uint64_t from = std::max(position, patch.Offset);
+        const std::uint64_t to = std::min(position + count, patch.Offset + patch.Bytes.size());
+        if (from < to)
+            std::memcpy(bytes + (from - position), patch.Bytes.data() + (from - patch.Offset), to - from);
+    }
+}
+
 // Fills the read-ahead window so that it starts at Position. False when nothing could be read.
 bool FillBuffer(TBinaryFile& f, std::uint64_t position) {
     if (!f.FBuffer)
@@ -33,6 +44,7 @@ bool FillBuffer(TBinaryFile& f, std::uint64_t position) {
         if (got <= 0)
             return false;
         f.FBufferLength = static_cast<std::size_t>(got);
+        ApplyPatches(f, position, f.FBuffer.get(), f.FBufferLength);
         return true;
     }
 }
@@ -111,6 +123,7 @@ std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buf
                     continue;
                 if (got <= 0)
                     break;
+                ApplyPatches(f, pos, out + done, static_cast<std::size_t>(got));
                 done += static_cast<std::uint32_t>(got);
                 f.FPosition += static_cast<std::uint64_t>(got);
                 continue;

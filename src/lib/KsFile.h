@@ -15,6 +15,13 @@ inline constexpr std::uint8_t FILE_MODE_READ = 64;
 inline constexpr std::uint8_t FILE_MODE_WRITE = 1;
 inline constexpr std::uint8_t FILE_MODE_READ_WRITE = 2;
 
+// Bytes that reads see in place of the file's own: a proposed change read back before it is written.
+struct TBytePatch {
+    std::uint64_t Offset = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+using TBytePatches = std::vector<TBytePatch>;
+
 // One open file. Reads go through a read-ahead buffer, so a walk over many small records costs far
 // fewer system calls than reads. Closed automatically when destroyed.
 struct TBinaryFile {
@@ -31,6 +38,8 @@ struct TBinaryFile {
     std::unique_ptr<std::uint8_t[]> FBuffer; // read-ahead window of the file's bytes
     std::uint64_t FBufferStart = 0;
     std::size_t FBufferLength = 0;
+    // Seen by every read in place of the bytes they cover; writes ignore them. Kept by Open and Close.
+    std::shared_ptr<const TBytePatches> FPatches;
 };
 
 // Opens an existing regular file; never creates or truncates. False when the path is missing, a

@@ -181,8 +181,10 @@ std::vector<TProblemCase> Cases() {
     {
         TChunkBuilder b;
         b.Begin("RIFF", "WAVE").Chunk("abcd", {1, 2}).End().Chunk("junk", {3, 4});
-        cases.push_back(
-            {"TrailingChunk", b.Bytes(), "form-size@0[RIFF]:14->24; trailing-chunk@22[junk]:2; ", nullptr});
+        // Read leniently, a form that holds its children has the right size: the bytes after it are the
+        // fault. The strict check still weighs the form against the file.
+        cases.push_back({"TrailingChunk", b.Bytes(), "trailing-chunk@22[junk]:2; ",
+                         "form-size@0[RIFF]:14->24; trailing-chunk@22[junk]:2; "});
     }
     {
         // A second RIFF form continues the first, as the AVIX forms of a large AVI do.
@@ -202,8 +204,8 @@ std::vector<TProblemCase> Cases() {
     {
         TChunkBuilder b;
         b.Begin("RIFF", "WAVE").Chunk("abcd", {1, 2}).End().Raw({'x', 'y', 'z'});
-        cases.push_back({"UnlistedBytesAtTheEnd", b.Bytes(),
-                         "form-size@0[RIFF]:14->17; unlisted-bytes@22[xyz]:3; ", nullptr});
+        cases.push_back({"UnlistedBytesAtTheEnd", b.Bytes(), "unlisted-bytes@22[xyz]:3; ",
+                         "form-size@0[RIFF]:14->17; unlisted-bytes@22[xyz]:3; "});
     }
     {
         TChunkBuilder b;
@@ -315,7 +317,11 @@ TEST_F(ChunkProblemsTest, WithoutPaddingOddSizesAreNoFault) {
     TChunkBuilder b;
     b.Begin("RIFF", "WAVE").Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {1}, false).End();
     EXPECT_EQ(Describe(Check(b.Bytes(), true, false, false)), "");
+    // Read with padding, the lenient scan finds the next header right after the odd data and says the
+    // pad byte is missing; the strict scan takes the next header's first byte for the pad.
     EXPECT_EQ(Describe(Check(b.Bytes(), true, false, true)),
+              "no-pad-before-next@23[abcd]:3; missing-pad@32[efgh]:1; ");
+    EXPECT_EQ(Describe(Check(b.Bytes(), false, false, true)),
               "nonzero-pad@23[abcd]:101; unlisted-bytes@24[fgh_]:8; ");
 }
 

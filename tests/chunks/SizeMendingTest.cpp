@@ -154,10 +154,21 @@ std::vector<TMendCase> Cases() {
         cases.push_back({"CutAfterAnOddCount", b.Bytes(), false, true, "",
                          "#0 RIFF@0 size@4/4 1000->43; #2 data@36 size@40/4 1001->7; "});
     }
-    cases.push_back(
-        {"WithoutPaddingTheLastByteIsData",
-         TChunkBuilder().Begin("RIFF", "WAVE").Chunk("fmt ", Zeros(16)).Chunk("data", Zeros(5)).End().Bytes(),
-         false, false, "", "#2 data@36 size@40/4 5->6; "});
+    {
+        // Without padding, a byte after the last chunk is its data, unless it is zero fill.
+        TChunkBuilder b;
+        b.Begin("RIFF", "WAVE").Chunk("fmt ", Zeros(16)).Chunk("data", Zeros(5), false).Raw({7}).End();
+        cases.push_back(
+            {"WithoutPaddingTheLastByteIsData", b.Bytes(), false, false, "", "#2 data@36 size@40/4 5->6; "});
+        cases.push_back({"WithoutPaddingAZeroLastByteIsFill",
+                         TChunkBuilder()
+                             .Begin("RIFF", "WAVE")
+                             .Chunk("fmt ", Zeros(16))
+                             .Chunk("data", Zeros(5))
+                             .End()
+                             .Bytes(),
+                         false, false, "", ""});
+    }
     {
         // A level that ends in bytes read as a chunk of no printable ID is left alone: its "size" may be
         // samples after a size that was too small.
@@ -167,11 +178,10 @@ std::vector<TMendCase> Cases() {
         cases.push_back({"InvalidLastChunk", b.Bytes(), false, true, "", ""});
     }
     {
-        // Only the last top-level chunk reaches the end of the file; the form before it stays.
+        // Bytes after the main form may be any junk: they are reported, never mended.
         TChunkBuilder b;
         b.Begin("RIFF", "WAVE").Chunk("data", Zeros(4)).End().Header("id3 ", 500).Raw(Zeros(10));
-        cases.push_back(
-            {"TrailingChunkCutShort", b.Bytes(), false, true, "", "#2 id3 @24 size@28/4 500->10; "});
+        cases.push_back({"TrailingChunkCutShort", b.Bytes(), false, true, "", ""});
     }
     return cases;
 }
@@ -215,9 +225,10 @@ TEST_P(SizeMendingTest, MendedFileNeedsNoMore) {
         std::copy(now.begin(), now.end(), bytes.begin() + at);
     }
     Scan(bytes);
-    const std::string more = Describe(ProposeSizeMends(*FReader));
+    const TMendPlan plan = PlanSizeMends(*FReader);
+    const std::string more = Describe(plan.Mends);
     EXPECT_EQ(more, c.MendsAfterMending);
-    if (!more.empty())
+    if (!more.empty() || !plan.LeftOut.empty())
         return;
     for (const TRiffChunk& chunk : FReader->FChunks) {
         EXPECT_TRUE(chunk.SizeSource == TSizeSource::Header || chunk.SizeSource == TSizeSource::Ds64)
