@@ -407,7 +407,8 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
 
 std::uint64_t TProblemFinder::NextAfter(const TRiffChunk& chunk) const {
     const std::uint64_t end = EndOf(chunk.Offset, chunk.WalkSize);
-    return FPadding && !chunk.Unpadded && end % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
+    const std::uint64_t padBy = FReadsSizes ? chunk.WalkSize : end;
+    return FPadding && !chunk.Unpadded && padBy % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
 }
 
 std::uint32_t TProblemFinder::ReadAt(std::uint64_t offset, std::uint32_t count, std::uint8_t* bytes) {

@@ -168,7 +168,11 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         FChunks.push_back(chunk);
 
         current.Start += chunk.WalkSize + 8;
-        if (FOddPadding && (current.Start & 1) != 0 && !chunk.Unpadded)
+        // The strict walk pads after an odd position, as it always has; the lenient and exact readings
+        // pad after an odd size, as readers do, so that a list that starts at an odd position after a
+        // missing pad byte is read right to its end.
+        const std::uint64_t padBy = FLenientSizes || FExactSizes ? chunk.WalkSize : current.Start;
+        if (FOddPadding && !chunk.Unpadded && (padBy & 1) != 0)
             ++current.Start;
         // A pad byte past the end is only missing; data past it grows the container.
         if (FLenientSizes && chunk.Offset + 8 + chunk.WalkSize > current.Stop)
@@ -208,7 +212,7 @@ void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
     const std::uint64_t end = std::min(done.Start, FFileSize);
     container.WalkSize = end - container.Offset - 8;
     container.SizeSource = TSizeSource::Children;
-    container.Unpadded = FOddPadding && (end & 1) != 0 && end < FFileSize;
+    container.Unpadded = FOddPadding && (container.WalkSize & 1) != 0 && end < FFileSize;
     TLevel& parent = levels.back();
     parent.Start = end;
     if (parent.Start > parent.Stop)
@@ -280,7 +284,7 @@ void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level,
         if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
             chunk.WalkSize = *next - chunk.Offset - 8;
             chunk.SizeSource = TSizeSource::NextChunk;
-            chunk.Unpadded = FOddPadding && (*next & 1) != 0;
+            chunk.Unpadded = FOddPadding && (chunk.WalkSize & 1) != 0;
             return;
         }
     if (chunk.WalkSize > room) {
@@ -299,7 +303,7 @@ void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level,
 
 std::uint64_t TRiffChunkReader::OwnEnd(const TRiffChunk& chunk) const {
     const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
-    return FOddPadding && (end & 1) != 0 ? end + 1 : end;
+    return FOddPadding && (chunk.LongSize & 1) != 0 ? end + 1 : end;
 }
 
 bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
@@ -322,7 +326,7 @@ bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
 
 bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
     const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
-    const bool odd = FOddPadding && (end & 1) != 0;
+    const bool odd = FOddPadding && (chunk.LongSize & 1) != 0;
     const std::uint64_t padded = odd ? end + 1 : end;
     // A pad byte the file or the parent has no room for is told as missing; the size stands.
     if (end == level.Stop || padded == level.Stop || end == FFileSize || padded == FFileSize)
@@ -389,7 +393,7 @@ bool TRiffChunkReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         const std::uint64_t end = position + 8 + header.Size;
         if (end > FFileSize)
             return link > 0; // a cut last chunk, after at least one whole one
-        const std::uint64_t padded = FOddPadding && (end & 1) != 0 ? end + 1 : end;
+        const std::uint64_t padded = FOddPadding && (header.Size & 1) != 0 ? end + 1 : end;
         if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
             return true;
         if (padded > stop)

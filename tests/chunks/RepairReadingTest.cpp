@@ -80,14 +80,16 @@ std::vector<TRepairCase> Cases() {
     {
         // A soundfont as the usual .sf3 converter writes it: the odd-sized sample chunk and its list are
         // followed at once by the next list's header.
+        // The preset list then starts at an odd position, and its even-sized chunks follow each other
+        // without pad bytes.
         TChunkBuilder b;
-        b.Header("RIFF", 4 + 12 + 8 + 5 + 12 + 10).Raw({'s', 'f', 'b', 'k'});
+        b.Header("RIFF", 4 + 12 + 8 + 5 + 12 + 20).Raw({'s', 'f', 'b', 'k'});
         b.Header("LIST", 4 + 8 + 5).Raw({'s', 'd', 't', 'a'}).Header("smpl", 5).Raw({1, 2, 3, 4, 5});
-        b.Header("LIST", 4 + 10).Raw({'p', 'd', 't', 'a'}).Chunk("phdr", {9, 9});
+        b.Header("LIST", 4 + 20).Raw({'p', 'd', 't', 'a'}).Chunk("phdr", {9, 9}).Chunk("pbag", {8, 8});
         b.Raw({0}); // the form's own pad byte, which its size does not count
         cases.push_back({"OddChunksWithoutPadBytes", b.Bytes(), false,
-                         "RIFF@0/0 51/51; LIST@12/1 unpadded 17/17; smpl@24/2 5/5; LIST@37/1 14/14; "
-                         "phdr@49/2 2/2; ",
+                         "RIFF@0/0 61/61; LIST@12/1 unpadded 17/17; smpl@24/2 5/5; LIST@37/1 24/24; "
+                         "phdr@49/2 2/2; pbag@59/2 2/2; ",
                          ""});
     }
     {
