@@ -23,6 +23,8 @@ cwebp -quiet -exact "$work/alpha.png" -o "$out/cwebp-alpha-20x10.webp"
 # Big-endian IFF: 10 ms of 8 kHz stereo 16-bit AIFF, and 8-bit 8SVX.
 sox -R -n -r 8000 -c 2 -b 16 "$out/sox-stereo-8k.aiff" synth 0.01 sine 440
 sox -R -n -r 8000 -c 1 -b 8 "$out/sox-mono-8k.8svx" synth 0.01 sine 440
+# AIFF-C (FVER, COMM with its compression name, SSND): the base of the zeroed-size repair fixture.
+sox -R -n -r 8000 -c 1 -b 16 "$out/sox-mono-8k.aifc" synth 0.01 sine 440
 
 # A broadcast wave: bext with a description, an originator and a time reference of 12345 samples.
 ffmpeg -v error -y -f lavfi -i sine=sample_rate=8000 -t 0.01 -write_bext 1 -metadata description=Chunkwell \

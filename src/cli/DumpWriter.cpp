@@ -153,7 +153,7 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
 
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
                const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm,
-               const std::vector<TChunkProblem>* problems) {
+               const TCheckReport* check) {
     std::string& buffer = out.Buffer();
     const TChunkList& chunks = form.ChunkReader->FChunks;
     buffer.append("{\"file\":");
@@ -191,9 +191,9 @@ void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
         buffer.push_back('}');
     }
     buffer.push_back(']');
-    if (problems) {
+    if (check) {
         buffer.append(",\n");
-        WriteProblemsJson(out, *problems);
+        WriteProblemsJson(out, *check);
     }
     buffer.append("}\n");
 }

@@ -48,6 +48,9 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
 
 // The file, its chunks with their decoded fields, the total and the notices, as one JSON object; the
 // form that chose byte order and padding too, when there was one, and the file's problems when given.
+// A chunk read without the pad byte its odd size calls for has "unpadded":true.
+struct TCheckReport;
+
 void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
                const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm = {},
-               const std::vector<TChunkProblem>* problems = nullptr);
+               const TCheckReport* check = nullptr);

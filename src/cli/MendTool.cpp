@@ -60,6 +60,16 @@ bool HoldsReplacements(const std::string& fileName, const std::vector<TByteRepla
     return true;
 }
 
+// The sizes the reading calls for that are not written, each with the reason, for the user to judge.
+std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
+    std::string list;
+    for (const TLeftOutMend& entry : leftOut)
+        list += Format("not mended: 0x%.8x  %-4s  size %u, should be %u: %s\n",
+                       {entry.Mend.ChunkOffset, IdText(entry.Mend.ID), entry.Mend.OldSize, entry.Mend.NewSize,
+                        OneLine(entry.Reason)});
+    return list;
+}
+
 // Why a write was refused, for a message that goes on after "the size at ... was not written: ".
 const char* RefusalText(TReplaceResult result) {
     return result == TReplaceResult::Differs ? "the file has changed there since it was scanned"
@@ -125,11 +135,13 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         return 1;
     }
 
-    const std::vector<TSizeMend> mends = ProposeSizeMends(*form.ChunkReader);
+    const TMendPlan plan = PlanSizeMends(*form.ChunkReader);
+    const std::vector<TSizeMend>& mends = plan.Mends;
     if (mends.empty())
         out << "nothing to mend\n";
     else
         out << MendList(mends);
+    out << LeftOutList(plan.LeftOut);
     if (options.DryRun) {
         if (!mends.empty())
             out << "(dry run: nothing written)\n";

@@ -1,10 +1,31 @@
 #include "ProblemsWriter.h"
 
+#include "DumpWriter.h"
 #include "JsonText.h"
 #include "KsFormat.h"
 #include "KsText.h"
 
-void WriteProblemsText(TOutputSink& out, const std::vector<TChunkProblem>& problems) {
+namespace {
+
+// Why the mend plan leaves the size of Problem out, or null.
+const std::string* NotMendedReason(const TCheckReport& report, const TChunkProblem& problem) {
+    if (!report.Plan || !problem.Expected || !IsSizeFault(problem.Kind))
+        return nullptr;
+    const TLeftOutMend* leftOut = LeftOutFor(*report.Plan, problem);
+    return leftOut ? &leftOut->Reason : nullptr;
+}
+
+} // namespace
+
+TCheckReport CheckFile(const TRiffChunkReader& reader) {
+    TCheckReport report{FindChunkProblems(reader), std::nullopt};
+    if (reader.FLenientSizes)
+        report.Plan = PlanSizeMends(reader);
+    return report;
+}
+
+void WriteProblemsText(TOutputSink& out, const TCheckReport& report) {
+    const std::vector<TChunkProblem>& problems = report.Problems;
     std::string& buffer = out.Buffer();
     if (problems.empty())
         buffer.append("No problems found.\n");
@@ -12,12 +33,16 @@ void WriteProblemsText(TOutputSink& out, const std::vector<TChunkProblem>& probl
         buffer.append("0x");
         AppendHex8(buffer, problem.Offset);
         buffer.append(": [").append(IdText(problem.ID)).append("] ");
-        buffer.append(ProblemText(problem)).push_back('\n');
+        buffer.append(ProblemText(problem));
+        if (const std::string* reason = NotMendedReason(report, problem))
+            buffer.append("; not mended: ").append(*reason);
+        buffer.push_back('\n');
         out.FlushIfLarge();
     }
 }
 
-void WriteProblemsJson(TOutputSink& out, const std::vector<TChunkProblem>& problems) {
+void WriteProblemsJson(TOutputSink& out, const TCheckReport& report) {
+    const std::vector<TChunkProblem>& problems = report.Problems;
     std::string& buffer = out.Buffer();
     buffer.append("\"problems\":[");
     for (std::size_t i = 0; i < problems.size(); ++i) {
@@ -35,6 +60,10 @@ void WriteProblemsJson(TOutputSink& out, const std::vector<TChunkProblem>& probl
         if (problem.Expected)
             buffer.append(ExpectsSize(problem.Kind) ? ",\"expectedSize\":" : ",\"expectedValue\":")
                 .append(std::to_string(*problem.Expected));
+        if (const std::string* reason = NotMendedReason(report, problem)) {
+            buffer.append(",\"notMended\":");
+            AppendJsonString(buffer, *reason);
+        }
         buffer.push_back('}');
         out.FlushIfLarge();
     }

@@ -58,19 +58,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::optional<std::vector<TChunkProblem>> problems;
+    std::optional<TCheckReport> check;
     if (options->Check)
-        problems = FindChunkProblems(*form.ChunkReader);
+        check = CheckFile(*form.ChunkReader);
 
     TOutputSink out(stdout);
     if (options->Json)
-        WriteJson(out, form, tree, notices, detectedForm, problems ? &*problems : nullptr);
-    else if (problems)
-        WriteProblemsText(out, *problems);
+        WriteJson(out, form, tree, notices, detectedForm, check ? &*check : nullptr);
+    else if (check)
+        WriteProblemsText(out, *check);
     else
         WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()});
     out.Flush();
     if (std::fflush(stdout) != 0)
         return 1;
-    return problems && !problems->empty() ? PROBLEMS_FOUND : 0;
+    return check && !check->Problems.empty() ? PROBLEMS_FOUND : 0;
 }

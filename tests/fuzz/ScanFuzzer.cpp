@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,10 +165,46 @@ void CheckProblems(const TRiffChunkReader& reader) {
     }
 }
 
+// Whether every chunk the lenient scan read with a size other than its header's has a mend.
+bool MendsCoverEveryChunk(const TRiffChunkReader& reader, const std::vector<TSizeMend>& mends) {
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < reader.FChunks.size(); ++index) {
+        const TSizeSource source = reader.FChunks[index].SizeSource;
+        const bool mended = next < mends.size() && mends[next].ChunkIndex == index;
+        next += mended ? 1 : 0;
+        if (source != TSizeSource::Header && source != TSizeSource::Ds64 && !mended)
+            return false;
+    }
+    return true;
+}
+
+// The mended bytes read with exactly the sizes their fields hold, through a file of their own.
+TChunkList ReadMended(const TRiffChunkReader& reader, const std::string& mendedBytes,
+                      const std::vector<TSizeMend>& mends) {
+    const std::string path = State->Dir.File("mended.bin");
+    WriteWholeFile(path, mendedBytes);
+    TRiffChunkReader exact(path, reader.FDefFileName);
+    exact.FBigEndian = reader.FBigEndian;
+    exact.FOddPadding = reader.FOddPadding;
+    exact.FExactSizes = true;
+    for (const TRiffChunk& chunk : reader.FChunks)
+        if (chunk.Unpadded && std::none_of(mends.begin(), mends.end(), [&](const TSizeMend& mend) {
+                return mend.ChunkOffset == chunk.Offset;
+            }))
+            exact.FUnpaddedAt.push_back(chunk.Offset);
+    exact.ScanFile(0);
+    return exact.FChunks;
+}
+
 // A mend writes a size field of a listed chunk, inside the file, over the bytes the file holds there,
-// and gives each chunk a size that ends inside the file.
+// and gives each chunk a size that ends inside the file. Read back with the sizes as written, the mended
+// bytes hold each mend's field in the header (or ds64 chunk) of a chunk read where the lenient scan read
+// it; when the mends cover every size the lenient scan read otherwise, they list every chunk it listed,
+// each with the size it was read with.
 void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
-    for (const TSizeMend& mend : ProposeSizeMends(reader)) {
+    const std::vector<TSizeMend> mends = ProposeSizeMends(reader);
+    std::string mended = fileBytes;
+    for (const TSizeMend& mend : mends) {
         const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
         FUZZ_CHECK(mend.ChunkIndex < reader.FChunks.size(), where);
         FUZZ_CHECK(reader.FChunks[mend.ChunkIndex].Offset == mend.ChunkOffset, where);
@@ -177,6 +214,40 @@ void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
         const std::vector<std::uint8_t> old = EncodeOldSize(mend, reader.FBigEndian);
         FUZZ_CHECK(fileBytes.compare(mend.FieldOffset, old.size(), std::string(old.begin(), old.end())) == 0,
                    where + ": the old bytes are not the file's");
+        const std::vector<std::uint8_t> now = EncodeSizeMend(mend, reader.FBigEndian);
+        mended.replace(mend.FieldOffset, now.size(), std::string(now.begin(), now.end()));
+    }
+    if (mends.empty())
+        return;
+    const TChunkList read = ReadMended(reader, mended, mends);
+    const auto find = [&](std::uint64_t offset) -> const TRiffChunk* {
+        const auto at =
+            std::find_if(read.begin(), read.end(), [&](const TRiffChunk& c) { return c.Offset == offset; });
+        return at == read.end() ? nullptr : &*at;
+    };
+    for (const TSizeMend& mend : mends) {
+        const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
+        const TRiffChunk* chunk = find(mend.ChunkOffset);
+        FUZZ_CHECK(chunk && std::memcmp(chunk->ID, mend.ID, 4) == 0, where + ": not read back");
+        FUZZ_CHECK(chunk->WalkSize == mend.NewSize, where + ": read back with another size");
+        if (mend.FieldWidth == HEADER_SIZE_WIDTH) {
+            FUZZ_CHECK(mend.FieldOffset == chunk->Offset + 4, where + ": field outside its header");
+            continue;
+        }
+        const bool inDs64 = std::any_of(read.begin(), read.end(), [&](const TRiffChunk& c) {
+            return std::memcmp(c.ID, "ds64", 4) == 0 && mend.FieldOffset >= c.Offset + 8 &&
+                   mend.FieldOffset + mend.FieldWidth <= c.Offset + 8 + c.WalkSize;
+        });
+        FUZZ_CHECK(inDs64, where + ": ds64 field outside a ds64 chunk");
+    }
+    if (!MendsCoverEveryChunk(reader, mends))
+        return;
+    for (const TRiffChunk& chunk : reader.FChunks) {
+        const TRiffChunk* again = find(chunk.Offset);
+        const std::string where = "chunk at " + std::to_string(chunk.Offset);
+        FUZZ_CHECK(again && again->Level == chunk.Level && std::memcmp(again->ID, chunk.ID, 4) == 0,
+                   where + ": lost by the mends");
+        FUZZ_CHECK(again->WalkSize == chunk.WalkSize, where + ": read back with another size");
     }
 }
 
