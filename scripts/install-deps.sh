@@ -9,8 +9,10 @@ packages=(
     qt6-base-dev libgl-dev
     xvfb x11-apps imagemagick xdotool
     desktop-file-utils shared-mime-info libxml2-utils
-    # The mend tests check that mended test files still decode.
-    sox
+    # The mend tests check that mended files still decode, with the decoders people use: sox, ffmpeg,
+    # Python's wave and aifc modules, and fluidsynth with a soundfont Debian ships as .sf3 (odd chunks
+    # without pad bytes, as its converter writes them).
+    sox ffmpeg python3 fluidsynth fluidr3mono-gm-soundfont
     # libFuzzer comes with clang's runtime package; llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm
 )
