@@ -2,11 +2,15 @@
 
 #include "ChunkEditor.h"
 #include "KsFile.h"
+#include "KsFileCopy.h"
+#include "KsFileDialog.h"
 #include "KsFormat.h"
 #include "KsMsgBox.h"
 #include "KsPath.h"
 #include "MendWrites.h"
 #include "ReportRows.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -29,6 +33,25 @@ void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, 
         MsgBox(Format("The write at offset %s%.8x was not %s: the file could not be written:\r\n\"%s\"",
                       {"0x", offset, action, path}),
                caption, MB_ICONWARNING);
+}
+
+// A reason as a sentence of its own: a capital first letter and a full stop.
+std::string Sentence(std::string reason) {
+    if (reason.empty())
+        return reason;
+    if (reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    if (reason.back() != '.')
+        reason += '.';
+    return reason;
+}
+
+// The name the Save dialog proposes for the mended copy: "song-mended.wav" beside "song.wav".
+std::string MendedCopyName(const std::string& fileName) {
+    const std::filesystem::path path(fileName);
+    std::filesystem::path copy = path;
+    copy.replace_filename(path.stem().string() + "-mended" + path.extension().string());
+    return copy.string();
 }
 
 } // namespace
@@ -152,7 +175,7 @@ TNodeId TEditCommands::ChunkNodeAt(std::uint64_t offset) const {
     return NO_NODE;
 }
 
-void TEditCommands::MendSizes(IMendSizesDialog& dialog) {
+void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog) {
     if (Form.CurrentFileName.empty())
         return;
     // The proposals need the lenient reading whatever the option says: a strict scan does not list the
@@ -169,7 +192,10 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog) {
                MEND_SIZES_CAPTION, MB_ICONINFORMATION);
         return;
     }
-    if (!dialog.Confirm(Form.CurrentFileName, MendRows(mends)))
+    const TMendChoice choice = dialog.Confirm(Form.CurrentFileName, MendRows(mends));
+    if (choice == TMendChoice::WriteCopy)
+        WriteMendedCopy(saveDialog, mends, reader.FBigEndian);
+    if (choice != TMendChoice::Write)
         return;
     const std::vector<TMendWrite> writes = WriteSizeMends(Form.CurrentFileName, mends, reader.FBigEndian);
     for (const TMendWrite& write : writes)
@@ -187,6 +213,28 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog) {
                            : ""}),
                MEND_SIZES_CAPTION, MB_ICONWARNING);
     }
+}
+
+void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends,
+                                    bool bigEndian) {
+    TKsFileDialog dialog(saveDialog);
+    dialog.FTitle = MEND_COPY_CAPTION;
+    dialog.SetFilter("All files (*.*)|*.*|");
+    dialog.FInitialDir = std::filesystem::path(Form.CurrentFileName).parent_path().string();
+    dialog.FFileName = MendedCopyName(Form.CurrentFileName);
+    if (!dialog.Execute())
+        return;
+    const TCopyResult result =
+        WriteReplacedCopy(Form.CurrentFileName, dialog.FFileName, MendReplacements(mends, bigEndian));
+    if (result.Outcome == TCopyOutcome::Written)
+        MsgBox(Format("%u %s written to the copy:\r\n\"%s\"\r\n\r\nThe open file is unchanged.",
+                      {std::uint64_t{mends.size()}, mends.size() == 1 ? "size was" : "sizes were",
+                       dialog.FFileName}),
+               MEND_SIZES_CAPTION, MB_ICONINFORMATION);
+    else
+        MsgBox("The mended copy was not written:\r\n\"" + dialog.FFileName + "\"\r\n\r\n" +
+                   Sentence(CopyFailureText(result)),
+               MEND_SIZES_CAPTION, MB_ICONWARNING);
 }
 
 void TEditCommands::FileScanned() {

@@ -4,6 +4,7 @@
 
 #include "EditorForm.h"
 #include "FormChunkwell.h"
+#include "SizeMending.h"
 #include "WindowServices.h"
 #include "WriteHistory.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 inline constexpr char MEND_SIZES_CAPTION[] = "Mend Sizes";
+inline constexpr char MEND_COPY_CAPTION[] = "Write a Mended Copy";
 
 class TEditCommands {
 public:
@@ -25,13 +27,16 @@ public:
     void UndoWrite_Click();
     void RedoWrite_Click();
     // Proposes the sizes that make a cut or streamed file's chunks end where the bytes end, shows them in
-    // Dialog, and on confirmation writes them, each an entry of the write history.
-    void MendSizes(IMendSizesDialog& dialog);
+    // Dialog, and on confirmation writes them, each an entry of the write history; or, when the user
+    // chooses a copy, asks for its name in SaveDialog and writes the mended file there, the open file
+    // and its history left as they are.
+    void MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog);
     // Called after every scan: the history stays only with the file as it was written.
     void FileScanned();
 
 private:
     void EditHeader(TRiffChunk& chunk);
+    void WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends, bool bigEndian);
     void EditField(TChunkInfo& info, TNodeId fieldNode);
     // Runs Write and records what it changed in the range. Returns the bytes the range holds after it.
     std::optional<std::vector<std::uint8_t>> RecordWrite(const TWritePlace& place, std::uint32_t length,

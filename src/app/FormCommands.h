@@ -40,6 +40,7 @@ struct TWindowServices {
     ITreeDrawing& TreeDrawing;
     IClipboard& Clipboard;
     IOpenDialog& OpenDialog;
+    ISaveDialog& SaveDialog;
     IChunkEditorFactory& Editors;
     IFontDialog& FontDialog;
     IAboutBox& AboutBox;
@@ -84,7 +85,7 @@ public:
     virtual void EditChunk_Click();
     void UndoWrite_Click() { FEdits.UndoWrite_Click(); }
     void RedoWrite_Click() { FEdits.RedoWrite_Click(); }
-    void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog); }
+    void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog, Services.SaveDialog); }
     // A problem of the panel was chosen: its chunk is selected.
     void ProblemActivated(std::size_t row);
     // Selects the deepest node whose bytes hold Offset (a field before a chunk), its branch expanded;

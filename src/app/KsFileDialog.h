@@ -1,11 +1,11 @@
-// The Open dialog as the commands see it: a filter list in the "description|pattern|" form, the entry to
-// preselect, and the chosen path after a confirmed run.
+// The Open or Save dialog as the commands see it: a filter list in the "description|pattern|" form, the
+// entry to preselect, and the chosen path after a confirmed run.
 #pragma once
 
 #include <string>
 #include <vector>
 
-class IOpenDialog;
+class IFileDialog;
 
 struct TFileFilter {
     std::string Description;
@@ -14,7 +14,7 @@ struct TFileFilter {
 
 class TKsFileDialog {
 public:
-    explicit TKsFileDialog(IOpenDialog& owner) : FOwner(owner) {}
+    explicit TKsFileDialog(IFileDialog& owner) : FOwner(owner) {}
 
     // Pairs of a description and a pattern, each text followed by '|' (the last '|' may be left out).
     void SetFilter(std::string text) { FFilter = std::move(text); }
@@ -27,11 +27,11 @@ public:
     // The entry preselected when the dialog opens, counted from 1; 0 means the first.
     int FFilterIndex = 0;
     std::string FTitle;
-    std::string FFileName;
+    std::string FFileName; // preselected when the dialog opens
     std::string FDefaultExt;
     std::string FInitialDir;
 
 private:
-    IOpenDialog& FOwner;
+    IFileDialog& FOwner;
     std::string FFilter;
 };

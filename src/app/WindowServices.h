@@ -73,12 +73,20 @@ public:
     virtual bool CopyText(const std::string& text) = 0;
 };
 
-class IOpenDialog {
+// A dialog that asks for a file's name (TKsFileDialog describes what it shows).
+class IFileDialog {
 public:
-    virtual ~IOpenDialog() = default;
-    // Shows the Open dialog as Dialog describes it; the chosen path, or nothing when cancelled.
+    virtual ~IFileDialog() = default;
+    // Shows the dialog as Dialog describes it; the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> Run(const TKsFileDialog& dialog) = 0;
 };
+
+// The Open dialog: an existing file.
+class IOpenDialog : public IFileDialog {};
+
+// The Save dialog: a file to write, which may not exist yet; an existing one is replaced only once the
+// user has confirmed it.
+class ISaveDialog : public IFileDialog {};
 
 class IFontDialog {
 public:
@@ -122,9 +130,16 @@ public:
     virtual void ShowRecentFiles(const std::vector<std::string>& paths) = 0;
 };
 
+// What the user chose in the Mend Sizes dialog.
+enum class TMendChoice {
+    Cancel,
+    Write,     // into the open file
+    WriteCopy, // into a copy of the file, the open file left as it is
+};
+
 class IMendSizesDialog {
 public:
     virtual ~IMendSizesDialog() = default;
-    // Shows the sizes about to be written (offset, ID, old size, new size); true when the user confirms.
-    virtual bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) = 0;
+    // Shows the sizes about to be written (offset, ID, old size, new size) and asks where to write them.
+    virtual TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) = 0;
 };

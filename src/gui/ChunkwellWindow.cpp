@@ -89,6 +89,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     setStatusBar(FStatus);
     FMenus = std::make_unique<TMainMenus>(*this, *FTree);
     FOpenDialog = std::make_unique<TQtOpenDialog>(*this);
+    FSaveDialog = std::make_unique<TQtSaveDialog>(*this);
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
     FFontDialog = std::make_unique<TQtFontDialog>(*this);
     FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
@@ -100,8 +101,8 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
-        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FEditors, *FFontDialog, *this, *FProblems,
-                        *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
+        TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FSaveDialog, *FEditors, *FFontDialog, *this,
+                        *FProblems, *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
     FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
     ConnectCommands();
     ConnectFind();

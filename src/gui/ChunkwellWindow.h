@@ -110,6 +110,7 @@ private:
     std::unique_ptr<TMainMenus> FMenus;
     TQtClipboard FClipboard;
     std::unique_ptr<TQtOpenDialog> FOpenDialog;
+    std::unique_ptr<TQtSaveDialog> FSaveDialog;
     std::unique_ptr<TQtChunkEditorFactory> FEditors;
     std::unique_ptr<TQtFontDialog> FFontDialog;
     std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;

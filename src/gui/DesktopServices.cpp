@@ -36,6 +36,30 @@ protected:
     }
 };
 
+// Shows Qt's file dialog as Dialog describes it; the chosen path, or nothing when cancelled.
+std::optional<std::string> RunFileDialog(QWidget& owner, const TKsFileDialog& dialog,
+                                         QFileDialog::AcceptMode mode) {
+    QFileDialog box(&owner, FromLocal(dialog.FTitle), ShownPath(dialog.FInitialDir));
+    const bool save = mode == QFileDialog::AcceptSave;
+    box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    box.setAcceptMode(mode);
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList names = QtNameFilters(dialog.Filters());
+    box.setNameFilters(names);
+    const int entry = std::max(dialog.FFilterIndex, 1) - 1;
+    if (entry < names.size())
+        box.selectNameFilter(names[entry]);
+    if (!dialog.FFileName.empty())
+        box.selectFile(ShownPath(dialog.FFileName));
+    if (!dialog.FDefaultExt.empty())
+        box.setDefaultSuffix(FromLocal(dialog.FDefaultExt));
+    if (box.exec() != QDialog::Accepted || box.selectedUrls().isEmpty())
+        return std::nullopt;
+    // From the address: a dialog of the desktop's gives it with the name's bytes escaped.
+    return LocalFileBytes(box.selectedUrls().front());
+}
+
 } // namespace
 
 void InstallMessageBoxes() {
@@ -75,26 +99,14 @@ bool TQtClipboard::CopyText(const std::string& text) {
 }
 
 std::optional<std::string> TQtOpenDialog::Run(const TKsFileDialog& dialog) {
-    QFileDialog box(&FOwner, FromLocal(dialog.FTitle), ShownPath(dialog.FInitialDir));
-    box.setFileMode(QFileDialog::ExistingFile);
-    box.setAcceptMode(QFileDialog::AcceptOpen);
-    box.setOption(QFileDialog::HideNameFilterDetails);
-    const QStringList names = QtNameFilters(dialog.Filters());
-    box.setNameFilters(names);
-    const int entry = std::max(dialog.FFilterIndex, 1) - 1;
-    if (entry < names.size())
-        box.selectNameFilter(names[entry]);
-    if (!dialog.FFileName.empty())
-        box.selectFile(ShownPath(dialog.FFileName));
-    if (!dialog.FDefaultExt.empty())
-        box.setDefaultSuffix(FromLocal(dialog.FDefaultExt));
-    if (box.exec() != QDialog::Accepted || box.selectedUrls().isEmpty())
-        return std::nullopt;
-    // From the address: a dialog of the desktop's gives it with the name's bytes escaped.
-    const std::string path = LocalFileBytes(box.selectedUrls().front());
-    if (!MayScan(path))
+    const std::optional<std::string> path = RunFileDialog(FOwner, dialog, QFileDialog::AcceptOpen);
+    if (!path || !MayScan(*path))
         return std::nullopt;
     return path;
+}
+
+std::optional<std::string> TQtSaveDialog::Run(const TKsFileDialog& dialog) {
+    return RunFileDialog(FOwner, dialog, QFileDialog::AcceptSave);
 }
 
 std::optional<std::string> TQtFontDialog::Choose(const std::string& current) {

@@ -1,4 +1,4 @@
-// Message boxes, the clipboard and the Open dialog through Qt.
+// Message boxes, the clipboard, the Open and Save dialogs and the font dialog through Qt.
 #pragma once
 
 #include "KsFileDialog.h"
@@ -26,6 +26,16 @@ public:
 class TQtOpenDialog : public IOpenDialog {
 public:
     explicit TQtOpenDialog(QWidget& owner) : FOwner(owner) {}
+    std::optional<std::string> Run(const TKsFileDialog& dialog) override;
+
+private:
+    QWidget& FOwner;
+};
+
+// The chosen name keeps its bytes (LocalFileBytes). Qt asks before an existing file is replaced.
+class TQtSaveDialog : public ISaveDialog {
+public:
+    explicit TQtSaveDialog(QWidget& owner) : FOwner(owner) {}
     std::optional<std::string> Run(const TKsFileDialog& dialog) override;
 
 private:

@@ -10,7 +10,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-bool TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) {
+namespace {
+
+// The dialog's result for Write to a Copy..., beside QDialog's Accepted (Write) and Rejected (Cancel).
+constexpr int WRITE_COPY_RESULT = QDialog::Accepted + 1;
+
+} // namespace
+
+TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) {
     QDialog dialog(&FOwner);
     dialog.setObjectName(QStringLiteral("MendSizesDialog"));
     dialog.setWindowTitle(QStringLiteral("Mend Sizes"));
@@ -18,7 +25,8 @@ bool TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<
     auto* text = new QLabel(
         QStringLiteral(
             "These sizes make every chunk end where the bytes of the file or of its parent end:\n%1\n\n"
-            "Write them into the file? Undo Write takes each one back.")
+            "Write them into the file? Undo Write takes each one back. Write to a Copy leaves the file as "
+            "it is.")
             .arg(ShownPath(fileName)),
         &dialog);
     text->setWordWrap(true);
@@ -46,11 +54,22 @@ bool TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<
     QPushButton* write = buttons->addButton(QStringLiteral("&Write"), QDialogButtonBox::AcceptRole);
     write->setObjectName(QStringLiteral("WriteButton"));
     write->setDefault(true);
+    QPushButton* copy =
+        buttons->addButton(QStringLiteral("Write to a &Copy..."), QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("WriteCopyButton"));
+    QObject::connect(copy, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(WRITE_COPY_RESULT); });
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("CancelButton"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.resize(560, 320);
-    return dialog.exec() == QDialog::Accepted;
+    switch (dialog.exec()) {
+    case QDialog::Accepted:
+        return TMendChoice::Write;
+    case WRITE_COPY_RESULT:
+        return TMendChoice::WriteCopy;
+    default:
+        return TMendChoice::Cancel;
+    }
 }

@@ -1,4 +1,5 @@
-// The Mend Sizes confirmation: the size fields about to be written, with Write and Cancel.
+// The Mend Sizes confirmation: the size fields about to be written, with Write, Write to a Copy... and
+// Cancel.
 #pragma once
 
 #include "WindowServices.h"
@@ -8,7 +9,7 @@ class QWidget;
 class TQtMendSizesDialog : public IMendSizesDialog {
 public:
     explicit TQtMendSizesDialog(QWidget& owner) : FOwner(owner) {}
-    bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override;
+    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override;
 
 private:
     QWidget& FOwner;

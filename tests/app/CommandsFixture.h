@@ -93,6 +93,22 @@ public:
     int Runs = 0;
 };
 
+class FakeSaveDialog : public ISaveDialog {
+public:
+    std::optional<std::string> Run(const TKsFileDialog& dialog) override {
+        Title = dialog.FTitle;
+        FileName = dialog.FFileName;
+        InitialDir = dialog.FInitialDir;
+        ++Runs;
+        return Answer;
+    }
+    std::optional<std::string> Answer;
+    std::string Title;
+    std::string FileName; // proposed
+    std::string InitialDir;
+    int Runs = 0;
+};
+
 class FakeRecentFilesMenu : public IRecentFilesMenu {
 public:
     void ShowRecentFiles(const std::vector<std::string>& paths) override {
@@ -134,13 +150,13 @@ public:
 
 class FakeMendSizesDialog : public IMendSizesDialog {
 public:
-    bool Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override {
+    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override {
         FileName = fileName;
         Rows = rows;
         ++Runs;
         return Answer;
     }
-    bool Answer = false;
+    TMendChoice Answer = TMendChoice::Cancel;
     std::string FileName;
     std::vector<TReportRow> Rows;
     int Runs = 0;
@@ -163,17 +179,9 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,
-                FDrawing,
-                FClipboard,
-                FDialog,
-                FEditors,
-                FFontDialog,
-                FAboutBox,
-                FProblemsPanel,
-                FMendSizesDialog,
-                FRecentFilesMenu,
-                FDir.File("config.ini")};
+        return {FWindow,        FDrawing,         FClipboard,       FDialog,
+                FSaveDialog,    FEditors,         FFontDialog,      FAboutBox,
+                FProblemsPanel, FMendSizesDialog, FRecentFilesMenu, FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -203,6 +211,7 @@ protected:
     FakeTreeDrawing FDrawing;
     FakeClipboard FClipboard;
     FakeOpenDialog FDialog;
+    FakeSaveDialog FSaveDialog;
     FakeEditorFactory FEditors;
     FakeFontDialog FFontDialog;
     FakeAboutBox FAboutBox;

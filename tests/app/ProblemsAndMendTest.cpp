@@ -3,6 +3,8 @@
 #include "EditFixture.h"
 #include "ReportRows.h"
 
+#include <filesystem>
+
 namespace {
 
 class ProblemsAndMendTest : public EditFixture {
@@ -49,12 +51,13 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
                                                               {{"0x00000024", "data", "40", "20"}}}));
     EXPECT_EQ(FileBytes(), original) << "cancelled";
 
-    FMendSizesDialog.Answer = true;
+    FMendSizesDialog.Answer = TMendChoice::Write;
     EditingCommands().MendSizes_Click();
     std::vector<std::uint8_t> mended = original;
     mended[4] = 56;
     mended[40] = 20;
     ASSERT_EQ(FileBytes(), mended);
+    EXPECT_EQ(FSaveDialog.Runs, 0) << "a write in place asks for no name";
     EXPECT_TRUE(FProblemsPanel.Rows.empty()) << FProblemsPanel.Rows.front().Columns.at(2);
     EXPECT_TRUE(FMenu.Enabled(TMenuItem::UndoWrite1));
 
@@ -64,6 +67,58 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
     EXPECT_EQ(FileBytes(), original);
     EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1));
     EXPECT_FALSE(FProblemsPanel.Rows.empty());
+}
+
+TEST_F(ProblemsAndMendTest, ACopyTakesTheMendsAndTheOpenFileStaysAsItWas) {
+    const auto original = TChunkBuilder::CutShortWave();
+    OpenFile(original);
+    const std::vector<TReportRow> problems = FProblemsPanel.Rows;
+    FMendSizesDialog.Answer = TMendChoice::WriteCopy;
+    EditingCommands().MendSizes_Click();
+    ASSERT_EQ(FSaveDialog.Runs, 1);
+    EXPECT_EQ(FSaveDialog.Title, "Write a Mended Copy");
+    EXPECT_EQ(FSaveDialog.FileName, FDir.File("edit-mended.wav"));
+    EXPECT_EQ(FSaveDialog.InitialDir, FDir.Path());
+    EXPECT_TRUE(FMessages.empty()) << "the name was not chosen: " << FMessages.front().Text;
+    EXPECT_FALSE(std::filesystem::exists(FSaveDialog.FileName));
+
+    const std::string copy = FDir.File("copy.wav");
+    FSaveDialog.Answer = copy;
+    EditingCommands().MendSizes_Click();
+    std::vector<std::uint8_t> mended = original;
+    mended[4] = 56;
+    mended[40] = 20;
+    EXPECT_EQ(ReadAllBytes(copy), mended);
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_EQ(FProblemsPanel.Rows, problems) << "the open file is shown as it is";
+    EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Mend Sizes");
+    EXPECT_EQ(FMessages[0].Flags, MB_ICONINFORMATION);
+    EXPECT_EQ(FMessages[0].Text,
+              "2 sizes were written to the copy:\r\n\"" + copy + "\"\r\n\r\nThe open file is unchanged.");
+}
+
+TEST_F(ProblemsAndMendTest, ACopyThatIsNotWrittenSaysWhyAndChangesNothing) {
+    const auto original = TChunkBuilder::CutShortWave();
+    OpenFile(original);
+    FMendSizesDialog.Answer = TMendChoice::WriteCopy;
+    const std::pair<std::string, std::string> cases[] = {
+        {FPath, "It is the file itself."},
+        {FDir.Path(), "It is a folder."},
+        {FDir.File("missing/copy.wav"), "The copy could not be written (No such file or directory)."},
+    };
+    for (const auto& [name, reason] : cases) {
+        FMessages.clear();
+        FSaveDialog.Answer = name;
+        EditingCommands().MendSizes_Click();
+        ASSERT_EQ(FMessages.size(), 1u) << name;
+        EXPECT_EQ(FMessages[0].Flags, MB_ICONWARNING) << name;
+        EXPECT_EQ(FMessages[0].Text, "The mended copy was not written:\r\n\"" + name + "\"\r\n\r\n" + reason);
+        EXPECT_EQ(FileBytes(), original) << name;
+        EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(FDir.File("missing")));
 }
 
 TEST_F(ProblemsAndMendTest, ASoundFileHasNothingToMendOrReport) {
@@ -83,7 +138,7 @@ TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     const auto original = TChunkBuilder::CutShortWave();
     OpenFile(original);
     EXPECT_EQ(Form().ChunkReader->FChunks.size(), 0u) << "a strict scan lists nothing";
-    FMendSizesDialog.Answer = true;
+    FMendSizesDialog.Answer = TMendChoice::Write;
     EditingCommands().MendSizes_Click();
     EXPECT_EQ(FMendSizesDialog.Rows.size(), 2u);
     EXPECT_EQ(Form().ChunkReader->FChunks.size(), 3u) << "mended, the strict scan lists it";

@@ -4,6 +4,7 @@
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FileNames.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 #include "ModalDialog.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -95,6 +97,47 @@ private slots:
         QCOMPARE(ReadAllBytes(FPath), mended);
         QVERIFY(!window->Problems()->isVisibleTo(window.get()));
         QVERIFY(window->Menus().Action(TMenuItem::UndoWrite1)->isEnabled());
+    }
+
+    // Write to a Copy... asks for a name in the Save dialog, proposing one beside the file, and writes the
+    // mended file there; the open file stays as it was, with its problems on show.
+    void writesAMendedCopy() {
+        auto window = Open(TChunkBuilder::CutShortWave());
+        const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+        const std::string copy = FDir.File("copy.wav");
+        FMessages.clear();
+        QString proposed;
+        const bool saveShown = RunOnModalDialog(
+            QStringLiteral("SaveDialog"),
+            [&] {
+                WithMendDialog(*window, [](QDialog& dialog) {
+                    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("WriteCopyButton"));
+                    QVERIFY(button);
+                    QCOMPARE(button->text(), QStringLiteral("Write to a &Copy..."));
+                    QVERIFY(!button->isDefault());
+                    button->click();
+                });
+            },
+            [&](QDialog& dialog) {
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                proposed = name->text();
+                name->setText(ShownPath(copy));
+                dialog.done(QDialog::Accepted);
+            });
+        QVERIFY(saveShown);
+        QCOMPARE(proposed, QStringLiteral("input-mended.wav"));
+
+        std::vector<std::uint8_t> mended = original;
+        mended[4] = 56;
+        mended[40] = 20;
+        QCOMPARE(ReadAllBytes(copy), mended);
+        QCOMPARE(ReadAllBytes(FPath), original);
+        QVERIFY(window->Problems()->isVisibleTo(window.get()));
+        QVERIFY(!window->Menus().Action(TMenuItem::UndoWrite1)->isEnabled());
+        QCOMPARE(FMessages.size(), std::size_t{1});
+        QCOMPARE(FMessages[0].Flags, MB_ICONINFORMATION);
+        QVERIFY(FMessages[0].Text.find(copy) != std::string::npos);
     }
 };
 
