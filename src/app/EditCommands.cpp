@@ -14,6 +14,14 @@
 
 namespace {
 
+// Each line after a line break.
+std::string AsLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text.append("\r\n").append(line);
+    return text;
+}
+
 void ShowWriteFailure(const std::string& what, const std::string& path) {
     MsgBox("The " + what + " could not be written into the file:\r\n\"" + path +
                "\"\r\n\r\nThe file may be read-only or in use, or shorter than the bytes to write. "
@@ -186,13 +194,20 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
     reader.FOddPadding = shown.FOddPadding;
     reader.FLenientSizes = true;
     reader.ScanFile(0);
-    const std::vector<TSizeMend> mends = ProposeSizeMends(reader);
+    const TMendPlan plan = PlanSizeMends(reader);
+    const std::vector<TSizeMend>& mends = plan.Mends;
+    const std::vector<std::string> leftOut = LeftOutLines(plan.LeftOut);
     if (mends.empty()) {
-        MsgBox("Every chunk ends where the file or its parent ends: there is no size to mend.",
-               MEND_SIZES_CAPTION, MB_ICONINFORMATION);
+        if (leftOut.empty())
+            MsgBox("Every chunk ends where the file or its parent ends: there is no size to mend.",
+                   MEND_SIZES_CAPTION, MB_ICONINFORMATION);
+        else
+            MsgBox("No size can be mended without a risk to the file. These are left for you:" +
+                       AsLines(leftOut),
+                   MEND_SIZES_CAPTION, MB_ICONINFORMATION);
         return;
     }
-    const TMendChoice choice = dialog.Confirm(Form.CurrentFileName, MendRows(mends));
+    const TMendChoice choice = dialog.Confirm(Form.CurrentFileName, MendRows(mends), leftOut);
     if (choice == TMendChoice::WriteCopy)
         WriteMendedCopy(saveDialog, mends, reader.FBigEndian);
     if (choice != TMendChoice::Write)

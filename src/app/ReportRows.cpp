@@ -28,6 +28,15 @@ std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems) 
     return rows;
 }
 
+std::vector<std::string> LeftOutLines(const std::vector<TLeftOutMend>& leftOut) {
+    std::vector<std::string> lines;
+    lines.reserve(leftOut.size());
+    for (const TLeftOutMend& entry : leftOut)
+        lines.push_back(OffsetText(entry.Mend.ChunkOffset) + " [" + std::string(IdText(entry.Mend.ID)) +
+                        "] should be " + std::to_string(entry.Mend.NewSize) + ": " + entry.Reason);
+    return lines;
+}
+
 std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends) {
     std::vector<TReportRow> rows;
     rows.reserve(mends.size());

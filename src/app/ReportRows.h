@@ -15,3 +15,5 @@ inline constexpr std::size_t SHOWN_PROBLEMS = 1000;
 [[nodiscard]] std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems);
 // Offset, ID, old size, new size, per mend.
 [[nodiscard]] std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends);
+// One line per size the mend plan leaves out: "0x0000003A [JUNK] should be 2: it lies after ...".
+[[nodiscard]] std::vector<std::string> LeftOutLines(const std::vector<TLeftOutMend>& leftOut);

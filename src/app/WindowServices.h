@@ -140,6 +140,8 @@ enum class TMendChoice {
 class IMendSizesDialog {
 public:
     virtual ~IMendSizesDialog() = default;
-    // Shows the sizes about to be written (offset, ID, old size, new size) and asks where to write them.
-    virtual TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) = 0;
+    // Shows the sizes about to be written (offset, ID, old size, new size), and below them the lines of
+    // the sizes left for the user (LeftOut, none to show nothing), and asks where to write them.
+    virtual TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows,
+                                const std::vector<std::string>& leftOut) = 0;
 };

@@ -57,6 +57,13 @@ void TRiffChunkReader::RefreshDefinitions() {
     }
 }
 
+void TRiffChunkReader::ShareDefinitions(const TRiffChunkReader& other) {
+    FDefFileName = other.FDefFileName;
+    FDefinitions = other.FDefinitions;
+    FContainerMemo.Clear();
+    FLastIdKey.reset();
+}
+
 std::string_view SizeSourceName(TSizeSource source) {
     switch (source) {
     case TSizeSource::Ds64:
@@ -174,13 +181,16 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         const std::uint64_t padBy = FLenientSizes || FExactSizes ? chunk.WalkSize : current.Start;
         if (FOddPadding && !chunk.Unpadded && (padBy & 1) != 0)
             ++current.Start;
-        // A pad byte past the end is only missing; data past it grows the container.
-        if (FLenientSizes && chunk.Offset + 8 + chunk.WalkSize > current.Stop)
+        // A pad byte past the end is only missing; data past it grows the container. Only a valid chunk
+        // was read by the lenient rules, which let it run past only where its container may grow.
+        if (FLenientSizes && chunk.IsValid && chunk.Offset + 8 + chunk.WalkSize > current.Stop)
             RunPastStop(current);
         if (chunk.IsContainer && !chunk.Skip) {
             const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize, FFileSize);
+            // A container whose ID is not valid was walked by its header alone: it does not grow.
+            const std::uint64_t outer = chunk.IsValid ? current.Stop : childStop;
             levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
-                              current.Stop, childStop, FChunks.size() - 1});
+                              outer, childStop, FChunks.size() - 1});
         }
     }
 }
@@ -339,11 +349,9 @@ bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
 }
 
 bool TRiffChunkReader::Lands(std::uint64_t end, const TLevel& level) {
-    if (end > level.Outer)
-        return false;
-    const THeaderLikeness likeness = HeaderLikeness(end);
-    // Running past the container's end needs stronger evidence than ending inside it.
-    return end <= level.Stop ? likeness != THeaderLikeness::None : likeness == THeaderLikeness::Fitting;
+    // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
+    // while cutting a chunk whose size is right would lose its data.
+    return end <= level.Outer && HeaderLikeness(end) != THeaderLikeness::None;
 }
 
 TRiffChunkReader::THeaderLikeness TRiffChunkReader::HeaderLikeness(std::uint64_t at) {

@@ -110,6 +110,9 @@ public:
 
     // Re-reads the definitions file if it changed since the last refresh.
     void RefreshDefinitions();
+    // Takes Other's definitions as last read, so that a second reading of the same file does not parse
+    // them again (a refresh still re-reads a file that changed since).
+    void ShareDefinitions(const TRiffChunkReader& other);
     // True when the last refresh refused the definitions file for its size: none of its entries count.
     [[nodiscard]] bool DefinitionsTooLarge() const { return FDefinitions.TooLarge(); }
     [[nodiscard]] const std::shared_ptr<const TProfileSnapshot>& Definitions() const {

@@ -127,6 +127,7 @@ public:
     // Empty when the mends pass together; else why not.
     std::string Check(const std::vector<const TSizeMend*>& mends) {
         TRiffChunkReader exact(FLenient.FFileName, FLenient.FDefFileName);
+        exact.ShareDefinitions(FLenient);
         exact.FBigEndian = FLenient.FBigEndian;
         exact.FOddPadding = FLenient.FOddPadding;
         exact.FExactSizes = true;

@@ -17,7 +17,8 @@ constexpr int WRITE_COPY_RESULT = QDialog::Accepted + 1;
 
 } // namespace
 
-TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) {
+TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::vector<TReportRow>& rows,
+                                        const std::vector<std::string>& leftOut) {
     QDialog dialog(&FOwner);
     dialog.setObjectName(QStringLiteral("MendSizesDialog"));
     dialog.setWindowTitle(QStringLiteral("Mend Sizes"));
@@ -49,6 +50,18 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
     for (int column = 0; column < list->columnCount(); ++column)
         list->resizeColumnToContents(column);
     layout->addWidget(list);
+    if (!leftOut.empty()) {
+        // What the mend would put at risk stays for the user to judge, each with the reason.
+        QStringList lines;
+        for (const std::string& line : leftOut)
+            lines << QString::fromLocal8Bit(line);
+        auto* left = new QLabel(
+            QStringLiteral("Left for you (not written):\n") + lines.join(QLatin1Char('\n')), &dialog);
+        left->setObjectName(QStringLiteral("LeftOut"));
+        left->setWordWrap(true);
+        left->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(left);
+    }
 
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* write = buttons->addButton(QStringLiteral("&Write"), QDialogButtonBox::AcceptRole);

@@ -9,7 +9,8 @@ class QWidget;
 class TQtMendSizesDialog : public IMendSizesDialog {
 public:
     explicit TQtMendSizesDialog(QWidget& owner) : FOwner(owner) {}
-    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override;
+    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows,
+                        const std::vector<std::string>& leftOut) override;
 
 private:
     QWidget& FOwner;

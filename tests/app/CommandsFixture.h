@@ -150,15 +150,18 @@ public:
 
 class FakeMendSizesDialog : public IMendSizesDialog {
 public:
-    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows) override {
+    TMendChoice Confirm(const std::string& fileName, const std::vector<TReportRow>& rows,
+                        const std::vector<std::string>& leftOut) override {
         FileName = fileName;
         Rows = rows;
+        LeftOut = leftOut;
         ++Runs;
         return Answer;
     }
     TMendChoice Answer = TMendChoice::Cancel;
     std::string FileName;
     std::vector<TReportRow> Rows;
+    std::vector<std::string> LeftOut;
     int Runs = 0;
 };
 

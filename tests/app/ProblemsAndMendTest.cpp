@@ -133,6 +133,39 @@ TEST_F(ProblemsAndMendTest, ASoundFileHasNothingToMendOrReport) {
     EXPECT_EQ(FMessages[0].Flags, MB_ICONINFORMATION);
 }
 
+// Sizes the mend would risk the file for are not offered: the dialog lists them apart, with the reason,
+// and alone they are told in a message.
+TEST_F(ProblemsAndMendTest, SizesLeftForTheUserAreShownApartAndNeverWritten) {
+    TChunkBuilder junk;
+    junk.Begin("RIFF", "WAVE").Chunk("data", Zeros(4)).End().Header("id3 ", 500).Raw(Zeros(10));
+    OpenFile(junk.Bytes());
+    FMessages.clear();
+    EditingCommands().MendSizes_Click();
+    EXPECT_EQ(FMendSizesDialog.Runs, 0);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Text,
+              "No size can be mended without a risk to the file. These are left for you:\r\n"
+              "0x00000018 [id3 ] should be 10: it lies after the main form, where bytes "
+              "are reported, never mended");
+    EXPECT_EQ(FileBytes(), junk.Bytes());
+
+    // A zeroed size inside the form is mended; the junk after the form is not.
+    TChunkBuilder both;
+    both.Begin("RIFF", "WAVE").Header("abcd", 0).Raw({1, 2, 3, 4}).Chunk("efgh", {5, 6}).End();
+    both.Raw({'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U'});
+    OpenFile(both.Bytes());
+    FMendSizesDialog.Answer = TMendChoice::Write;
+    EditingCommands().MendSizes_Click();
+    ASSERT_EQ(FMendSizesDialog.Runs, 1);
+    EXPECT_EQ(FMendSizesDialog.Rows, (std::vector<TReportRow>{{{"0x0000000C", "abcd", "0", "4"}}}));
+    EXPECT_EQ(FMendSizesDialog.LeftOut,
+              (std::vector<std::string>{"0x00000022 [JUNK] should be 2: it lies after the main form, where "
+                                        "bytes are reported, never mended"}));
+    std::vector<std::uint8_t> mended = both.Bytes();
+    mended[16] = 4;
+    EXPECT_EQ(FileBytes(), mended) << "only the zeroed size is written";
+}
+
 TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     FMenu.SetChecked(TMenuItem::LenientSizes1, false);
     const auto original = TChunkBuilder::CutShortWave();

@@ -47,7 +47,8 @@ bool IsKnownCaption(const std::string& caption) {
 }
 
 // The scanner's list must be exactly the walk the header rules give: each chunk starts where the one
-// before it at its level ended (after a pad byte when padding is on and that end is odd), a container's
+// before it at its level ended (after a pad byte when padding is on and that end, or for a lenient scan
+// that size, is odd, unless the chunk was read without its missing pad byte), a container's
 // first child right after its sub-type, and every header lies inside its container and the file. A
 // strict scan walks by the headers' sizes alone; a lenient one keeps every valid chunk inside its parent.
 void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPadding, bool lenient) {
@@ -72,8 +73,12 @@ void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPa
         if (!lenient || !chunk.IsValid)
             FUZZ_CHECK(!IsSizeMarked(chunk) && chunk.LongSize == chunk.Size && chunk.WalkSize == chunk.Size,
                        where);
+        FUZZ_CHECK(lenient || !chunk.Unpadded, where);
         level.Next = chunk.Offset + 8 + chunk.WalkSize;
-        if (oddPadding && (level.Next & 1) != 0)
+        // A strict walk pads after an odd position, a lenient one after an odd size; a lenient one
+        // leaves out the pad byte a chunk lacks.
+        const std::uint64_t padBy = lenient ? chunk.WalkSize : level.Next;
+        if (oddPadding && !chunk.Unpadded && (padBy & 1) != 0)
             ++level.Next;
         if (chunk.IsContainer && !chunk.Skip)
             levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.WalkSize, fileSize)});
@@ -184,6 +189,7 @@ TChunkList ReadMended(const TRiffChunkReader& reader, const std::string& mendedB
     const std::string path = State->Dir.File("mended.bin");
     WriteWholeFile(path, mendedBytes);
     TRiffChunkReader exact(path, reader.FDefFileName);
+    exact.ShareDefinitions(reader);
     exact.FBigEndian = reader.FBigEndian;
     exact.FOddPadding = reader.FOddPadding;
     exact.FExactSizes = true;
