@@ -5,6 +5,7 @@
 #include "FormChunkwell.h"
 #include "KsMsgBox.h"
 #include "PlainWindowParts.h"
+#include "SizeMending.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,37 @@ void WriteNestedPlaceholders(const std::string& path, std::uint32_t count) {
     const char header[12] = {'L', 'I', 'S', 'T', '\xFF', '\xFF', '\xFF', '\xFF', 'd', 'e', 'e', 'p'};
     for (std::uint32_t i = 0; i < count; ++i)
         out.write(header, sizeof header);
+}
+
+// A RIFF of Count chunks in runs of 64: one of size 0 before its 6 data bytes, as a tool that zeroed a
+// size leaves it, then 63 of 2 bytes. A lenient scan looks for the next header after each zeroed size
+// and follows the chunks after it to confirm it.
+void WriteZeroedSizes(const std::string& path, std::uint32_t count) {
+    std::ofstream out(path, std::ios::binary);
+    const char zeroed[14] = {'z', 'e', 'r', 'o', 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+    const char good[10] = {'g', 'o', 'o', 'd', 2, 0, 0, 0, 7, 7};
+    std::uint32_t formSize = 4;
+    for (std::uint32_t i = 0; i < count; ++i)
+        formSize += i % 64 == 0 ? sizeof zeroed : sizeof good;
+    const char form[12] = {'R',
+                           'I',
+                           'F',
+                           'F',
+                           static_cast<char>(formSize),
+                           static_cast<char>(formSize >> 8),
+                           static_cast<char>(formSize >> 16),
+                           static_cast<char>(formSize >> 24),
+                           'W',
+                           'A',
+                           'V',
+                           'E'};
+    out.write(form, sizeof form);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % 64 == 0)
+            out.write(zeroed, sizeof zeroed);
+        else
+            out.write(good, sizeof good);
+    }
 }
 
 long PeakMemoryMiB() {
@@ -85,6 +117,20 @@ int main(int argc, char** argv) {
     form.ChunkReader->FFileName = nested;
     const double nestedScan = Best(3, [&] { form.ChunkReader->ScanFile(0); });
     const std::size_t nestedListed = form.ChunkReader->FChunks.size();
+    const std::string zeroed = (dir / "zeroed.bin").string();
+    WriteZeroedSizes(zeroed, chunkCount);
+    form.ChunkReader->FFileName = zeroed;
+    const double zeroedScan = Best(3, [&] { form.ChunkReader->ScanFile(0); });
+    const std::size_t zeroedListed = form.ChunkReader->FChunks.size();
+    // A copy cut three bytes short: its last chunk, the movi list and the form need sizes, proven by a
+    // second, exact reading of the whole file.
+    const std::string cut = (dir / "cut.bin").string();
+    std::filesystem::copy_file(file, cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, fileSize - 3);
+    form.ChunkReader->FFileName = cut;
+    form.ChunkReader->ScanFile(0);
+    std::size_t mendCount = 0;
+    const double mendPlan = Best(3, [&] { mendCount = PlanSizeMends(*form.ChunkReader).Mends.size(); });
     form.ChunkReader->FFileName = file;
     form.ChunkReader->FLenientSizes = false;
     const double scan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
@@ -110,6 +156,10 @@ int main(int argc, char** argv) {
     Report("scan, lenient sizes", lenientScan, baseline);
     std::printf("%-28s %9.1f ms   (%zu lists nested %u deep, each of placeholder size)\n",
                 "scan, nested placeholders", nestedScan * 1000, nestedListed, chunkCount);
+    std::printf("%-28s %9.1f ms   (%zu chunks, one in 64 of size 0 before 6 bytes)\n", "scan, zeroed sizes",
+                zeroedScan * 1000, zeroedListed);
+    std::printf("%-28s %9.1f ms   %6.1fx baseline (%zu mends of a copy cut short)\n",
+                "mend plan with its proof", mendPlan * 1000, mendPlan / baseline, mendCount);
     Report("tree rebuild", rebuild, baseline);
     Report("scan + rebuild", scan + rebuild, baseline);
     Report("tree rebuild, fields on", analysed, baseline);

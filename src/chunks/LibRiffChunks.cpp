@@ -15,12 +15,16 @@ constexpr char SECTION_SKIP[] = "SkipContainers";
 constexpr char SECTION_CODECS[] = "Codecs";
 constexpr char SECTION_SOUND_FORMATS[] = "SoundFmt";
 
-// How far past a chunk's data start, and how many bytes in a whole scan, the search for the next header
-// of a chunk whose size ends where none starts may look; and the links of the chain that confirms one.
+// How far past a chunk's data start, and how many bytes in a whole scan (a fixed amount and more per
+// byte of the file), the search for the next header of a chunk whose size ends where none starts may
+// look; and the links of the chain that confirms one.
 constexpr std::uint64_t SEARCH_WINDOW = 1024 * 1024;
 constexpr std::uint64_t SEARCH_BUDGET = 64 * 1024 * 1024;
+constexpr std::uint64_t SEARCH_BUDGET_PER_BYTE = 4;
+constexpr std::uint32_t FIRST_SEARCH_BLOCK = 256;
 constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
 constexpr int CHAIN_LINKS = 64;
+constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a chain takes
 
 // Values are seen as a profile read with a 260-byte buffer sees them.
 constexpr std::size_t MAX_VALUE_LENGTH = 259;
@@ -96,8 +100,10 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
         }
     } closer{FFile};
     FFile.FPatches = FPatches;
+    FHeaderAt = UINT64_MAX;
     FFileSize = BinaryFileSize(FFile);
-    FSearchBudget = SEARCH_BUDGET;
+    // Linear in the file's size: a large file is searched as thoroughly as a small one.
+    FSearchBudget = SEARCH_BUDGET + SEARCH_BUDGET_PER_BYTE * FFileSize;
     if (FFileSize >= 8)
         ScanRange(startOffset, FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
@@ -105,9 +111,13 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
 
 inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk) {
     // One read of the twelve header bytes; bytes past the end of the file stay zero.
-    std::uint8_t header[12] = {};
-    SeekBinaryFile(FFile, start);
-    ReadBlock(FFile, 12, header);
+    std::uint8_t* header = FHeaderBytes;
+    if (start != FHeaderAt) {
+        std::memset(header, 0, sizeof FHeaderBytes);
+        SeekBinaryFile(FFile, start);
+        ReadBlock(FFile, 12, header);
+        FHeaderAt = start;
+    }
     chunk.Offset = start;
     std::memcpy(chunk.ID, header, 4);
     std::memcpy(chunk.SubID, header + 8, 4);
@@ -133,7 +143,7 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
     // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
     const std::uint64_t end = std::min(stop, FFileSize);
-    std::vector<TLevel> levels{{start, end, level, -1, false, false, end, end, SIZE_MAX}};
+    std::vector<TLevel> levels{{start, end, level, -1, false, false, end, SIZE_MAX}};
     while (!levels.empty()) {
         TLevel& current = levels.back();
         if (current.Start + 8 > current.Stop) {
@@ -190,7 +200,7 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             // A container whose ID is not valid was walked by its header alone: it does not grow.
             const std::uint64_t outer = chunk.IsValid ? current.Stop : childStop;
             levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
-                              outer, childStop, FChunks.size() - 1});
+                              outer, FChunks.size() - 1});
         }
     }
 }
@@ -206,10 +216,12 @@ void TRiffChunkReader::RunPastStop(TLevel& level) const {
 
 bool TRiffChunkReader::EndsGrownWalk(const TRiffChunk& chunk, const TLevel& level) const {
     // Past a short form's end, the next form of a series (an AVI's RIFF AVIX) is no child of it.
-    if (level.Start < level.Declared || level.Container == SIZE_MAX)
+    if (level.Container == SIZE_MAX)
         return false;
+    // Its size is as read until the level is finished.
     const TRiffChunk& form = FChunks[level.Container];
-    return form.Level == 0 && std::memcmp(chunk.ID, form.ID, 4) == 0;
+    return form.Level == 0 && level.Start >= form.Offset + 8 + form.WalkSize &&
+           std::memcmp(chunk.ID, form.ID, 4) == 0;
 }
 
 void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
@@ -341,9 +353,15 @@ bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
     // A pad byte the file or the parent has no room for is told as missing; the size stands.
     if (end == level.Stop || padded == level.Stop || end == FFileSize || padded == FFileSize)
         return end <= level.Outer;
-    if (odd && HeaderLikeness(end) > HeaderLikeness(padded) && Lands(end, level)) {
-        chunk.Unpadded = true;
-        return true;
+    // Most odd chunks have their pad byte: the byte before the next header is looked at only when the
+    // padded position holds no header that fits the file.
+    if (odd) {
+        const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
+        if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
+            Lands(end, level)) {
+            chunk.Unpadded = true;
+            return true;
+        }
     }
     return Lands(padded, level);
 }
@@ -371,27 +389,34 @@ std::optional<std::uint64_t> TRiffChunkReader::FindNextHeader(std::uint64_t from
     // Bounded, so that a crafted file of a million broken chunks still scans in linear time.
     const std::uint64_t last = std::min({level.Stop - 8, from + SEARCH_WINDOW, from + FSearchBudget});
     std::uint8_t block[SEARCH_BLOCK + 8];
-    for (std::uint64_t blockAt = from; blockAt <= last; blockAt += SEARCH_BLOCK) {
+    // The next header mostly lies a few bytes on: the blocks start small and grow.
+    std::uint32_t blockSize = FIRST_SEARCH_BLOCK;
+    for (std::uint64_t blockAt = from; blockAt <= last;
+         blockAt += blockSize, blockSize = std::min(2 * blockSize, SEARCH_BLOCK)) {
         SeekBinaryFile(FFile, blockAt);
-        const std::uint32_t got = ReadBlock(FFile, static_cast<std::uint32_t>(sizeof block), block);
-        for (std::uint32_t i = 0; i + 8 <= got && i < SEARCH_BLOCK && blockAt + i <= last; ++i) {
+        const std::uint32_t got = ReadBlock(FFile, blockSize + 8, block);
+        for (std::uint32_t i = 0; i + 8 <= got && i < blockSize && blockAt + i <= last; ++i) {
             if (!std::all_of(block + i, block + i + 4, [](std::uint8_t b) { return b >= 32 && b <= 126; }))
                 continue;
-            if (HeaderLikeness(blockAt + i) != THeaderLikeness::None && ChainLands(blockAt + i, level.Stop)) {
+            if (ChainLands(blockAt + i, level.Stop)) {
                 FSearchBudget -= std::min(FSearchBudget, blockAt + i - from);
                 return blockAt + i;
             }
         }
     }
-    FSearchBudget -= std::min(FSearchBudget, last >= from ? last - from + 1 : 0);
+    FSearchBudget -= std::min(FSearchBudget, last - from + 1);
     return std::nullopt;
 }
 
 bool TRiffChunkReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
     // A header found by searching counts only when the chunks from it lead, each by its own size, to
-    // the end of the level or of the file: four printable bytes alone turn up in any sample data.
+    // the end of the level or of the file: four printable bytes alone turn up in any sample data. Each
+    // link is paid for from the search budget too.
     std::uint64_t position = at;
     for (int link = 0; link < CHAIN_LINKS; ++link) {
+        if (FSearchBudget < CHAIN_LINK_COST)
+            return false;
+        FSearchBudget -= CHAIN_LINK_COST;
         if (HeaderLikeness(position) == THeaderLikeness::None)
             return false;
         TRiffChunk header{};

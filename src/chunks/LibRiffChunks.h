@@ -155,7 +155,6 @@ private:
         bool Grown = false;               // a child ran past the end the container's size gives
         std::uint64_t Outer = 0;          // how far a child may run past Stop: where the container's
                                           // own level stops
-        std::uint64_t Declared = 0;       // Stop as the container's size gave it
         std::size_t Container = SIZE_MAX; // index in FChunks; SIZE_MAX for the file
     };
     // How much a position looks like the start of a chunk header.
@@ -188,4 +187,8 @@ private:
     bool FLastIdIsContainer = false;
     std::vector<TDs64> FDs64Tables;  // of the RF64/BW64 forms met in the last scan
     std::uint64_t FSearchBudget = 0; // bytes the last scan may still look through for a next header
+    // The header bytes read last and where: the lenient reading looks at the next header before the walk
+    // reaches it.
+    std::uint64_t FHeaderAt = UINT64_MAX;
+    std::uint8_t FHeaderBytes[12] = {};
 };

@@ -147,11 +147,15 @@ public:
             return "the file has changed since it was scanned";
         const std::vector<bool> expected = ExpectedChunks(mended);
         const TChunkList& read = exact.FChunks;
+        // Both lists rise in offset: one pass matches them.
+        auto next = read.begin();
         for (std::size_t index = 0; index < FLenient.FChunks.size(); ++index) {
             if (!expected[index])
                 continue;
             const TRiffChunk& chunk = FLenient.FChunks[index];
-            const TRiffChunk* found = Find(read, chunk.Offset);
+            while (next != read.end() && next->Offset < chunk.Offset)
+                ++next;
+            const TRiffChunk* found = next != read.end() && next->Offset == chunk.Offset ? &*next : nullptr;
             if (!found || found->Level != chunk.Level || std::memcmp(found->ID, chunk.ID, 4) != 0)
                 return "a strict reading after it would not list " + ChunkText(chunk);
             if (found->WalkSize != chunk.WalkSize)
