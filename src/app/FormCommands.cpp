@@ -128,7 +128,12 @@ void TFormCommands::OpenRiffFile(const std::string& path) {
 
 void TFormCommands::ShowProblems() {
     FProblems = FindChunkProblems(*Form.ChunkReader);
-    Services.Problems.ShowProblems(ProblemRows(FProblems));
+    // The sizes a mend would leave out are marked, so that the panel and Mend Sizes agree; a strict scan
+    // reads every size from its header and plans nothing.
+    std::optional<TMendPlan> plan;
+    if (Form.ChunkReader->FLenientSizes && !FProblems.empty())
+        plan = PlanSizeMends(*Form.ChunkReader);
+    Services.Problems.ShowProblems(ProblemRows(FProblems, plan ? &*plan : nullptr));
 }
 
 void TFormCommands::ProblemActivated(std::size_t row) {

@@ -13,13 +13,14 @@ std::string OffsetText(std::uint64_t offset) {
 
 } // namespace
 
-std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems) {
+std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems, const TMendPlan* plan) {
     std::vector<TReportRow> rows;
     const std::size_t shown = std::min(problems.size(), SHOWN_PROBLEMS);
     rows.reserve(shown + 1);
     for (std::size_t i = 0; i < shown; ++i) {
         const TChunkProblem& problem = problems[i];
-        rows.push_back({{OffsetText(problem.Offset), std::string(IdText(problem.ID)), ProblemText(problem)}});
+        rows.push_back({{OffsetText(problem.Offset), std::string(IdText(problem.ID)),
+                         PlannedProblemText(problem, plan)}});
     }
     if (problems.size() > shown)
         rows.push_back({{"", "",

@@ -12,7 +12,8 @@
 inline constexpr std::size_t SHOWN_PROBLEMS = 1000;
 
 // Offset, ID, text, per problem.
-[[nodiscard]] std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems);
+[[nodiscard]] std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems,
+                                                  const TMendPlan* plan = nullptr);
 // Offset, ID, old size, new size, per mend.
 [[nodiscard]] std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends);
 // One line per size the mend plan leaves out: "0x0000003A [JUNK] should be 2: it lies after ...".

@@ -365,6 +365,20 @@ const TLeftOutMend* LeftOutFor(const TMendPlan& plan, const TChunkProblem& probl
     return EntryFor(plan.LeftOut, problem, [](const TLeftOutMend& l) -> const TSizeMend& { return l.Mend; });
 }
 
+const std::string* NotMendedReason(const TMendPlan& plan, const TChunkProblem& problem) {
+    if (!problem.Expected || !IsSizeFault(problem.Kind))
+        return nullptr;
+    const TLeftOutMend* leftOut = LeftOutFor(plan, problem);
+    return leftOut ? &leftOut->Reason : nullptr;
+}
+
+std::string PlannedProblemText(const TChunkProblem& problem, const TMendPlan* plan) {
+    std::string text = ProblemText(problem);
+    if (const std::string* reason = plan ? NotMendedReason(*plan, problem) : nullptr)
+        text.append("; not mended: ").append(*reason);
+    return text;
+}
+
 std::vector<std::uint8_t> EncodeSizeMend(const TSizeMend& mend, bool bigEndian) {
     return EncodeSize(mend.NewSize, mend.FieldWidth, bigEndian);
 }

@@ -80,6 +80,12 @@ inline constexpr std::size_t MAX_MENDS_PROVEN_ONE_BY_ONE = 32;
 // for a ds64 fault the mend of the ds64 field at its offset. Null when the plan has none.
 [[nodiscard]] const TSizeMend* MendFor(const TMendPlan& plan, const TChunkProblem& problem);
 [[nodiscard]] const TLeftOutMend* LeftOutFor(const TMendPlan& plan, const TChunkProblem& problem);
+// Why the plan leaves out the size that Problem says a field should hold; null when Problem is no such
+// size fault or the plan writes that size.
+[[nodiscard]] const std::string* NotMendedReason(const TMendPlan& plan, const TChunkProblem& problem);
+// ProblemText, and for a size the plan (when given) leaves out "; not mended: " and the reason: so every
+// "should be" without that note is what the mend writes.
+[[nodiscard]] std::string PlannedProblemText(const TChunkProblem& problem, const TMendPlan* plan);
 
 // The bytes the mend writes (its NewSize) and the bytes the file holds before it (its OldSize), FieldWidth
 // of them in file order, most significant first when BigEndian is set.

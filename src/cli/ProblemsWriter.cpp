@@ -5,18 +5,6 @@
 #include "KsFormat.h"
 #include "KsText.h"
 
-namespace {
-
-// Why the mend plan leaves the size of Problem out, or null.
-const std::string* NotMendedReason(const TCheckReport& report, const TChunkProblem& problem) {
-    if (!report.Plan || !problem.Expected || !IsSizeFault(problem.Kind))
-        return nullptr;
-    const TLeftOutMend* leftOut = LeftOutFor(*report.Plan, problem);
-    return leftOut ? &leftOut->Reason : nullptr;
-}
-
-} // namespace
-
 TCheckReport CheckFile(const TRiffChunkReader& reader) {
     TCheckReport report{FindChunkProblems(reader), std::nullopt};
     if (reader.FLenientSizes)
@@ -33,10 +21,7 @@ void WriteProblemsText(TOutputSink& out, const TCheckReport& report) {
         buffer.append("0x");
         AppendHex8(buffer, problem.Offset);
         buffer.append(": [").append(IdText(problem.ID)).append("] ");
-        buffer.append(ProblemText(problem));
-        if (const std::string* reason = NotMendedReason(report, problem))
-            buffer.append("; not mended: ").append(*reason);
-        buffer.push_back('\n');
+        buffer.append(PlannedProblemText(problem, report.Plan ? &*report.Plan : nullptr)).push_back('\n');
         out.FlushIfLarge();
     }
 }
@@ -60,7 +45,7 @@ void WriteProblemsJson(TOutputSink& out, const TCheckReport& report) {
         if (problem.Expected)
             buffer.append(ExpectsSize(problem.Kind) ? ",\"expectedSize\":" : ",\"expectedValue\":")
                 .append(std::to_string(*problem.Expected));
-        if (const std::string* reason = NotMendedReason(report, problem)) {
+        if (const std::string* reason = report.Plan ? NotMendedReason(*report.Plan, problem) : nullptr) {
             buffer.append(",\"notMended\":");
             AppendJsonString(buffer, *reason);
         }

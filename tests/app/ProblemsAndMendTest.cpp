@@ -139,6 +139,13 @@ TEST_F(ProblemsAndMendTest, SizesLeftForTheUserAreShownApartAndNeverWritten) {
     TChunkBuilder junk;
     junk.Begin("RIFF", "WAVE").Chunk("data", Zeros(4)).End().Header("id3 ", 500).Raw(Zeros(10));
     OpenFile(junk.Bytes());
+    // The panel says so too, so that its "should be" and the mend agree.
+    const auto leftOutRow = std::find_if(FProblemsPanel.Rows.begin(), FProblemsPanel.Rows.end(),
+                                         [](const TReportRow& row) { return row.Columns.at(1) == "id3 "; });
+    ASSERT_NE(leftOutRow, FProblemsPanel.Rows.end());
+    EXPECT_EQ(leftOutRow->Columns.at(2),
+              "size 500 runs past the end of the file, should be 10; not mended: it "
+              "lies after the main form, where bytes are reported, never mended");
     FMessages.clear();
     EditingCommands().MendSizes_Click();
     EXPECT_EQ(FMendSizesDialog.Runs, 0);
