@@ -25,7 +25,7 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QLabel(
         QStringLiteral(
-            "These sizes make every chunk end where the bytes of the file or of its parent end:\n%1\n\n"
+            "These sizes make every chunk's header agree with where its bytes end:\n%1\n\n"
             "Write them into the file? Undo Write takes each one back. Write to a Copy leaves the file as "
             "it is.")
             .arg(ShownPath(fileName)),
