@@ -418,26 +418,6 @@ TEST_F(MendedFixtures, NeedNoMoreMendingAndPassTheCheck) {
     }
 }
 
-// The directory of PATH that holds an executable Name.
-std::optional<std::string> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-// The count a decoder's line "Key..." gives, as in sox's "Samples read:    160".
-std::optional<long> CountAfter(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
-}
-
 // sox reads the audio of the mended WAVE and AIFF files, no less of it than of the fixture; ffprobe
 // reads at least one packet of every stream of each mended file.
 TEST_F(MendedFixtures, StillDecode) {

@@ -24,17 +24,6 @@
 
 namespace {
 
-std::optional<std::string> FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 std::vector<std::uint8_t> Fixture(const std::string& name) {
     return ReadAllBytes(std::string(CHUNKWELL_TEST_DATA_DIR) + "/" + name);
 }
@@ -126,13 +115,6 @@ TToolRun RunDecoder(const std::string& program, const TTempDir& dir, std::vector
         return RunTool(program.c_str(), dir, args);
     args.insert(args.begin(), {"15", program});
     return RunTool(timeout->c_str(), dir, args);
-}
-
-std::optional<long> CountAfter(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    return std::strtol(text.c_str() + at + key.size(), nullptr, 10);
 }
 
 std::vector<TNamedDecoder> InstalledDecoders() {

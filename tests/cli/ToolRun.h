@@ -24,3 +24,9 @@ struct TToolInput {
 // Runs Exe with Args, its output and errors caught in files of Dir.
 TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
                  const TToolInput& input = {});
+
+// The path of an executable Name on PATH, or nothing when none is installed.
+[[nodiscard]] std::optional<std::string> FindProgram(const std::string& name);
+
+// The count after Key in a tool's output, as in sox's "Samples read:    160"; nothing without Key.
+[[nodiscard]] std::optional<long> CountAfter(const std::string& text, const std::string& key);
