@@ -51,7 +51,7 @@ struct TBrokenFile {
 };
 
 // The broken files, made from the tool-made fixtures of tests/data as the faults are found in the wild,
-// and the soundfonts Debian ships when installed.
+// the cut and streamed fixtures as tools left them, and the soundfonts Debian ships when installed.
 std::vector<TBrokenFile> BrokenFiles() {
     std::vector<TBrokenFile> files;
     {
@@ -91,6 +91,17 @@ std::vector<TBrokenFile> BrokenFiles() {
         PutSize(bytes, FindId(bytes, "COMM") + 4, 0, true);
         files.push_back({"zeroed-comm.aifc", bytes, true});
     }
+    // The files tools left cut short or with placeholder sizes.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(CHUNKWELL_TEST_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() &&
+            (name.find("-pipe-") != std::string::npos || name.find("-truncated-") != std::string::npos))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        files.push_back({name, Fixture(name)});
     for (const char* font :
          {"/usr/share/sounds/sf3/FluidR3Mono_GM.sf3", "/usr/share/sounds/sf3/MuseScore_General.sf3"})
         if (std::filesystem::exists(font))
