@@ -209,12 +209,17 @@ void TFieldDecoder::AppendDescriptionText(std::string& out, const TChunkInfo& in
                                              ? std::string_view(FDescriptions[info.Description])
                                              : std::string_view();
     // Templates were checked when their layout was parsed; one that failed has no record that shows.
+    const std::size_t start = out.size();
     if (info.Kind == KIND_CODEC)
         AppendFormat(out, description, {names.CodecName(ValueText(info.Value))});
     else if (info.Kind == KIND_SOUND_FORMAT)
         AppendFormat(out, description, {names.SoundFormatName(info.Value)});
     else
         out.append(description);
+    if (out.size() - start > MAX_DESCRIPTION_TEXT) {
+        out.resize(start + MAX_DESCRIPTION_TEXT);
+        out.append(DESCRIPTION_CUT_NOTE);
+    }
 }
 
 std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian) {

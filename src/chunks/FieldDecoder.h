@@ -21,6 +21,11 @@
 #include <unordered_map>
 #include <vector>
 
+// A field's description text is cut to this many bytes and then says so: a template's width may ask for
+// a megabyte of blanks, which no one reads in a label.
+inline constexpr std::size_t MAX_DESCRIPTION_TEXT = 64 * 1024;
+inline constexpr char DESCRIPTION_CUT_NOTE[] = " ... (cut at 65536 characters)";
+
 class TFieldDecoder {
 public:
     explicit TFieldDecoder(std::string layoutFileName);

@@ -221,6 +221,21 @@ TEST_F(AnalyseChunk, FaultyTemplateEndsTheRebuildWithAScanError) {
     EXPECT_FALSE(FTree.Updating());
 }
 
+// A template may ask for a megabyte of blanks; the label keeps 64 KiB of them and says it was cut.
+TEST_F(AnalyseChunk, AHugeTemplateWidthIsCutAndSaysSo) {
+    Layouts("[abcd]\n0=1\t11\t%999999999s\n");
+    OpenChunk("abcd", COUNTING);
+    ASSERT_TRUE(FMessages.empty());
+    const std::vector<std::string> labels = FieldLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    const std::size_t description = labels[0].find("1 : ") + 4;
+    ASSERT_EQ(labels[0].substr(0, description), "0x00000014,01:             1 : ");
+    ASSERT_EQ(labels[0].size(),
+              description + MAX_DESCRIPTION_TEXT + std::string(DESCRIPTION_CUT_NOTE).size());
+    EXPECT_EQ(labels[0].substr(description, MAX_DESCRIPTION_TEXT), std::string(MAX_DESCRIPTION_TEXT, ' '));
+    EXPECT_TRUE(labels[0].ends_with(std::string(DESCRIPTION_CUT_NOTE)));
+}
+
 TEST_F(AnalyseChunk, SecondConversionIsAnError) {
     Layouts("[abcd]\n0=1\t11\t%s and %s\n");
     OpenChunk("abcd", COUNTING);
