@@ -1,12 +1,21 @@
 #include "ErrorReport.h"
 
+#include "KsFormat.h"
 #include "KsMsgBox.h"
+
+#include <new>
 
 std::string ErrorReportText(std::string message) {
     // Bytes compare unsigned, so letters of any code page get the full stop too.
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         message += '.';
     return message;
+}
+
+std::string ScanFailureText(const std::exception& error, std::size_t chunksListed) {
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return Format("not enough memory to list more than %u chunks", {std::uint64_t{chunksListed}});
+    return error.what();
 }
 
 void ReportUncaughtError(const std::exception& error, const std::string& applicationTitle) {

@@ -1,5 +1,6 @@
 #include "FormChunkwell.h"
 
+#include "ErrorReport.h"
 #include "KsFormat.h"
 #include "KsIdMap.h"
 #include "KsMsgBox.h"
@@ -102,7 +103,8 @@ bool TFormChunkwell::OpenRiffFile(const std::string& path) {
         ScanAndBuild(path);
         return true;
     } catch (const std::exception& error) {
-        MsgBox(ScanErrorText(path, error.what()), "RIFF Scan Error", MB_ICONERROR);
+        MsgBox(ScanErrorText(path, ScanFailureText(error, ChunkReader->FChunks.size())), "RIFF Scan Error",
+               MB_ICONERROR);
         if (!FTreeShowsList)
             ShowScannedPart();
         return false;

@@ -1,6 +1,7 @@
 #include "EditTool.h"
 
 #include "ChunkEdits.h"
+#include "ErrorReport.h"
 #include "FieldDecoder.h"
 #include "FormChunkwell.h"
 #include "KsFile.h"
@@ -145,7 +146,8 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     try {
         form.ScanAndBuild(options.FileName);
     } catch (const std::exception& error) {
-        err << TOOL << "scan failed: " << OneLine(error.what()) << '\n';
+        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size()))
+            << '\n';
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "MendTool.h"
 
+#include "ErrorReport.h"
 #include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFileCopy.h"
@@ -131,7 +132,8 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     try {
         form.ScanAndBuild(options.FileName);
     } catch (const std::exception& error) {
-        err << TOOL << "scan failed: " << OneLine(error.what()) << '\n';
+        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size()))
+            << '\n';
         return 1;
     }
 

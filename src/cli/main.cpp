@@ -4,6 +4,7 @@
 #include "DumpInput.h"
 #include "DumpOptions.h"
 #include "DumpWriter.h"
+#include "ErrorReport.h"
 #include "ProblemsWriter.h"
 #include "ToolSupport.h"
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
         detectedForm = form.DetectByteOrder(input.ScanPath());
         form.ScanAndBuild(input.ScanPath());
     } catch (const std::exception& error) {
-        std::cerr << "chunkwell-dump: scan failed: " << OneLine(error.what()) << '\n';
+        std::cerr << "chunkwell-dump: scan failed: "
+                  << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size())) << '\n';
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "CommandsFixture.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -7,17 +8,20 @@ namespace {
 // A scan that lists the first Kept chunks of the file and then fails, as running out of memory would.
 class FailingReader : public TRiffChunkReader {
 public:
-    FailingReader(std::string definitions, std::size_t kept)
-        : TRiffChunkReader("", std::move(definitions)), FKept(kept) {}
+    FailingReader(std::string definitions, std::size_t kept, bool outOfMemory = false)
+        : TRiffChunkReader("", std::move(definitions)), FKept(kept), FOutOfMemory(outOfMemory) {}
     std::int32_t ScanFile(std::uint64_t startOffset) override {
         TRiffChunkReader::ScanFile(startOffset);
         if (FChunks.size() > FKept)
             FChunks.resize(FKept);
+        if (FOutOfMemory)
+            throw std::bad_alloc();
         throw std::runtime_error("Out of memory");
     }
 
 private:
     std::size_t FKept;
+    bool FOutOfMemory;
 };
 
 class ScanErrorTest : public CommandsFixture {
@@ -54,6 +58,17 @@ TEST_F(ScanErrorTest, ReportsThePathAndTheErrorInQuotes) {
     EXPECT_EQ(FMessages[0].Flags, MB_ICONERROR);
     EXPECT_EQ(FStatus.Text(PANEL_PATH), path);
     EXPECT_EQ(Form().CurrentFileName, path);
+}
+
+// Running out of memory is said in words, with how far the list got, not as "std::bad_alloc".
+TEST_F(ScanErrorTest, OutOfMemoryIsSaidInWords) {
+    Form().ChunkReader = std::make_unique<FailingReader>(FDir.File("RiffDef.ini"), 2, true);
+    const std::string path = FDir.Write("broken.wav", SmallWave());
+    EXPECT_FALSE(Form().OpenRiffFile(path));
+    ASSERT_FALSE(FMessages.empty());
+    EXPECT_EQ(FMessages[0].Text, "The following error occured during chunk scanning of this file:\r\n\"" +
+                                     path + "\"\r\n\r\n\"not enough memory to list more than 2 chunks\"");
+    EXPECT_EQ(FStatus.Text(PANEL_COUNT), "Chunks: 2");
 }
 
 TEST_F(ScanErrorTest, ShowsTheChunksScannedBeforeTheFailure) {
