@@ -226,6 +226,10 @@ std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info
     TBinaryFile file;
     if (!OpenBinaryFile(fileName, file, FILE_MODE_WRITE))
         return 0;
+    // A field the file no longer holds whole is not written in part: the bytes it does hold stay.
+    std::uint8_t bytes[4];
+    if (info.Offset + EncodeValue(info.Size, info.Value, bigEndian, bytes) > BinaryFileSize(file))
+        return 0;
     SeekBinaryFile(file, info.Offset);
     return WriteValue(file, info.Size, info.Value, bigEndian);
 }

@@ -339,6 +339,8 @@ TEST_F(EditChunk, ReportsAWriteThatFailsAfterTheRefresh) {
     const Case cases[] = {
         {"header past the end", NODE_DATA, 40},
         {"field past the end", NODE_ALIGN_LOW, 32},
+        // The 4-byte sample rate at 24 in a file of 27 bytes: none of its 3 bytes there is written.
+        {"field partly past the end", NODE_RATE, 27},
     };
     for (const Case& c : cases) {
         OpenFile(SmallWave());
