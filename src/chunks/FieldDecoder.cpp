@@ -231,7 +231,8 @@ std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info
     if (info.Offset + EncodeValue(info.Size, info.Value, bigEndian, bytes) > BinaryFileSize(file))
         return 0;
     SeekBinaryFile(file, info.Offset);
-    return WriteValue(file, info.Size, info.Value, bigEndian);
+    const std::uint32_t written = WriteValue(file, info.Size, info.Value, bigEndian);
+    return FlushAndCloseBinaryFile(file) ? written : 0;
 }
 
 std::vector<std::uint8_t> FieldValueBytes(const TChunkInfo& info, bool bigEndian) {

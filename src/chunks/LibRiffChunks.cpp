@@ -505,5 +505,5 @@ bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk, unsigned parts) {
         if (WriteBlock(FFile, 4, header + start) != 4)
             return false;
     }
-    return true;
+    return FlushAndCloseBinaryFile(FFile);
 }

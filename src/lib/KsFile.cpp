@@ -202,6 +202,20 @@ void CloseBinaryFile(TBinaryFile& f) {
     DropBuffer(f);
 }
 
+bool FlushAndCloseBinaryFile(TBinaryFile& f) {
+    if (f.FHandle < 0)
+        return false;
+    int synced;
+    do
+        synced = fsync(f.FHandle);
+    while (synced != 0 && errno == EINTR);
+    const int handle = f.FHandle;
+    f.FHandle = -1;
+    CloseBinaryFile(f);
+    // A close interrupted by a signal has still released the handle on Linux: it is not retried.
+    return close(handle) == 0 && synced == 0;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName, std::uint64_t offset,
                                                      std::uint32_t count) {
     TBinaryFile file;
@@ -228,6 +242,6 @@ TReplaceResult ReplaceBytesAt(const std::string& fileName, std::uint64_t offset,
     if (held != expected)
         return TReplaceResult::Differs;
     SeekBinaryFile(file, offset);
-    return WriteBlock(file, count, replacement.data()) == count ? TReplaceResult::Replaced
-                                                                : TReplaceResult::Failed;
+    const bool written = WriteBlock(file, count, replacement.data()) == count;
+    return FlushAndCloseBinaryFile(file) && written ? TReplaceResult::Replaced : TReplaceResult::Failed;
 }

@@ -76,6 +76,9 @@ std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, 
 // The bytes WriteValue writes for a field of Len bytes, in file order; returns how many (at most 4).
 std::uint32_t EncodeValue(std::uint8_t len, std::uint32_t value, bool bigEndian, std::uint8_t (&bytes)[4]);
 void CloseBinaryFile(TBinaryFile& f);
+// Flushes the file's writes to its storage and closes it; false when either fails, so that a write is
+// never reported done before the system has it. The file is closed either way.
+[[nodiscard]] bool FlushAndCloseBinaryFile(TBinaryFile& f);
 
 // Count bytes at Offset of FileName, the file opened and closed again; nothing when the file cannot be
 // read or ends before them.

@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, WriteChunkInfoTest,
                          ::testing::Values(TWriteCase{false, 2, 0, true, {0x78, 0x56, 0, 0}},
                                            TWriteCase{true, 2, 0, true, {0x56, 0x78, 0, 0}},
                                            TWriteCase{false, 0, 0, false, {0, 0, 0, 0}},
-                                           // Partly past the end: only the bytes that exist.
-                                           TWriteCase{false, 4, 2, true, {0, 0, 0x78, 0x56}},
+                                           // Partly past the end: refused, not written in part.
+                                           TWriteCase{false, 4, 2, false, {0, 0, 0, 0}},
                                            TWriteCase{false, 4, 4, false, {0, 0, 0, 0}}));
 
 TEST_F(AnalyseChunk, WriteChunkInfoFailsOnAFileThatCannotBeOpened) {

@@ -94,6 +94,21 @@ TEST(BinaryFile, ReplacesBytesOnlyWhereTheFileHoldsTheExpectedOnes) {
     EXPECT_EQ(ReadBytesAt(path, 4, 2), std::nullopt);
 }
 
+// A write is reported done only once flushed and closed; a file that is not open cannot be.
+TEST(BinaryFile, FlushAndCloseReportsAndClosesEitherWay) {
+    TTempDir dir;
+    const std::string path = dir.Write("f.bin", {1, 2, 3});
+    TBinaryFile file;
+    ASSERT_TRUE(OpenBinaryFile(path, file, FILE_MODE_READ_WRITE));
+    const std::uint8_t byte = 9;
+    SeekBinaryFile(file, 1);
+    ASSERT_EQ(WriteBlock(file, 1, &byte), 1u);
+    EXPECT_TRUE(FlushAndCloseBinaryFile(file));
+    EXPECT_EQ(file.FHandle, -1);
+    EXPECT_FALSE(FlushAndCloseBinaryFile(file)) << "closed already";
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 3}));
+}
+
 TEST(BinaryFile, OpenRefusesMissingPathsAndDirectories) {
     TTempDir dir;
     TBinaryFile file;
