@@ -165,6 +165,14 @@ public:
         for (const TSizeMend* mend : mends)
             if (std::string fault = CheckField(*mend, read, expected); !fault.empty())
                 return fault;
+        if (const std::string cut = CheckInsideParents(read, expected, FLenient.FChunks); !cut.empty())
+            return cut;
+        // The sizes a ds64 chunk holds are judged against the file by the problem check alone.
+        const bool writesDs64 = std::any_of(mends.begin(), mends.end(), [](const TSizeMend* mend) {
+            return mend->FieldWidth == DS64_SIZE_WIDTH;
+        });
+        if (!writesDs64)
+            return {};
         for (const TChunkProblem& problem : FindChunkProblems(exact)) {
             if (!IsSizeFault(problem.Kind) || !problem.Chunk)
                 continue;
@@ -210,6 +218,34 @@ private:
                 expected[index] = true;
         }
         return expected;
+    }
+
+    // Every chunk the exact reading shares with the lenient one must lie inside the chunk around it and
+    // the file, as the lenient reading read it: else a mend would cut it or let it swallow its parent's
+    // sibling. Both lists rise in offset.
+    std::string CheckInsideParents(const TChunkList& read, const std::vector<bool>& expected,
+                                   const TChunkList& lenient) const {
+        struct TOpen {
+            std::int32_t Level;
+            std::uint64_t End;
+        };
+        std::vector<TOpen> open;
+        auto next = lenient.begin();
+        for (const TRiffChunk& chunk : read) {
+            while (!open.empty() && open.back().Level >= chunk.Level)
+                open.pop_back();
+            const std::uint64_t end = chunk.Offset + 8 + chunk.WalkSize;
+            const std::uint64_t room = open.empty() ? FLenient.FFileSize : open.back().End;
+            while (next != lenient.end() && next->Offset < chunk.Offset)
+                ++next;
+            const bool shared = next != lenient.end() && next->Offset == chunk.Offset &&
+                                expected[static_cast<std::size_t>(next - lenient.begin())];
+            if (shared && end > room)
+                return "after it " + ChunkText(chunk) + " would run past the chunk around it or the file";
+            if (chunk.IsContainer && !chunk.Skip)
+                open.push_back({chunk.Level, std::min(end, room)});
+        }
+        return {};
     }
 
     bool IsExpected(std::uint64_t offset, const std::vector<bool>& expected) const {
