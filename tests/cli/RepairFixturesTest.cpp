@@ -119,12 +119,13 @@ struct TNamedDecoder {
     TDecoder Decode;
 };
 
-// A decoder run that ends within 15 seconds: sox 14.4 loops forever on an AIFF-C whose COMM size is 0.
-TToolRun RunDecoder(const std::string& program, const TTempDir& dir, std::vector<std::string> args) {
+// A decoder run that ends within Seconds: sox 14.4 loops forever on an AIFF-C whose COMM size is 0.
+TToolRun RunDecoder(const std::string& program, const TTempDir& dir, std::vector<std::string> args,
+                    const char* seconds = "5") {
     static const std::optional<std::string> timeout = FindProgram("timeout");
     if (!timeout)
         return RunTool(program.c_str(), dir, args);
-    args.insert(args.begin(), {"15", program});
+    args.insert(args.begin(), {seconds, program});
     return RunTool(timeout->c_str(), dir, args);
 }
 
@@ -176,9 +177,9 @@ std::vector<TNamedDecoder> InstalledDecoders() {
              [fluidsynth](const TTempDir& dir, const std::string& path) -> std::optional<long> {
                  // Renders a MIDI file with the font; a font it cannot load leaves silence and says so.
                  const std::string midi = std::string(CHUNKWELL_TEST_DATA_DIR) + "/abc2midi-two-voices.mid";
-                 const TToolRun run =
-                     RunDecoder(*fluidsynth, dir,
-                                {"-n", "-i", "-q", "-F", dir.File("render.raw"), "-T", "raw", path, midi});
+                 const TToolRun run = RunDecoder(
+                     *fluidsynth, dir,
+                     {"-n", "-i", "-q", "-F", dir.File("render.raw"), "-T", "raw", path, midi}, "60");
                  if (run.ExitCode != 0 || run.Err.find("Failed to load") != std::string::npos)
                      return std::nullopt;
                  const std::vector<std::uint8_t> audio = ReadAllBytes(dir.File("render.raw"));
