@@ -237,13 +237,15 @@ void TProblemFinder::CheckFormSize(std::uint32_t index) {
     // An RF64/BW64 form takes its size from its ds64 chunk, where it is judged.
     if (IsDs64FormId(form.ID) && form.Size == PLACEHOLDER_SIZE)
         return;
-    // Even a pad byte after an odd size is wrong here: the form's children are padded inside it, so its
-    // size is even and the file ends where the form does.
+    // Read by the bytes, a form is judged by what it was read to hold; the bytes after a form that holds
+    // its children are told as trailing chunks or unlisted bytes.
     if (FReadsSizes) {
         if (form.SizeSource != TSizeSource::Header && form.SizeSource != TSizeSource::Ds64)
             Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, form.WalkSize);
         return;
     }
+    // Even a pad byte after an odd size is wrong here: the form's children are padded inside it, so its
+    // size is even and the file ends where the form does.
     const std::uint64_t expected = RoomBefore(form.Offset, FFileSize);
     if (form.LongSize != expected)
         Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, expected);

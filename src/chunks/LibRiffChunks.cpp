@@ -331,19 +331,14 @@ std::uint64_t TRiffChunkReader::OwnEnd(const TRiffChunk& chunk) const {
 bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
     if (at >= stop)
         return false;
-    std::uint8_t head[16] = {};
-    SeekBinaryFile(FFile, at);
-    const std::uint32_t got =
-        ReadBlock(FFile, static_cast<std::uint32_t>(std::min<std::uint64_t>(16, stop - at)), head);
-    if (std::all_of(head, head + got, [](std::uint8_t b) { return b == 0; }))
+    TRiffChunk header{};
+    ReadHeader(at, header);
+    // The twelve header bytes as far as the parent holds them; those past the file read as zero.
+    const std::uint64_t held = std::min<std::uint64_t>(12, stop - at);
+    const bool zero = std::all_of(FHeaderBytes, FHeaderBytes + held, [](std::uint8_t b) { return b == 0; });
+    if (zero)
         return true;
-    if (got < 8)
-        return false;
-    const std::uint32_t size = FBigEndian ? (std::uint32_t{head[4]} << 24 | std::uint32_t{head[5]} << 16 |
-                                             std::uint32_t{head[6]} << 8 | head[7])
-                                          : (std::uint32_t{head[7]} << 24 | std::uint32_t{head[6]} << 16 |
-                                             std::uint32_t{head[5]} << 8 | head[4]);
-    return size == PLACEHOLDER_SIZE || size <= stop - at - 8;
+    return held >= 8 && (header.Size == PLACEHOLDER_SIZE || header.Size <= stop - at - 8);
 }
 
 bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {

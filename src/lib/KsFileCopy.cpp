@@ -1,9 +1,9 @@
 #include "KsFileCopy.h"
 
+#include "KsFileReplace.h"
 #include "KsFormat.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -54,32 +54,6 @@ private:
     std::string FName;
     bool FKept = false;
 };
-
-// Writing to a symbolic link must replace the file it points to, not the link.
-std::string ResolvedTarget(const std::string& target) {
-    char* resolved = realpath(target.c_str(), nullptr);
-    if (!resolved)
-        return target;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Durability of the rename only: the copy is in place whether or not this succeeds.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
 
 // Writes all of Count bytes at Offset; the error number, or 0.
 int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
@@ -175,9 +149,7 @@ TCopyResult WriteReplacedCopy(const std::string& source, const std::string& targ
             return Failure(TCopyOutcome::SameFile, 0);
     }
 
-    // Beside the destination, since rename only replaces atomically within one file system.
-    const std::size_t nameStart = destination.rfind('/') + 1; // 0 without a folder
-    std::string name = destination.substr(0, nameStart) + "." + destination.substr(nameStart) + ".XXXXXX";
+    std::string name = TemporaryPatternBeside(destination);
     TDescriptor out(mkostemp(name.data(), O_CLOEXEC));
     if (out.Get() < 0)
         return Failure(TCopyOutcome::WriteFailed, errno);

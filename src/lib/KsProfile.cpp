@@ -1,5 +1,7 @@
 #include "KsProfile.h"
 
+#include "KsFileReplace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -181,31 +183,8 @@ mode_t ProcessUmask() {
     return static_cast<mode_t>(mask);
 }
 
-// Writing through a symbolic link must change the file it points to, not replace the link.
-std::string ResolvedTarget(const std::string& fileName) {
-    char* resolved = realpath(fileName.c_str(), nullptr);
-    if (!resolved)
-        return fileName;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-// Durability of the rename only; the new contents are in place whether or not this succeeds.
-void SyncDirectory(const std::string& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
 bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) {
-    const std::size_t slash = target.rfind('/');
-    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Beside the target, since rename only replaces atomically within one file system.
-    std::string temporary = prefix + "." + base + ".XXXXXX";
+    std::string temporary = TemporaryPatternBeside(target);
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
@@ -218,9 +197,7 @@ bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) 
         unlink(temporary.c_str());
         return false;
     }
-    SyncDirectory(prefix.empty() ? std::string(".")
-                  : slash == 0   ? std::string("/")
-                                 : target.substr(0, slash));
+    SyncFolder(FolderOf(target));
     return true;
 }
 

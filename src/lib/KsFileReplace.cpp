@@ -1,0 +1,34 @@
+#include "KsFileReplace.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::string ResolvedTarget(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string TemporaryPatternBeside(const std::string& target) {
+    const std::size_t nameStart = target.rfind('/') + 1; // 0 without a folder
+    return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}

@@ -1,0 +1,16 @@
+// The pieces of replacing a file by a new one written beside it and renamed over it, so that the old
+// name never shows a half-written file: shared by the settings file and the mended copy.
+#pragma once
+
+#include <string>
+
+// The file a path names, a symbolic link followed to its target (so that writing through the link
+// changes that file, not the link); the path itself when it cannot be resolved.
+[[nodiscard]] std::string ResolvedTarget(const std::string& path);
+// A mkstemp pattern for the temporary file beside Target: ".NAME.XXXXXX" in Target's folder, since
+// rename only replaces atomically within one file system.
+[[nodiscard]] std::string TemporaryPatternBeside(const std::string& target);
+// The folder that holds Path: "." without a slash, "/" for a path in the root.
+[[nodiscard]] std::string FolderOf(const std::string& path);
+// Makes a rename in Folder durable; the new file is in place whether or not this succeeds.
+void SyncFolder(const std::string& folder);
