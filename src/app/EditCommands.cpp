@@ -29,6 +29,26 @@ void ShowWriteFailure(const std::string& what, const std::string& path) {
            "Write Failure", MB_ICONWARNING);
 }
 
+// Why a write of the scanned file was refused, after "... was not <action>: ".
+std::string ChangedFileReason(TReplaceResult result) {
+    return result == TReplaceResult::OtherFile
+               ? "the file is no longer the one that was scanned: another file was put under its name, or "
+                 "its size changed. Reanalyse File (F5) shows what it holds now."
+               : "the file has changed there since, and writing would overwrite that change.";
+}
+
+// A header or field edit the file refused: a write failure as before, or a file changed since the scan.
+void ShowEditRefusal(TReplaceResult result, const std::string& what, std::uint64_t offset,
+                     const std::string& path) {
+    if (result == TReplaceResult::Failed) {
+        ShowWriteFailure(what, path);
+        return;
+    }
+    MsgBox(Format("The %s at offset %s%.8x was not written into the file:\r\n\"%s\"\r\n\r\nThe reason: %s",
+                  {what, "0x", offset, path, ChangedFileReason(result)}),
+           "Write Failure", MB_ICONWARNING);
+}
+
 void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, const std::string& path) {
     const char* action = undo ? "undone" : "redone";
     const char* caption = undo ? "Undo Write" : "Redo Write";
@@ -37,10 +57,26 @@ void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, 
                       "writing the bytes back would overwrite that change.",
                       {"0x", offset, action}),
                caption, MB_ICONWARNING);
+    else if (result == TReplaceResult::OtherFile)
+        MsgBox(Format("The write at offset %s%.8x was not %s: %s",
+                      {"0x", offset, action, ChangedFileReason(result)}),
+               caption, MB_ICONWARNING);
     else
         MsgBox(Format("The write at offset %s%.8x was not %s: the file could not be written:\r\n\"%s\"",
                       {"0x", offset, action, path}),
                caption, MB_ICONWARNING);
+}
+
+// Why a mend was not written, to follow "could not be written".
+const char* MendRefusalReason(TReplaceResult result) {
+    switch (result) {
+    case TReplaceResult::Differs:
+        return ": the file has changed there since it was scanned";
+    case TReplaceResult::OtherFile:
+        return ": the file is no longer the one that was scanned";
+    default:
+        return "";
+    }
 }
 
 // A reason as a sentence of its own: a capital first letter and a full stop.
@@ -82,45 +118,43 @@ void TEditCommands::EditChunk_Click() {
 }
 
 void TEditCommands::EditHeader(TRiffChunk& chunk) {
+    // The editor changes the record; the write needs the header as the scan read it.
+    const TRiffChunk asRead = chunk;
     unsigned parts = 0;
     if (!EditChunkHeader(Editors, "Chunk Editor", chunk, parts))
         return;
+    const std::uint64_t offset = asRead.Offset;
+    TRiffChunkReader& reader = *Form.ChunkReader;
+    const TByteReplacement change = reader.HeaderChange(asRead, chunk, parts);
+    const TReplaceResult result = reader.WriteChange(change);
+    Record({TWriteKind::Header, offset, offset}, change, result);
     // The rescan replaces the chunk list, and with it the record.
-    const std::uint64_t offset = chunk.Offset;
-    bool written = false;
-    RecordWrite({TWriteKind::Header, offset, offset}, HeaderLength(chunk),
-                [&] { written = Form.ChunkReader->WriteChunkHeader(chunk, parts); });
     FReanalyseAt(offset);
-    if (!written)
-        ShowWriteFailure("chunk header", Form.CurrentFileName);
+    if (result != TReplaceResult::Replaced)
+        ShowEditRefusal(result, "chunk header", offset, Form.CurrentFileName);
 }
 
 void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
     const TNodeId chunkNode = Chunk_Tree.Parent(fieldNode);
     const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode));
+    const TChunkInfo asRead = info;
     if (!chunk || !EditChunkInfo(Editors, "Chunk Info Editor", info))
         return;
     const std::uint32_t position = Chunk_Tree.Row(fieldNode);
-    const std::vector<std::uint8_t> expected = FieldValueBytes(info, Menu.Checked(TMenuItem::BigEndian1));
-    const auto after =
-        RecordWrite({TWriteKind::Field, info.Offset, chunk->Offset, position},
-                    static_cast<std::uint32_t>(expected.size()), [&] { Form.WriteChunkInfo(info); });
+    const TReplaceResult result = Form.WriteChunkInfo(asRead, info);
+    Record(
+        {TWriteKind::Field, asRead.Offset, chunk->Offset, position},
+        FieldChange(asRead, info, Form.ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1)),
+        result);
     RefreshFields(chunkNode, position);
-    if (after != expected)
-        ShowWriteFailure("field value", Form.CurrentFileName);
+    if (result != TReplaceResult::Replaced)
+        ShowEditRefusal(result, "field value", asRead.Offset, Form.CurrentFileName);
 }
 
-std::optional<std::vector<std::uint8_t>> TEditCommands::RecordWrite(const TWritePlace& place,
-                                                                    std::uint32_t length,
-                                                                    const std::function<void()>& write) {
-    const std::string& path = Form.CurrentFileName;
-    const auto before = ReadBytesAt(path, place.Offset, length);
-    write();
-    auto after = ReadBytesAt(path, place.Offset, length);
-    if (before && after && *before != *after)
-        FHistory.Add({place, *before, *after});
+void TEditCommands::Record(const TWritePlace& place, const TByteReplacement& change, TReplaceResult result) {
+    if (result == TReplaceResult::Replaced && change.Expected != change.Replacement)
+        FHistory.Add({place, change.Expected, change.Replacement});
     ShowHistoryState();
-    return after;
 }
 
 void TEditCommands::RefreshFields(TNodeId chunkNode, std::uint32_t position) {
@@ -150,8 +184,7 @@ void TEditCommands::StepHistory(bool undo) {
     const TWriteRecord step = *record;
     const std::vector<std::uint8_t>& expected = undo ? step.After : step.Before;
     const std::vector<std::uint8_t>& replacement = undo ? step.Before : step.After;
-    const TReplaceResult result =
-        ReplaceBytesAt(Form.CurrentFileName, step.Place.Offset, expected, replacement);
+    const TReplaceResult result = Form.ChunkReader->WriteChange({step.Place.Offset, expected, replacement});
     if (result == TReplaceResult::Replaced) {
         if (undo)
             FHistory.Undone();
@@ -212,7 +245,7 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
         WriteMendedCopy(saveDialog, mends, reader.FBigEndian);
     if (choice != TMendChoice::Write)
         return;
-    const std::vector<TMendWrite> writes = WriteSizeMends(Form.CurrentFileName, mends, reader.FBigEndian);
+    const std::vector<TMendWrite> writes = WriteSizeMends(reader, mends);
     for (const TMendWrite& write : writes)
         if (write.Result == TReplaceResult::Replaced)
             FHistory.Add(write.Record);
@@ -222,10 +255,7 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
         const std::uint64_t offset = writes.empty() ? 0 : writes.back().Record.Place.Offset;
         MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
                       "written either. Undo Write takes back those that were.",
-                      {"0x", offset,
-                       !writes.empty() && writes.back().Result == TReplaceResult::Differs
-                           ? ": the file has changed there since it was scanned"
-                           : ""}),
+                      {"0x", offset, writes.empty() ? "" : MendRefusalReason(writes.back().Result)}),
                MEND_SIZES_CAPTION, MB_ICONWARNING);
     }
 }
@@ -253,7 +283,7 @@ void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<T
 }
 
 void TEditCommands::FileScanned() {
-    FHistory.Bind(Form.CurrentFileName, FileSizeByName(Form.CurrentFileName));
+    FHistory.Bind(Form.CurrentFileName, Form.ChunkReader->ScannedFile());
     ShowHistoryState();
 }
 

@@ -38,9 +38,8 @@ private:
     void EditHeader(TRiffChunk& chunk);
     void WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends, bool bigEndian);
     void EditField(TChunkInfo& info, TNodeId fieldNode);
-    // Runs Write and records what it changed in the range. Returns the bytes the range holds after it.
-    std::optional<std::vector<std::uint8_t>> RecordWrite(const TWritePlace& place, std::uint32_t length,
-                                                         const std::function<void()>& write);
+    // Adds a change that was written and changed a byte to the history.
+    void Record(const TWritePlace& place, const TByteReplacement& change, TReplaceResult result);
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).
     void RefreshFields(TNodeId chunkNode, std::uint32_t position);

@@ -295,6 +295,8 @@ std::size_t TFormChunkwell::CountFields() {
     return fields;
 }
 
-bool TFormChunkwell::WriteChunkInfo(const TChunkInfo& info) {
-    return ::WriteChunkInfo(CurrentFileName, info, Menu.Checked(TMenuItem::BigEndian1)) > 0;
+TReplaceResult TFormChunkwell::WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited) {
+    const TByteReplacement change =
+        FieldChange(asRead, edited, ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1));
+    return change.Expected.empty() ? TReplaceResult::Failed : ChunkReader->WriteChange(change);
 }

@@ -70,9 +70,9 @@ public:
     bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
     // The label of a decoded field, as its node shows it.
     void AppendFieldLabel(std::string& out, const TChunkInfo& info) const;
-    // Writes Info's value into CurrentFileName in the byte order of the Big Endian option; true when at
-    // least one byte was written.
-    bool WriteChunkInfo(const TChunkInfo& info);
+    // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file, in
+    // the byte order of the Big Endian option. A field of width 0 is not written (Failed).
+    TReplaceResult WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
     [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 

@@ -1,14 +1,14 @@
 #include "MendWrites.h"
 
-std::vector<TMendWrite> WriteSizeMends(const std::string& fileName, const std::vector<TSizeMend>& mends,
-                                       bool bigEndian) {
+std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::vector<TSizeMend>& mends) {
+    const bool bigEndian = scan.ScannedBigEndian();
     std::vector<TMendWrite> writes;
     for (const TSizeMend& mend : mends) {
         TMendWrite& write = writes.emplace_back();
         write.Record = {{TWriteKind::Header, mend.FieldOffset, mend.ChunkOffset},
                         EncodeOldSize(mend, bigEndian),
                         EncodeSizeMend(mend, bigEndian)};
-        write.Result = ReplaceBytesAt(fileName, mend.FieldOffset, write.Record.Before, write.Record.After);
+        write.Result = scan.WriteChange({mend.FieldOffset, write.Record.Before, write.Record.After});
         if (write.Result != TReplaceResult::Replaced)
             break;
     }

@@ -22,11 +22,12 @@ struct TMendWrite {
     TWriteRecord Record; // Before: the old size's bytes, After: the new size's bytes
 };
 
-// Writes Mends in their order into FileName, the sizes in the byte order given (the scan's). Stops at
-// the first write that is not Replaced: the result holds one entry per mend tried, so a failure is its
-// last entry and the mends after it were not tried; the writes before it stay in the file.
-[[nodiscard]] std::vector<TMendWrite> WriteSizeMends(const std::string& fileName,
-                                                     const std::vector<TSizeMend>& mends, bool bigEndian);
+// Writes Mends, proposed from Scan, in their order into the file Scan read, the sizes in its byte order;
+// none lands in another file put under its name since. Stops at the first write that is not Replaced: the
+// result holds one entry per mend tried, so a failure is its last entry and the mends after it were not
+// tried; the writes before it stay in the file.
+[[nodiscard]] std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan,
+                                                     const std::vector<TSizeMend>& mends);
 
 // The same mends for a copy of the file (WriteReplacedCopy, src/lib/KsFileCopy.h): each size field's new
 // bytes, where the copy holds the old ones.

@@ -1,10 +1,10 @@
 #include "WriteHistory.h"
 
-void TWriteHistory::Bind(const std::string& path, std::optional<std::uint64_t> size) {
-    if (path == FPath && size == FSize)
+void TWriteHistory::Bind(const std::string& path, const std::optional<TFileIdentity>& identity) {
+    if (path == FPath && identity == FIdentity)
         return;
     FPath = path;
-    FSize = size;
+    FIdentity = identity;
     FRecords.clear();
     FDone = 0;
 }

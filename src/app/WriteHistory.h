@@ -3,6 +3,8 @@
 // that it expects, so it never overwrites what another program changed meanwhile.
 #pragma once
 
+#include "KsFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,9 +28,9 @@ struct TWriteRecord {
 
 class TWriteHistory {
 public:
-    // The history belongs to one file as last scanned: another path, or the same file with another
-    // size (changed by someone else), empties it.
-    void Bind(const std::string& path, std::optional<std::uint64_t> size);
+    // The history belongs to one file as last scanned: another path, another file under the path, or
+    // the same file with another size (changed by someone else) empties it.
+    void Bind(const std::string& path, const std::optional<TFileIdentity>& identity);
     // A new write; what could have been redone is dropped.
     void Add(TWriteRecord record);
 
@@ -40,7 +42,7 @@ public:
 
 private:
     std::string FPath;
-    std::optional<std::uint64_t> FSize;
+    std::optional<TFileIdentity> FIdentity;
     std::vector<TWriteRecord> FRecords;
     std::size_t FDone = 0; // the records before this index are in the file
 };

@@ -222,17 +222,9 @@ void TFieldDecoder::AppendDescriptionText(std::string& out, const TChunkInfo& in
     }
 }
 
-std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian) {
-    TBinaryFile file;
-    if (!OpenBinaryFile(fileName, file, FILE_MODE_WRITE))
-        return 0;
-    // A field the file no longer holds whole is not written in part: the bytes it does hold stay.
-    std::uint8_t bytes[4];
-    if (info.Offset + EncodeValue(info.Size, info.Value, bigEndian, bytes) > BinaryFileSize(file))
-        return 0;
-    SeekBinaryFile(file, info.Offset);
-    const std::uint32_t written = WriteValue(file, info.Size, info.Value, bigEndian);
-    return FlushAndCloseBinaryFile(file) ? written : 0;
+TByteReplacement FieldChange(const TChunkInfo& asRead, const TChunkInfo& edited, bool readBigEndian,
+                             bool writeBigEndian) {
+    return {asRead.Offset, FieldValueBytes(asRead, readBigEndian), FieldValueBytes(edited, writeBigEndian)};
 }
 
 std::vector<std::uint8_t> FieldValueBytes(const TChunkInfo& info, bool bigEndian) {

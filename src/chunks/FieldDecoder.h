@@ -88,10 +88,10 @@ private:
     std::unordered_map<std::string, std::uint16_t> FDescriptionIndex;
 };
 
-// Writes Info's Value, Info's Size bytes wide in the chosen byte order, at Info's Offset of FileName. Never
-// changes the file's length. Returns the number of bytes written; a complete write gives the length of
-// FieldValueBytes.
-std::uint32_t WriteChunkInfo(const std::string& fileName, const TChunkInfo& info, bool bigEndian);
-// The bytes that WriteChunkInfo writes for Info, in file order: the low Size bytes of the value, at most
-// four (a wider field keeps its other bytes).
+// A field's change: the bytes of AsRead's value as decoded in ReadBigEndian, replaced by Edited's value
+// in WriteBigEndian, at AsRead's Offset; an empty change for a field of width 0.
+[[nodiscard]] TByteReplacement FieldChange(const TChunkInfo& asRead, const TChunkInfo& edited,
+                                           bool readBigEndian, bool writeBigEndian);
+// The bytes of Info's value in file order: the low Size bytes of the value, at most four (a wider field
+// keeps its other bytes).
 [[nodiscard]] std::vector<std::uint8_t> FieldValueBytes(const TChunkInfo& info, bool bigEndian);

@@ -48,6 +48,19 @@ void CleanId(char (&bytes)[4]) {
             c = '_';
 }
 
+// Whether Held, a header's bytes in the file, reads as the record encoded in Record: the same bytes, an
+// unprintable ID (or container SubID) byte read as '_'.
+bool ReadsAs(const std::vector<std::uint8_t>& held, const std::uint8_t (&record)[12], bool container) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const bool idByte = i < 4 || (container && i >= 8);
+        const auto byte = static_cast<char>(held[i]);
+        const std::uint8_t read = idByte && !IsPrintable(byte) ? std::uint8_t{'_'} : held[i];
+        if (read != record[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TRiffChunkReader::TRiffChunkReader(std::string fileName, std::string defFileName)
@@ -90,6 +103,8 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FChunks.clear();
     FDs64Tables.clear();
     RefreshDefinitions();
+    FScannedFile.reset();
+    FScannedBigEndian = FBigEndian;
     if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_READ))
         return 0;
     struct TCloser {
@@ -99,6 +114,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
             File.FPatches.reset();
         }
     } closer{FFile};
+    FScannedFile = BinaryFileIdentity(FFile);
     FFile.FPatches = FPatches;
     FHeaderAt = UINT64_MAX;
     FFileSize = BinaryFileSize(FFile);
@@ -478,27 +494,28 @@ void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, 
         std::memcpy(bytes + 8, chunk.SubID, 4);
 }
 
-bool TRiffChunkReader::WriteChunkHeader(TRiffChunk& chunk, unsigned parts) {
-    if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_WRITE))
-        return false;
-    struct TCloser {
-        TBinaryFile& File;
-        ~TCloser() { CloseBinaryFile(File); }
-    } closer{FFile};
-    FFileSize = BinaryFileSize(FFile);
-    const std::uint32_t length = HeaderLength(chunk);
-    if (chunk.Offset + length > FFileSize)
-        return false;
+TReplaceResult TRiffChunkReader::WriteChange(const TByteReplacement& change) const {
+    return FScannedFile ? ReplaceBytesAt(FFileName, *FScannedFile, change) : TReplaceResult::Failed;
+}
+
+TByteReplacement TRiffChunkReader::HeaderChange(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                                unsigned parts) const {
+    const std::uint32_t length = HeaderLength(asRead);
     std::uint8_t header[12] = {};
-    EncodeChunkHeader(chunk, FBigEndian, parts, header);
-    // Each part is written on its own, so a part left out is never written over.
-    for (const unsigned part : {HEADER_ID, HEADER_SIZE, HEADER_SUBID}) {
-        const std::uint32_t start = part == HEADER_ID ? 0 : part == HEADER_SIZE ? 4 : 8;
-        if ((parts & part) == 0 || start >= length)
-            continue;
-        SeekBinaryFile(FFile, chunk.Offset + start);
-        if (WriteBlock(FFile, 4, header + start) != 4)
-            return false;
-    }
-    return FlushAndCloseBinaryFile(FFile);
+    EncodeChunkHeader(asRead, FScannedBigEndian, HEADER_ALL, header);
+    // The record shows an unprintable ID byte as '_': the file's own bytes stand for the header as read
+    // when they read as the record does. Otherwise the record's bytes are expected, which the file does
+    // not hold, so the write is refused.
+    if (const auto held = ReadBytesAt(FFileName, asRead.Offset, length);
+        held && ReadsAs(*held, header, asRead.IsContainer))
+        std::copy(held->begin(), held->end(), header);
+    TByteReplacement change{asRead.Offset, {header, header + length}, {}};
+    EncodeChunkHeader(edited, FBigEndian, parts, header);
+    change.Replacement.assign(header, header + length);
+    return change;
+}
+
+TReplaceResult TRiffChunkReader::WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                                  unsigned parts) {
+    return WriteChange(HeaderChange(asRead, edited, parts));
 }

@@ -119,11 +119,23 @@ public:
         return FDefinitions.Snapshot();
     }
 
-    // Writes ID, Size (in the byte order of FBigEndian now) and, for a container, SubID at the chunk's
-    // offset: 12 bytes for a container, 8 otherwise. Parts limits the write to those parts; the bytes
-    // of the others stay as the file holds them. False when the file cannot be opened for writing, the
-    // header would reach past the end of the file, or fewer bytes were written.
-    bool WriteChunkHeader(TRiffChunk& chunk, unsigned parts = HEADER_ALL);
+    // The file the last scan read and the byte order it read the sizes in. Every change to the file goes
+    // through WriteChange, so none lands in a file other than the one scanned, or over bytes that
+    // changed since.
+    [[nodiscard]] const std::optional<TFileIdentity>& ScannedFile() const { return FScannedFile; }
+    [[nodiscard]] bool ScannedBigEndian() const { return FScannedBigEndian; }
+    // Writes Change into the scanned file, only while its name leads to that file, with its size at the
+    // scan, and the file holds Change's Expected bytes. Failed when the last scan could not open it.
+    [[nodiscard]] TReplaceResult WriteChange(const TByteReplacement& change) const;
+
+    // The header of AsRead as the scan read it (12 bytes for a container, 8 otherwise), and the same
+    // bytes with Parts of Edited put over them, its size in the byte order of FBigEndian now: a part
+    // left out keeps its bytes as read.
+    [[nodiscard]] TByteReplacement HeaderChange(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                                unsigned parts = HEADER_ALL) const;
+    // WriteChange of HeaderChange. Failed also when the header would reach past the end of the file.
+    TReplaceResult WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                    unsigned parts = HEADER_ALL);
 
     // The ds64 chunks of the RF64/BW64 forms the last lenient scan met, valid or not.
     [[nodiscard]] const std::vector<TDs64>& Ds64Tables() const { return FDs64Tables; }
@@ -144,6 +156,8 @@ public:
     TChunkList FChunks;
 
 private:
+    std::optional<TFileIdentity> FScannedFile;
+    bool FScannedBigEndian = false;
     // One level of the walk: the chunks between Start and Stop.
     struct TLevel {
         std::uint64_t Start;

@@ -22,13 +22,10 @@ namespace {
 
 constexpr char TOOL[] = "chunkwell-edit: ";
 
-// One edit ready to be written: what the file holds at Offset and what it will hold.
+// One edit ready to be written: what the scan read at the change's offset and what the file will hold.
 struct TEditPlan {
     std::string Title;
-    std::uint64_t Offset = 0;
-    std::vector<std::uint8_t> Old;
-    std::vector<std::uint8_t> New;
-    std::function<bool()> Write; // true when the write was complete
+    TByteReplacement Change;
 };
 
 // Either a plan or the message that says why there is none.
@@ -63,51 +60,35 @@ TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditO
     if (settings.SubId && !chunk.IsContainer)
         return Refused("the chunk at " + at + " is no container: subid= does not apply");
 
-    TEditPlan plan;
-    plan.Title = "chunk " + at + " " + std::string(IdText(chunk.ID));
-    plan.Offset = chunk.Offset;
     const std::uint32_t length = HeaderLength(chunk);
-    auto old = ReadBytesAt(options.FileName, chunk.Offset, length);
-    if (!old)
+    if (!ReadBytesAt(options.FileName, chunk.Offset, length))
         return Refused("cannot read the " + std::to_string(length) + " header bytes at " + at);
-    plan.Old = std::move(*old);
 
+    const TRiffChunk asRead = chunk;
     unsigned parts = 0;
     if (auto message =
             ApplyHeaderTexts(chunk, THeaderTexts{settings.Id, settings.Size, settings.SubId}, parts))
         return Refused(WithPlainLineBreaks(*message));
-    // Starting from the bytes as read keeps the parts not set byte for byte, as the write does.
-    std::uint8_t bytes[12] = {};
-    std::copy(plan.Old.begin(), plan.Old.end(), bytes);
-    EncodeChunkHeader(chunk, options.BigEndian, parts, bytes);
-    plan.New.assign(bytes, bytes + length);
-    plan.Write = [&form, &chunk, parts] { return form.ChunkReader->WriteChunkHeader(chunk, parts); };
-    return {std::move(plan), {}};
+    return {TEditPlan{"chunk " + at + " " + std::string(IdText(asRead.ID)),
+                      form.ChunkReader->HeaderChange(asRead, chunk, parts)},
+            {}};
 }
 
-TPlanResult PlanFieldEdit(TChunkInfo& info, const TEditOptions& options) {
+TPlanResult PlanFieldEdit(const TChunkInfo& info, bool scannedBigEndian, const TEditOptions& options) {
     const TEditSettings& settings = options.Settings;
     const std::string at = OffsetText(info.Offset);
     if (settings.Id || settings.Size || settings.SubId)
         return Refused("the node at " + at + " is a field: only value= applies");
 
     // The command line holds at least one setting: here it is Value.
-    if (auto message = ApplyValueText(info, *settings.Value))
+    TChunkInfo edited = info;
+    if (auto message = ApplyValueText(edited, *settings.Value))
         return Refused(WithPlainLineBreaks(*message));
-    TEditPlan plan;
-    plan.Title = "field " + Format("0x%.8x,%.2u", {info.Offset, std::uint32_t{info.Size}});
-    plan.Offset = info.Offset;
-    plan.New = FieldValueBytes(info, options.BigEndian);
-    const auto length = static_cast<std::uint32_t>(plan.New.size());
-    auto old = ReadBytesAt(options.FileName, info.Offset, length);
-    if (!old)
+    TEditPlan plan{"field " + Format("0x%.8x,%.2u", {info.Offset, std::uint32_t{info.Size}}),
+                   FieldChange(info, edited, scannedBigEndian, options.BigEndian)};
+    const auto length = static_cast<std::uint32_t>(plan.Change.Expected.size());
+    if (!ReadBytesAt(options.FileName, info.Offset, length))
         return Refused("cannot read the " + std::to_string(length) + " field bytes at " + at);
-    plan.Old = std::move(*old);
-    const std::string fileName = options.FileName;
-    const bool bigEndian = options.BigEndian;
-    plan.Write = [fileName, &info, bigEndian, length] {
-        return WriteChunkInfo(fileName, info, bigEndian) == length;
-    };
     return {std::move(plan), {}};
 }
 
@@ -121,7 +102,7 @@ TPlanResult PlanEdit(TFormChunkwell& form, const TTreeStore& tree, const TEditOp
             field = info;
     }
     if (field)
-        return PlanFieldEdit(*field, options);
+        return PlanFieldEdit(*field, form.ChunkReader->ScannedBigEndian(), options);
     return Refused("no chunk or field starts at " + OffsetText(options.Offset));
 }
 
@@ -157,21 +138,34 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     const TEditPlan& plan = *planned.Plan;
+    const TByteReplacement& change = plan.Change;
     const std::string report =
-        plan.Title + "\nold: " + HexBytes(plan.Old) + "\nnew: " + HexBytes(plan.New) + '\n';
+        plan.Title + "\nold: " + HexBytes(change.Expected) + "\nnew: " + HexBytes(change.Replacement) + '\n';
     if (options.DryRun) {
         out << report << "(dry run: nothing written)\n";
         return 0;
     }
-    if (!plan.Write()) {
-        err << TOOL << "cannot write " << shownName << " at " << OffsetText(plan.Offset) << '\n';
+    switch (form.ChunkReader->WriteChange(change)) {
+    case TReplaceResult::Replaced:
+        break;
+    case TReplaceResult::Differs:
+        err << TOOL << shownName << " has changed at " << OffsetText(change.Offset)
+            << " since it was read: nothing written\n";
+        return 1;
+    case TReplaceResult::OtherFile:
+        err << TOOL << shownName
+            << " is no longer the file that was read (another file under its name, or another size): "
+               "nothing written\n";
+        return 1;
+    case TReplaceResult::Failed:
+        err << TOOL << "cannot write " << shownName << " at " << OffsetText(change.Offset) << '\n';
         return 1;
     }
     // A write can report success and still not land (another program, a file system that drops it).
     const auto written =
-        ReadBytesAt(options.FileName, plan.Offset, static_cast<std::uint32_t>(plan.New.size()));
-    if (written != plan.New) {
-        err << TOOL << shownName << " does not hold the new bytes at " << OffsetText(plan.Offset)
+        ReadBytesAt(options.FileName, change.Offset, static_cast<std::uint32_t>(change.Replacement.size()));
+    if (written != change.Replacement) {
+        err << TOOL << shownName << " does not hold the new bytes at " << OffsetText(change.Offset)
             << " after the write\n";
         return 1;
     }

@@ -73,8 +73,15 @@ std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
 
 // Why a write was refused, for a message that goes on after "the size at ... was not written: ".
 const char* RefusalText(TReplaceResult result) {
-    return result == TReplaceResult::Differs ? "the file has changed there since it was scanned"
-                                             : "the file could not be read or written there";
+    switch (result) {
+    case TReplaceResult::Differs:
+        return "the file has changed there since it was scanned";
+    case TReplaceResult::OtherFile:
+        return "the file is no longer the one that was scanned (another file under its name, or another "
+               "size)";
+    default:
+        return "the file could not be read or written there";
+    }
 }
 
 // Writes FileName with the mends to OutputFileName, FileName left as it is; the exit status.
@@ -153,8 +160,7 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         return WriteMendedCopy(options, mends, form.ChunkReader->FBigEndian, out, err);
     if (mends.empty())
         return 0;
-    const std::vector<TMendWrite> writes =
-        WriteSizeMends(options.FileName, mends, form.ChunkReader->FBigEndian);
+    const std::vector<TMendWrite> writes = WriteSizeMends(*form.ChunkReader, mends);
     const TMendWrite& last = writes.back();
     if (last.Result != TReplaceResult::Replaced) {
         err << TOOL << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})

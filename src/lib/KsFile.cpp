@@ -228,20 +228,30 @@ std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName
     return bytes;
 }
 
-TReplaceResult ReplaceBytesAt(const std::string& fileName, std::uint64_t offset,
-                              const std::vector<std::uint8_t>& expected,
-                              const std::vector<std::uint8_t>& replacement) {
+std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f) {
+    struct stat info {};
+    if (f.FHandle < 0 || fstat(f.FHandle, &info) != 0)
+        return std::nullopt;
+    return TFileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                         static_cast<std::uint64_t>(info.st_size)};
+}
+
+TReplaceResult ReplaceBytesAt(const std::string& fileName, const TFileIdentity& identity,
+                              const TByteReplacement& change) {
     TBinaryFile file;
-    const auto count = static_cast<std::uint32_t>(expected.size());
-    if (replacement.size() != expected.size() || !OpenBinaryFile(fileName, file, FILE_MODE_READ_WRITE))
+    const auto count = static_cast<std::uint32_t>(change.Expected.size());
+    if (change.Replacement.size() != change.Expected.size() ||
+        !OpenBinaryFile(fileName, file, FILE_MODE_READ_WRITE))
         return TReplaceResult::Failed;
+    if (BinaryFileIdentity(file) != identity)
+        return TReplaceResult::OtherFile;
     std::vector<std::uint8_t> held(count);
-    SeekBinaryFile(file, offset);
+    SeekBinaryFile(file, change.Offset);
     if (ReadBlock(file, count, held.data()) != count)
         return TReplaceResult::Failed;
-    if (held != expected)
+    if (held != change.Expected)
         return TReplaceResult::Differs;
-    SeekBinaryFile(file, offset);
-    const bool written = WriteBlock(file, count, replacement.data()) == count;
+    SeekBinaryFile(file, change.Offset);
+    const bool written = WriteBlock(file, count, change.Replacement.data()) == count;
     return FlushAndCloseBinaryFile(file) && written ? TReplaceResult::Replaced : TReplaceResult::Failed;
 }

@@ -85,13 +85,32 @@ void CloseBinaryFile(TBinaryFile& f);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName,
                                                                    std::uint64_t offset, std::uint32_t count);
 
-enum class TReplaceResult {
-    Replaced, // the file held Expected, and now holds Replacement
-    Differs,  // the file no longer holds Expected there; nothing was written
-    Failed,   // the file could not be read or written, or ends before the range
+// What tells the scanned file from another under its name: a file renamed over it, or the path turned
+// into a link to another file, has another device or inode; a file cut or grown has another size.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Size = 0;
+    bool operator==(const TFileIdentity&) const = default;
 };
-// Writes Replacement at Offset of FileName, only while the file still holds Expected there (of the same
-// length). Reading and writing share one open of the file.
-TReplaceResult ReplaceBytesAt(const std::string& fileName, std::uint64_t offset,
-                              const std::vector<std::uint8_t>& expected,
-                              const std::vector<std::uint8_t>& replacement);
+// The identity of the open file; nothing when the system cannot tell it.
+[[nodiscard]] std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f);
+
+// A change of bytes in place: Replacement goes where the file holds Expected.
+struct TByteReplacement {
+    std::uint64_t Offset = 0;
+    std::vector<std::uint8_t> Expected;
+    std::vector<std::uint8_t> Replacement; // as long as Expected
+};
+
+enum class TReplaceResult {
+    Replaced,  // the file held Expected, and now holds Replacement
+    Differs,   // the file no longer holds Expected there; nothing was written
+    OtherFile, // the name now leads to another file, or the file's size changed; nothing was written
+    Failed,    // the file could not be read or written, or ends before the range
+};
+// Writes Change into FileName, only while the name still leads to the file Identity describes and that
+// file holds Change's Expected bytes. Checking and writing share one open of the file, and the write is
+// flushed to storage before Replaced is reported.
+TReplaceResult ReplaceBytesAt(const std::string& fileName, const TFileIdentity& identity,
+                              const TByteReplacement& change);

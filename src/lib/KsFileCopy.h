@@ -4,17 +4,12 @@
 // over the destination. Reports by its result and never throws.
 #pragma once
 
+#include "KsFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Bytes of the copy to replace, only where it holds Expected.
-struct TByteReplacement {
-    std::uint64_t Offset = 0;
-    std::vector<std::uint8_t> Expected;
-    std::vector<std::uint8_t> Replacement; // as long as Expected
-};
 
 enum class TCopyOutcome {
     Written,          // the destination holds the source's bytes with every replacement made
@@ -31,9 +26,10 @@ struct TCopyResult {
     int Error = 0;            // the system's error number behind SourceUnreadable or WriteFailed, or 0
 };
 
-// Writes Source's bytes, with Replacements made in their order, to Target, which keeps Source's
-// permission bits. A Target that is a symbolic link to a file has that file replaced; the link stays.
-// On any outcome but Written, Source and Target are as they were and no temporary file is left.
+// Writes Source's bytes, with Replacements made in their order (each only where the copy holds its
+// Expected bytes), to Target, which keeps Source's permission bits. A Target that is a symbolic link to a
+// file has that file replaced; the link stays. On any outcome but Written, Source and Target are as they were
+// and no temporary file is left.
 [[nodiscard]] TCopyResult WriteReplacedCopy(const std::string& source, const std::string& target,
                                             const std::vector<TByteReplacement>& replacements);
 

@@ -273,8 +273,11 @@ TEST_P(WriteChunkInfoTest, WritesTheValueInPlace) {
     const TWriteCase& c = GetParam();
     const std::string path = FDir.Write("w.bin", {0, 0, 0, 0});
     FMenu.SetChecked(TMenuItem::BigEndian1, c.BigEndian);
-    Form().CurrentFileName = path;
-    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{c.Offset, c.Size, 0, 0, 0x12345678u}), c.Written);
+    Form().ScanAndBuild(path);
+    const TChunkInfo asRead{c.Offset, c.Size, 0, 0, 0};
+    EXPECT_EQ(Form().WriteChunkInfo(asRead, TChunkInfo{c.Offset, c.Size, 0, 0, 0x12345678u}) ==
+                  TReplaceResult::Replaced,
+              c.Written);
     EXPECT_EQ(ReadAllBytes(path), c.File);
 }
 
@@ -287,8 +290,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, WriteChunkInfoTest,
                                            TWriteCase{false, 4, 4, false, {0, 0, 0, 0}}));
 
 TEST_F(AnalyseChunk, WriteChunkInfoFailsOnAFileThatCannotBeOpened) {
-    Form().CurrentFileName = FDir.File("gone.bin");
-    EXPECT_FALSE(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, 0, 1}));
+    Form().OpenRiffFile(FDir.File("gone.bin"));
+    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, 0, 0}, TChunkInfo{0, 2, 0, 0, 1}),
+              TReplaceResult::Failed);
     EXPECT_FALSE(IsRegularFile(FDir.File("gone.bin")));
 }
 

@@ -4,6 +4,8 @@
 #include "EditFixture.h"
 #include "KsMsgBox.h"
 
+#include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -352,6 +354,61 @@ TEST_F(EditChunk, ReportsAWriteThatFailsAfterTheRefresh) {
         ASSERT_FALSE(FMessages.empty()) << c.Name;
         EXPECT_EQ(FMessages.back().Caption, "Write Failure") << c.Name;
         EXPECT_EQ(FMessages.back().Flags, MB_ICONWARNING);
+    }
+}
+
+// Another program acts while the editor shows: the confirmed edit must not land in what it left.
+TEST_F(EditChunk, WritesNothingIntoAFileChangedSinceTheScan) {
+    struct Case {
+        const char* Name;
+        std::uint32_t Node;
+        std::function<void()> Change;
+        const char* Reason;
+    };
+    const auto renameCopyOver = [this] {
+        const std::string copy = FDir.Write("copy.wav", FileBytes());
+        ASSERT_EQ(std::rename(copy.c_str(), FPath.c_str()), 0);
+    };
+    const auto linkToCopy = [this] {
+        const std::string copy = FDir.Write("copy.wav", FileBytes());
+        ASSERT_EQ(std::remove(FPath.c_str()), 0);
+        ASSERT_EQ(symlink(copy.c_str(), FPath.c_str()), 0);
+    };
+    const Case cases[] = {
+        {"header bytes changed", NODE_DATA,
+         [this] {
+             Overwrite(40, {1, 2, 3, 4});
+         },
+         "has changed there"},
+        {"field bytes changed", NODE_RATE,
+         [this] {
+             Overwrite(24, {1, 2, 3, 4});
+         },
+         "has changed there"},
+        {"header, another file renamed over it", NODE_DATA, renameCopyOver, "no longer the one"},
+        {"field, another file renamed over it", NODE_RATE, renameCopyOver, "no longer the one"},
+        {"header, the name made a link to another file", NODE_DATA, linkToCopy, "no longer the one"},
+        {"field, the name made a link to another file", NODE_RATE, linkToCopy, "no longer the one"},
+    };
+    for (const Case& c : cases) {
+        OpenFile(SmallWave());
+        std::vector<std::uint8_t> left;
+        SelectIndex(c.Node);
+        FEditors.User = [&](FakeEditorForm& form) {
+            c.Change();
+            left = FileBytes();
+            form.Box(2).Type("7");
+            return MODAL_WRITE;
+        };
+        EditingCommands().EditChunk_Click();
+        EXPECT_EQ(FileBytes(), left) << c.Name;
+        ASSERT_FALSE(FMessages.empty()) << c.Name;
+        EXPECT_EQ(FMessages.back().Caption, "Write Failure") << c.Name;
+        EXPECT_NE(FMessages.back().Text.find(c.Reason), std::string::npos)
+            << c.Name << ": " << FMessages.back().Text;
+        EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1)) << c.Name;
+        std::remove(FDir.File("copy.wav").c_str());
+        std::remove(FPath.c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -62,16 +63,17 @@ class MendWritesTest : public ::testing::Test {
 protected:
     std::vector<TSizeMend> Propose(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
         FPath = FDir.Write("mended.bin", bytes);
-        TRiffChunkReader reader(FPath, FDir.WriteText("RiffDef.ini", DEFINITIONS));
-        reader.FBigEndian = bigEndian;
-        reader.FOddPadding = true;
-        reader.FLenientSizes = true;
-        reader.ScanFile(0);
-        return ProposeSizeMends(reader);
+        FReader = std::make_unique<TRiffChunkReader>(FPath, FDir.WriteText("RiffDef.ini", DEFINITIONS));
+        FReader->FBigEndian = bigEndian;
+        FReader->FOddPadding = true;
+        FReader->FLenientSizes = true;
+        FReader->ScanFile(0);
+        return ProposeSizeMends(*FReader);
     }
 
     TTempDir FDir;
     std::string FPath;
+    std::unique_ptr<TRiffChunkReader> FReader; // the scan the mends were proposed from
 };
 
 class MendWritesCases : public MendWritesTest, public ::testing::WithParamInterface<TWriteCase> {};
@@ -81,7 +83,7 @@ TEST_P(MendWritesCases, ChangeOnlyTheSizeFieldsAndLeaveRecordsThatUndoThem) {
     const std::vector<TSizeMend> mends = Propose(c.Bytes, c.BigEndian);
     ASSERT_EQ(mends.size(), c.Written.size());
 
-    const std::vector<TMendWrite> writes = WriteSizeMends(FPath, mends, c.BigEndian);
+    const std::vector<TMendWrite> writes = WriteSizeMends(*FReader, mends);
     std::vector<std::uint8_t> expected = c.Bytes;
     for (const auto& [offset, bytes] : c.Written)
         expected = With(expected, offset, bytes);
@@ -105,7 +107,7 @@ TEST_P(MendWritesCases, ChangeOnlyTheSizeFieldsAndLeaveRecordsThatUndoThem) {
     // Undo takes the last write back first.
     for (auto write = writes.rbegin(); write != writes.rend(); ++write)
         EXPECT_EQ(
-            ReplaceBytesAt(FPath, write->Record.Place.Offset, write->Record.After, write->Record.Before),
+            FReader->WriteChange({write->Record.Place.Offset, write->Record.After, write->Record.Before}),
             TReplaceResult::Replaced);
     EXPECT_EQ(ReadAllBytes(FPath), c.Bytes);
 }
@@ -121,7 +123,7 @@ TEST_F(MendWritesTest, StopAtASizeChangedSinceTheScan) {
     const std::vector<std::uint8_t> changed = With(original, 40, {1, 2, 3, 4});
     FDir.Write("mended.bin", changed);
 
-    const std::vector<TMendWrite> writes = WriteSizeMends(FPath, mends, false);
+    const std::vector<TMendWrite> writes = WriteSizeMends(*FReader, mends);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].Result, TReplaceResult::Replaced);
     EXPECT_EQ(writes[1].Result, TReplaceResult::Differs);
@@ -129,11 +131,25 @@ TEST_F(MendWritesTest, StopAtASizeChangedSinceTheScan) {
     EXPECT_EQ(ReadAllBytes(FPath), With(changed, 4, {56, 0, 0, 0})) << "the RIFF size alone written";
 }
 
+TEST_F(MendWritesTest, WriteNothingIntoAnotherFilePutUnderTheName) {
+    const std::vector<std::uint8_t> original = Cases().front().Bytes;
+    const std::vector<TSizeMend> mends = Propose(original, false);
+    ASSERT_EQ(mends.size(), 2u);
+    // The same bytes, in another file: a copy renamed over the scanned one.
+    const std::string copy = FDir.Write("copy.bin", original);
+    ASSERT_EQ(std::rename(copy.c_str(), FPath.c_str()), 0);
+
+    const std::vector<TMendWrite> writes = WriteSizeMends(*FReader, mends);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].Result, TReplaceResult::OtherFile);
+    EXPECT_EQ(ReadAllBytes(FPath), original);
+}
+
 TEST_F(MendWritesTest, StopAtAFileThatCannotBeWritten) {
     const std::vector<TSizeMend> mends = Propose(Cases().front().Bytes, false);
     ASSERT_EQ(std::remove(FPath.c_str()), 0);
 
-    const std::vector<TMendWrite> writes = WriteSizeMends(FPath, mends, false);
+    const std::vector<TMendWrite> writes = WriteSizeMends(*FReader, mends);
     ASSERT_EQ(writes.size(), 1u) << "the mends after a failure are not tried";
     EXPECT_EQ(writes[0].Result, TReplaceResult::Failed);
 }

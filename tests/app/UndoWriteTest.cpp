@@ -2,6 +2,8 @@
 // behind the program is never written over, and the history stays with the file it was made on.
 #include "EditFixture.h"
 
+#include <cstdio>
+
 namespace {
 
 class UndoWrite : public EditFixture {
@@ -97,6 +99,20 @@ TEST_F(UndoWrite, RefusesWhenTheFileChangedThereSince) {
     EXPECT_EQ(FileBytes(), With(original, 22, {5, 0}));
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].Caption, "Redo Write");
+}
+
+TEST_F(UndoWrite, RefusesAnotherFilePutUnderTheName) {
+    OpenFile(SmallWave());
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    // The same bytes in another file, renamed over the edited one before any rescan.
+    const auto edited = FileBytes();
+    const std::string copy = FDir.Write("copy.wav", edited);
+    ASSERT_EQ(std::rename(copy.c_str(), FPath.c_str()), 0);
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(FileBytes(), edited);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Undo Write");
+    EXPECT_NE(FMessages[0].Text.find("no longer the one that was scanned"), std::string::npos);
 }
 
 TEST_F(UndoWrite, HistoryStaysWithTheFileAsWritten) {

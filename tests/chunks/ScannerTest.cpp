@@ -258,14 +258,22 @@ struct THeaderCase {
 
 class WriteChunkHeaderTest : public ::testing::TestWithParam<THeaderCase> {};
 
+// The header of the chunk at Offset as the scan read it from a file of 0xAA bytes: its unprintable ID
+// bytes as '_'.
+TRiffChunk AsReadFromAA(std::uint64_t offset, bool container) {
+    return {{'_', '_', '_', '_'}, 0xAAAAAAAAu, {'_', '_', '_', '_'}, offset, 0, container, false, false};
+}
+
 TEST_P(WriteChunkHeaderTest, WritesEightOrTwelveBytes) {
     const THeaderCase& c = GetParam();
     TTempDir dir;
     const std::string path = dir.Write("h.bin", std::vector<std::uint8_t>(16, 0xAA));
     TRiffChunkReader reader(path, dir.File("none.ini"));
     reader.FBigEndian = c.BigEndian;
+    reader.ScanFile(0);
     TRiffChunk chunk{{'a', 'b', '_', 'd'}, 258, {'W', 'A', 'V', 'E'}, c.Offset, 0, c.Container, true, false};
-    EXPECT_EQ(reader.WriteChunkHeader(chunk), c.Written);
+    EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(c.Offset, c.Container), chunk) == TReplaceResult::Replaced,
+              c.Written);
     EXPECT_EQ(ReadAllBytes(path), c.Expected);
 }
 
@@ -320,17 +328,38 @@ TEST(WriteChunkHeader, WritesOnlyTheGivenParts) {
         TTempDir dir;
         const std::string path = dir.Write("h.bin", std::vector<std::uint8_t>(16, 0xAA));
         TRiffChunkReader reader(path, dir.File("none.ini"));
+        reader.ScanFile(0);
         TRiffChunk chunk{{'a', 'b', 1, 'd'}, 258, {'W', 'A', 'V', 'E'}, 0, 0, c.Container, true, false};
-        EXPECT_TRUE(reader.WriteChunkHeader(chunk, c.Parts)) << c.Parts;
+        EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(0, c.Container), chunk, c.Parts),
+                  TReplaceResult::Replaced)
+            << c.Parts;
         EXPECT_EQ(ReadAllBytes(path), c.Expected) << c.Parts;
     }
+}
+
+TEST(WriteChunkHeader, WritesOnlyOverTheHeaderAsTheScanReadIt) {
+    TTempDir dir;
+    const std::vector<std::uint8_t> bytes{'a', 'b', 'c', 'd', 4, 0, 0, 0, 1, 2, 3, 4};
+    const std::string path = dir.Write("h.bin", bytes);
+    TRiffChunkReader reader(path, dir.File("none.ini"));
+    reader.ScanFile(0);
+    ASSERT_EQ(reader.FChunks.size(), 1u);
+    const TRiffChunk asRead = reader.FChunks[0];
+    TRiffChunk edited = asRead;
+    edited.Size = 9;
+    // Another program changed the ID, a byte the edit does not touch: the header is no longer the one read.
+    dir.Write("h.bin", {'a', 'b', 'c', 'e', 4, 0, 0, 0, 1, 2, 3, 4});
+    EXPECT_EQ(reader.WriteChunkHeader(asRead, edited, HEADER_SIZE), TReplaceResult::Differs);
+    EXPECT_EQ(ReadAllBytes(path)[3], 'e');
+    EXPECT_EQ(ReadAllBytes(path)[4], 4);
 }
 
 TEST(WriteChunkHeader, FailsOnAMissingFile) {
     TTempDir dir;
     TRiffChunkReader reader(dir.File("gone.bin"), dir.File("none.ini"));
+    reader.ScanFile(0);
     TRiffChunk chunk{{'a', 'b', 'c', 'd'}, 0, {}, 0, 0, false, true, false};
-    EXPECT_FALSE(reader.WriteChunkHeader(chunk));
+    EXPECT_EQ(reader.WriteChunkHeader(chunk, chunk), TReplaceResult::Failed);
     EXPECT_FALSE(IsRegularFile(dir.File("gone.bin")));
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,19 +83,70 @@ INSTANTIATE_TEST_SUITE_P(
                       // Wider than the value: four bytes, the rest of the field left alone.
                       TWriteCase{6, true, 0, 4, {0x78, 0x56, 0x34, 0x12, 0xAA, 0xAA}}));
 
+std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+    TBinaryFile file;
+    if (!OpenBinaryFile(path, file, FILE_MODE_READ))
+        return std::nullopt;
+    return BinaryFileIdentity(file);
+}
+
 TEST(BinaryFile, ReplacesBytesOnlyWhereTheFileHoldsTheExpectedOnes) {
     TTempDir dir;
     const std::string path = dir.Write("r.bin", {1, 2, 3, 4, 5});
-    EXPECT_EQ(ReplaceBytesAt(path, 1, {2, 3}, {9, 8}), TReplaceResult::Replaced);
+    const std::optional<TFileIdentity> identity = IdentityOf(path);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(ReplaceBytesAt(path, *identity, {1, {2, 3}, {9, 8}}), TReplaceResult::Replaced);
     EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 8, 4, 5}));
-    EXPECT_EQ(ReplaceBytesAt(path, 1, {2, 3}, {7, 7}), TReplaceResult::Differs);
+    EXPECT_EQ(ReplaceBytesAt(path, *identity, {1, {2, 3}, {7, 7}}), TReplaceResult::Differs);
     // Past the end, a missing file, lengths that differ: nothing written, the file never grows.
-    EXPECT_EQ(ReplaceBytesAt(path, 4, {5, 0}, {6, 6}), TReplaceResult::Failed);
-    EXPECT_EQ(ReplaceBytesAt(dir.File("gone.bin"), 0, {1}, {2}), TReplaceResult::Failed);
-    EXPECT_EQ(ReplaceBytesAt(path, 0, {1}, {2, 2}), TReplaceResult::Failed);
+    EXPECT_EQ(ReplaceBytesAt(path, *identity, {4, {5, 0}, {6, 6}}), TReplaceResult::Failed);
+    EXPECT_EQ(ReplaceBytesAt(dir.File("gone.bin"), *identity, {0, {1}, {2}}), TReplaceResult::Failed);
+    EXPECT_EQ(ReplaceBytesAt(path, *identity, {0, {1}, {2, 2}}), TReplaceResult::Failed);
     EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 8, 4, 5}));
     EXPECT_EQ(ReadBytesAt(path, 3, 2), (std::vector<std::uint8_t>{4, 5}));
     EXPECT_EQ(ReadBytesAt(path, 4, 2), std::nullopt);
+}
+
+// Another program may put another file under the name between the scan and the write: the bytes at
+// the offset may even be the expected ones, and still the write must not land there.
+TEST(BinaryFile, ReplacesBytesOnlyInTheFileItWasGiven) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3, 4};
+    struct Case {
+        const char* What;
+        std::function<void(TTempDir&, const std::string&)> Change;
+    };
+    const Case cases[] = {
+        {"another file renamed over it",
+         [&](TTempDir& dir, const std::string& path) {
+             ASSERT_EQ(std::rename(dir.Write("other.bin", bytes).c_str(), path.c_str()), 0);
+         }},
+        {"the name turned into a link to another file",
+         [&](TTempDir& dir, const std::string& path) {
+             const std::string other = dir.Write("other.bin", bytes);
+             ASSERT_EQ(std::remove(path.c_str()), 0);
+             ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+         }},
+        {"the file grown",
+         [](TTempDir&, const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << '\x09';
+         }},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.Write("r.bin", bytes);
+        const std::optional<TFileIdentity> identity = IdentityOf(path);
+        ASSERT_TRUE(identity);
+        c.Change(dir, path);
+        const std::vector<std::uint8_t> held = ReadAllBytes(path);
+        EXPECT_EQ(ReplaceBytesAt(path, *identity, {0, {1, 2}, {7, 7}}), TReplaceResult::OtherFile) << c.What;
+        EXPECT_EQ(ReadAllBytes(path), held) << c.What;
+    }
+    // A link to the very file is still that file.
+    TTempDir dir;
+    const std::string path = dir.Write("r.bin", bytes);
+    const std::string link = dir.File("link.bin");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(ReplaceBytesAt(link, *IdentityOf(path), {0, {1, 2}, {7, 7}}), TReplaceResult::Replaced);
 }
 
 // A write is reported done only once flushed and closed; a file that is not open cannot be.
