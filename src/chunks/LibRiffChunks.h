@@ -93,8 +93,8 @@ public:
     virtual ~TRiffChunkReader() = default;
 
     // Empties the list and walks the file from StartOffset. A file that cannot be opened leaves the list
-    // empty (and FFileSize as it was). Returns the number of records. Virtual so that a test can stand
-    // in a scan that fails part-way.
+    // empty, FFileSize 0 and ScannedFile() empty. Returns the number of records. Virtual so that a test can
+    // stand in a scan that fails part-way.
     virtual std::int32_t ScanFile(std::uint64_t startOffset);
     // Lists the chunks between Start and Stop at nesting Level, and below them their children.
     void ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level);

@@ -354,6 +354,23 @@ TEST(WriteChunkHeader, WritesOnlyOverTheHeaderAsTheScanReadIt) {
     EXPECT_EQ(ReadAllBytes(path)[4], 4);
 }
 
+// The hex pane and Go to Offset take the file's size from the scan: a rescan of a file gone must not
+// leave the size of the file before it.
+TEST(ScanFile, AFileThatCannotBeOpenedHasNoSizeAndNoIdentity) {
+    TTempDir dir;
+    const std::string path = dir.Write("s.bin", {'a', 'b', 'c', 'd', 0, 0, 0, 0});
+    TRiffChunkReader reader(path, dir.File("none.ini"));
+    reader.ScanFile(0);
+    ASSERT_EQ(reader.FFileSize, 8u);
+    ASSERT_TRUE(reader.ScannedFile());
+    EXPECT_EQ(reader.ScannedFile()->Size, 8u);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    reader.ScanFile(0);
+    EXPECT_TRUE(reader.FChunks.empty());
+    EXPECT_EQ(reader.FFileSize, 0u);
+    EXPECT_FALSE(reader.ScannedFile());
+}
+
 TEST(WriteChunkHeader, FailsOnAMissingFile) {
     TTempDir dir;
     TRiffChunkReader reader(dir.File("gone.bin"), dir.File("none.ini"));
