@@ -62,8 +62,11 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 bool TFormCommands::FormCloseQuery() {
-    SaveSettings(Services.SettingsFile, Services.Window, Menu);
-    FRecentFiles.Save(Services.SettingsFile);
+    // One replacement of the file for all the keys: a close costs one rename and one sync, not dozens.
+    TKsIni settings(Services.SettingsFile, TIniWrites::OnFlush);
+    SaveSettings(settings, Services.Window, Menu);
+    FRecentFiles.Save(settings);
+    settings.Flush();
     return true;
 }
 

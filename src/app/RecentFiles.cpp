@@ -30,8 +30,7 @@ void TRecentFiles::Load(const std::string& settingsFile) {
     FPaths = std::move(stored);
 }
 
-void TRecentFiles::Save(const std::string& settingsFile) const {
-    TKsIni ini(settingsFile);
+void TRecentFiles::Save(TKsIni& ini) const {
     for (std::size_t i = 0; i < FPaths.size(); ++i)
         ini.WriteString(RECENT_FILES_SECTION, RecentFileKey(i), FPaths[i]);
     // Only keys that hold a path are emptied, so that a run that never opened a file adds no section.

@@ -2,6 +2,7 @@
 // "config.ini" keeps them between runs. Paths are bytes: a name that is not UTF-8 is kept as it is.
 #pragma once
 
+#include "KsIni.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     void Load(const std::string& settingsFile);
     // Writes the list as "File1" to "FileN" and empties the keys after it that still hold a path, so
     // that a list grown shorter reads back as it is. A file that cannot be written is left as it was.
-    void Save(const std::string& settingsFile) const;
+    void Save(TKsIni& settings) const;
 
 private:
     std::vector<std::string> FPaths;

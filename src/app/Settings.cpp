@@ -71,11 +71,10 @@ void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu)
     window.SetWindowState(state == WINDOW_MINIMISED || state == WINDOW_MAXIMISED ? state : WINDOW_NORMAL);
 }
 
-void SaveSettings(const std::string& fileName, const IMainWindow& window, const IMenu& menu) {
+void SaveSettings(TKsIni& ini, const IMainWindow& window, const IMenu& menu) {
     // The user's configuration directory may not exist before the first save.
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), ignored);
-    TKsIni ini(fileName);
+    std::filesystem::create_directories(std::filesystem::path(ini.FileName()).parent_path(), ignored);
     ini.WriteString(SECTION_GENERAL, "TreeViewFont", window.TreeFont());
     ini.WriteBool(SECTION_GENERAL, "AnalyseChunkData", menu.Checked(TMenuItem::AnalyseChunkData1));
     ini.WriteBool(SECTION_GENERAL, "HexPane", menu.Checked(TMenuItem::HexPane1));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Interfaces.h"
+#include "KsIni.h"
 #include "WindowServices.h"
 
 #include <string>
@@ -20,6 +21,6 @@ inline constexpr char SETTINGS_FILE_NAME[] = "config.ini";
 // Reads the settings into the window and the menu checks; missing or unreadable values give the
 // defaults, and nothing is reported.
 void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu);
-// Writes the settings as the window and the menu hold them; a file that cannot be written is left as it
-// was, and nothing is reported.
-void SaveSettings(const std::string& fileName, const IMainWindow& window, const IMenu& menu);
+// Writes the settings as the window and the menu hold them into Ini (whose folder is made when missing);
+// a file that cannot be written is left as it was, and nothing is reported.
+void SaveSettings(TKsIni& ini, const IMainWindow& window, const IMenu& menu);

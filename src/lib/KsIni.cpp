@@ -55,25 +55,39 @@ std::string HexText(std::uint32_t value) {
 
 } // namespace
 
-TKsIni::TKsIni(std::string fileName) : FFileName(std::move(fileName)) {}
+TKsIni::TKsIni(std::string fileName, TIniWrites writes) : FFileName(std::move(fileName)), FWrites(writes) {}
 
 TKsIni::~TKsIni() {
     Flush();
 }
 
-void TKsIni::Flush() {
-    // Nothing is ever pending: each write has replaced the file on disk, synced, before it returned.
+bool TKsIni::Flush() {
+    // Writes made at once have replaced the file on disk, synced, before they returned.
+    if (FPending.empty())
+        return true;
+    std::vector<TProfileWrite> quoted = std::move(FPending);
+    FPending.clear();
+    for (TProfileWrite& write : quoted)
+        write.Value = Quoted(write.Value);
+    return WritePrivateProfileStrings(quoted, FFileName);
 }
 
 std::string TKsIni::ReadString(std::string_view section, std::string_view key,
                                std::string_view defaultValue) const {
     if (section.empty() || key.empty())
         return {};
+    // The last waiting write of the key, as the file will give it back.
+    for (auto write = FPending.rbegin(); write != FPending.rend(); ++write)
+        if (write->Section == section && write->Key == key)
+            return write->Value.substr(0, ReadBufferSize - 1);
     return GetPrivateProfileString(section, key, defaultValue, ReadBufferSize, FFileName);
 }
 
 bool TKsIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    return WritePrivateProfileString(section, key, Quoted(value), FFileName);
+    if (FWrites == TIniWrites::AtOnce)
+        return WritePrivateProfileString(section, key, Quoted(value), FFileName);
+    FPending.push_back({std::string(section), std::string(key), std::string(value)});
+    return true;
 }
 
 std::int32_t TKsIni::ReadInteger(std::string_view section, std::string_view key,

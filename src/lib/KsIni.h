@@ -1,16 +1,25 @@
 // The settings file: texts, integers and Booleans kept in one INI file with the program's own
-// conventions for each. Every call goes to the file at once through the profile layer; the object
-// holds nothing but the path, and is meant to live for one load or one save of the settings.
+// conventions for each. Every call goes to the file through the profile layer, at once or, for a save
+// of many keys, all together at Flush; the object is meant to live for one load or one save.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "KsProfile.h"
+
+// When a write reaches the file.
+enum class TIniWrites {
+    AtOnce,  // each write replaces the file before it returns, and says whether it could
+    OnFlush, // writes wait for Flush: one lock and one replacement of the file for all of them
+};
 
 class TKsIni {
 public:
     // The file need not exist; the first write creates it.
-    explicit TKsIni(std::string fileName);
+    explicit TKsIni(std::string fileName, TIniWrites writes = TIniWrites::AtOnce);
     // Flushes.
     ~TKsIni();
     TKsIni(const TKsIni&) = delete;
@@ -18,8 +27,9 @@ public:
 
     [[nodiscard]] const std::string& FileName() const { return FFileName; }
 
-    // Makes every earlier write durable in the file on disk.
-    void Flush();
+    // Makes every earlier write durable in the file on disk. False when a waiting write could not be made
+    // (those that could are made).
+    bool Flush();
 
     // The value of Key in Section as stored, cut to 4095 characters; Default when the file, the section
     // or the key is missing (a key with an empty value gives the empty text). With an empty Section or
@@ -28,7 +38,8 @@ public:
                                          std::string_view defaultValue) const;
     // Sets Key in Section to Value, creating the file and the section when missing. Values that begin or
     // end with a blank, a tab or a pair of matching quotes are quoted once more, so that they read back
-    // as given. False when the file could not be written, or the text cannot stand on one line.
+    // as given. False when the file could not be written, or the text cannot stand on one line; with
+    // writes on Flush, true once the write waits, and reads of the same section and key see its value.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     // The stored text by the integer rule (decimal in the signed 32-bit range, or hexadecimal after "$",
@@ -47,4 +58,6 @@ public:
 
 private:
     std::string FFileName;
+    TIniWrites FWrites;
+    std::vector<TProfileWrite> FPending; // writes waiting for Flush, their values as given
 };

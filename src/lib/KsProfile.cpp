@@ -456,8 +456,19 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& fileName) {
-    if (!CanWrite(section, key, value))
-        return false;
+    return CanWrite(section, key, value) &&
+           WritePrivateProfileStrings({{std::string(section), std::string(key), std::string(value)}},
+                                      fileName);
+}
+
+bool WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes, const std::string& fileName) {
+    std::vector<const TProfileWrite*> valid;
+    for (const TProfileWrite& write : writes)
+        if (CanWrite(write.Section, write.Key, write.Value))
+            valid.push_back(&write);
+    const bool allValid = valid.size() == writes.size();
+    if (valid.empty())
+        return allValid;
     const std::string target = ResolvedTarget(fileName);
     struct stat info {};
     const bool present = stat(target.c_str(), &info) == 0;
@@ -472,10 +483,12 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     if (existing.Status == TReadStatus::Failed || existing.Status == TReadStatus::TooLarge)
         return false;
     const bool exists = existing.Status == TReadStatus::Read;
-    const std::string text = WithValueSet(existing.Text, section, key, value);
+    std::string text = existing.Text;
+    for (const TProfileWrite* write : valid)
+        text = WithValueSet(text, write->Section, write->Key, write->Value);
     // Nothing to do; leaving the file alone also spares every watcher a needless re-read.
     if (exists && text == existing.Text)
-        return true;
+        return allValid;
     const mode_t mode = exists ? existing.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
-    return ReplaceFile(target, text, mode);
+    return ReplaceFile(target, text, mode) && allValid;
 }

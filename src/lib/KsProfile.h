@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // The largest profile file read, in bytes (16 MiB). Real definition files are a few hundred kilobytes;
 // anything far beyond is not one, and reading it whole would cost its size in memory and seconds.
@@ -88,3 +89,14 @@ private:
 // is left as it is.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& fileName);
+
+// One key's value for WritePrivateProfileStrings.
+struct TProfileWrite {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+};
+// WritePrivateProfileString of each of Writes in their order, with one lock, one read and at most one
+// replacement of the file for them all. A write that cannot stand in the file (a line break, an '=' in
+// the key) is left out and makes the result false; the others are still written.
+bool WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes, const std::string& fileName);

@@ -12,6 +12,12 @@
 
 namespace {
 
+// As the window saves on close: every key in one write of the file.
+void SaveTo(const TRecentFiles& list, const std::string& file) {
+    TKsIni ini(file, TIniWrites::OnFlush);
+    list.Save(ini);
+}
+
 // A name whose bytes are not UTF-8 (Latin-1 "é", then a lone continuation byte).
 const std::string NOT_UTF8_NAME = "caf\xe9\x80.wav";
 
@@ -84,7 +90,7 @@ TEST(RecentFilesList, RoundTripsThroughTheSettingsFileByteForByte) {
     TRecentFiles saved;
     for (auto path = paths.rbegin(); path != paths.rend(); ++path)
         saved.Add(*path);
-    saved.Save(file);
+    SaveTo(saved, file);
     EXPECT_EQ(ReadAllText(file), "[RecentFiles]\n"
                                  "File1=/music/" +
                                      NOT_UTF8_NAME +
@@ -103,10 +109,10 @@ TEST(RecentFilesList, AShorterListEmptiesTheKeysItNoLongerUses) {
     TRecentFiles list;
     for (const char* path : {"/a", "/b", "/c"})
         list.Add(path);
-    list.Save(file);
+    SaveTo(list, file);
     list.Remove("/b");
     list.Remove("/c");
-    list.Save(file);
+    SaveTo(list, file);
     EXPECT_EQ(ReadAllText(file), "[RecentFiles]\nFile1=/a\nFile2=\nFile3=\n");
     TRecentFiles loaded;
     loaded.Load(file);
@@ -116,7 +122,7 @@ TEST(RecentFilesList, AShorterListEmptiesTheKeysItNoLongerUses) {
 TEST(RecentFilesList, AnEmptyListWritesNothingAndAnEditedOneReadsWithoutGapsOrRepeats) {
     TTempDir dir;
     const std::string file = dir.File("config.ini");
-    TRecentFiles().Save(file);
+    SaveTo(TRecentFiles(), file);
     EXPECT_FALSE(std::filesystem::exists(file));
     dir.WriteText("config.ini", "[RecentFiles]\nFile1=/a\nFile3=/b\nFile4=/a\nFile9=/c\n");
     TRecentFiles loaded;

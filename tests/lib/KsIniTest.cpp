@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,76 @@ TEST(KsIniWriteString, FailureIsReportedByEveryWrite) {
         EXPECT_EQ(ini.ReadString("General", "Key", "default"), "default") << path;
     }
     EXPECT_FALSE(std::filesystem::exists(missingDirectory));
+}
+
+// How often the file was put in place by a rename in Dir since Watch began.
+class TRenameCounter {
+public:
+    explicit TRenameCounter(const std::string& dir) : FHandle(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(FHandle, dir.c_str(), IN_MOVED_TO);
+    }
+    ~TRenameCounter() { close(FHandle); }
+    TRenameCounter(const TRenameCounter&) = delete;
+    TRenameCounter& operator=(const TRenameCounter&) = delete;
+    int Count() {
+        alignas(inotify_event) char events[4096];
+        int count = 0;
+        for (ssize_t got; (got = read(FHandle, events, sizeof events)) > 0;)
+            for (char* at = events; at < events + got;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++count;
+        return count;
+    }
+
+private:
+    int FHandle;
+};
+
+// A close writes a dozen keys: waiting for Flush must give the file the writes made at once would, with
+// one replacement instead of one per key.
+TEST(KsIniWriteOnFlush, WritesEveryKeyWithOneReplacement) {
+    TTempDir dir;
+    const std::string original = "; kept\n[Window]\nWidth=1\n[Other]\nKey=kept\n";
+    const std::string atOnce = dir.WriteText("at-once.ini", original);
+    const std::string onFlush = dir.WriteText("on-flush.ini", original);
+    const auto save = [](TKsIni& ini) {
+        EXPECT_TRUE(ini.WriteString("General", "TreeViewFont", "\"Courier New\" 10"));
+        EXPECT_TRUE(ini.WriteBool("General", "AnalyseChunkData", true));
+        EXPECT_TRUE(ini.WriteInteger("Window", "Width", 960));
+        EXPECT_TRUE(ini.WriteInteger("Window", "Height", -5));
+        EXPECT_TRUE(ini.WriteString("General", "TreeViewFont", " blanks "));
+        // Reads see what was written, waiting or not.
+        EXPECT_EQ(ini.ReadString("General", "TreeViewFont", ""), " blanks ");
+        EXPECT_EQ(ini.ReadInteger("Window", "Height", 0), -5);
+        EXPECT_EQ(ini.ReadString("Other", "Key", ""), "kept");
+    };
+    {
+        TKsIni ini(atOnce);
+        save(ini);
+    }
+    TRenameCounter renames(dir.Path());
+    {
+        TKsIni ini(onFlush, TIniWrites::OnFlush);
+        save(ini);
+        EXPECT_EQ(ReadAllText(onFlush), original) << "nothing written before Flush";
+        EXPECT_TRUE(ini.Flush());
+    }
+    EXPECT_EQ(renames.Count(), 1);
+    EXPECT_EQ(ReadAllText(onFlush), ReadAllText(atOnce));
+}
+
+TEST(KsIniWriteOnFlush, FlushWritesWhatCanStandAndReportsTheRest) {
+    TTempDir dir;
+    const std::string path = dir.WriteText("config.ini", "[General]\nKey=old\n");
+    TKsIni ini(path, TIniWrites::OnFlush);
+    ini.WriteString("General", "Key", "two\nlines");
+    ini.WriteString("General", "Other", "new");
+    EXPECT_FALSE(ini.Flush());
+    EXPECT_EQ(ReadAllText(path), "[General]\nKey=old\nOther=new\n");
+
+    TKsIni unwritable(dir.File("no such directory/config.ini"), TIniWrites::OnFlush);
+    unwritable.WriteString("General", "Key", "value");
+    EXPECT_FALSE(unwritable.Flush());
 }
 
 TEST(KsIniWriteString, ValueThatCannotStandOnOneLineIsRefused) {
