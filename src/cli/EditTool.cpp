@@ -6,6 +6,7 @@
 #include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFormat.h"
+#include "KsText.h"
 #include "LibRiffChunks.h"
 #include "NoticesTo.h"
 #include "PlainWindowParts.h"
@@ -64,7 +65,7 @@ TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditO
         return Refused("the chunk at " + at + " is no container: subid= does not apply");
 
     TEditPlan plan;
-    plan.Title = "chunk " + at + " " + std::string(IdText(chunk.ID));
+    plan.Title = "chunk " + at + " " + IdUtf8(chunk.ID);
     plan.Offset = chunk.Offset;
     const std::uint32_t length = HeaderLength(chunk);
     auto old = ReadBytesAt(options.FileName, chunk.Offset, length);
