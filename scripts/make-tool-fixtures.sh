@@ -29,6 +29,10 @@ sox -R -n -r 8000 -c 1 -b 16 "$out/sox-mono-8k.aifc" synth 0.01 sine 440
 # A broadcast wave: bext with a description, an originator and a time reference of 12345 samples.
 ffmpeg -v error -y -f lavfi -i sine=sample_rate=8000 -t 0.01 -write_bext 1 -metadata description=Chunkwell \
     -metadata originator=ffmpeg -metadata time_reference=12345 -fflags +bitexact "$out/ffmpeg-bext.wav"
+# The same with a description in Latin-1, one byte per character ("Café à Zürich"): every view must show
+# those bytes as the same characters.
+ffmpeg -v error -y -f lavfi -i sine=sample_rate=8000 -t 0.01 -write_bext 1 \
+    -metadata description=$'Caf\xe9 \xe0 Z\xfcrich' -fflags +bitexact -c:a pcm_s16le "$out/ffmpeg-bext-latin1.wav"
 
 # An animated WebP: two 8x6 frames of 120 ms, looping three times.
 ffmpeg -v error -y -f lavfi -i "color=c=blue:s=8x6" -frames:v 1 "$work/f1.png"

@@ -113,9 +113,9 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
     parts = 0;
     const std::unique_ptr<IChunkEditorForm> form = editors.CreateEditorForm();
     TChunkEditor editor(*form, false);
-    const std::string name = Latin1ToUtf8(IdText(chunk.ID));
+    const std::string name = IdUtf8(chunk.ID);
     const std::string size = std::to_string(chunk.Size);
-    const std::string subname = Latin1ToUtf8(IdText(chunk.SubID));
+    const std::string subname = IdUtf8(chunk.SubID);
     editor.AddField("Offset", OffsetText(chunk.Offset), true, 0);
     editor.AddField("Name", name, false, 4);
     editor.AddField("Size", size, false, 0);

@@ -8,13 +8,13 @@ void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_vie
     out.append("0x");
     AppendHex8(out, chunk.Offset);
     out.append(": [");
-    out.append(IdText(chunk.ID));
+    AppendLatin1AsUtf8(out, IdText(chunk.ID));
     out.append("] ");
     AppendUnsignedRight(out, chunk.LongSize, 13);
     out.append(" | ");
     if (chunk.IsContainer) {
         out.push_back('[');
-        out.append(IdText(chunk.SubID));
+        AppendLatin1AsUtf8(out, IdText(chunk.SubID));
         out.append("] : ");
     }
     out.append(name);

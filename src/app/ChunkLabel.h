@@ -1,5 +1,8 @@
 // The labels of chunk and field nodes. Labels are formatted when they are asked for, from the record the
 // node's tag indexes, so a tree of a million chunks and their fields keeps no string per node.
+//
+// Every label is UTF-8: names, descriptions and the file's path are written so already, and the file's
+// own bytes (IDs, a field's characters) enter as their Latin-1 characters.
 #pragma once
 
 #include <cstdint>

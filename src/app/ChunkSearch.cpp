@@ -76,7 +76,7 @@ private:
         const std::uint32_t key = TIdMap::KeyOf(id);
         if (const std::optional<std::uint32_t> known = FIds.Find(key))
             return *known != 0;
-        const bool matches = FText.In(IdText(id));
+        const bool matches = FText.In(IdUtf8(id));
         FIds.Store(key, matches ? 1 : 0);
         return matches;
     }

@@ -82,6 +82,10 @@ public:
     [[nodiscard]] const std::string& DefinitionsDir() const { return FDefinitionsDir; }
     // The decoder whose descriptions the field records index.
     [[nodiscard]] const TFieldDecoder& FieldDecoder() const { return FFieldDecoder; }
+    // How a field's characters enter its label (Latin-1 text unless told otherwise). A scan leaves IDs
+    // printable ASCII, which both forms write alike, so only field labels depend on it.
+    void SetFileBytes(TFileBytes form) { FFieldDecoder.SetValueBytes(form); }
+    [[nodiscard]] TFileBytes FileBytes() const { return FFieldDecoder.ValueBytes(); }
 
     std::unique_ptr<TRiffChunkReader> ChunkReader;
     std::string CurrentFileName;

@@ -1,6 +1,7 @@
 #include "HexRows.h"
 
 #include "KsFile.h"
+#include "KsText.h"
 
 #include <algorithm>
 
@@ -9,15 +10,6 @@ namespace {
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr std::uint64_t FOUR_GIB = std::uint64_t{1} << 32;
 
-void AppendUtf8(std::string& out, char16_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string OffsetText(std::uint64_t offset, unsigned digits) {
     std::string text(digits, '0');
     for (unsigned k = 0; k < digits; ++k)
@@ -25,16 +17,17 @@ std::string OffsetText(std::uint64_t offset, unsigned digits) {
     return text;
 }
 
-} // namespace
-
-char16_t TextChar(const THexCell& cell) {
+// The byte whose Latin-1 character the text column shows for a cell: the cell's own byte when it prints.
+char TextByte(const THexCell& cell) {
     if (cell.Kind == THexByteKind::Unreadable)
-        return u'?';
+        return '?';
     const std::uint8_t b = cell.Byte;
     // Control codes, and the no-break space and soft hyphen that would show as nothing.
     const bool printable = (b >= 0x20 && b < 0x7F) || (b > 0xA0 && b != 0xAD);
-    return printable ? static_cast<char16_t>(b) : u'.';
+    return printable ? static_cast<char>(b) : '.';
 }
+
+} // namespace
 
 std::string THexRow::HexText(unsigned position) const {
     if (!Present[position])
@@ -46,10 +39,11 @@ std::string THexRow::HexText(unsigned position) const {
 }
 
 std::string THexRow::Text() const {
-    std::string text;
+    std::string bytes(HEX_ROW_BYTES, ' ');
     for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
-        AppendUtf8(text, Present[k] ? TextChar(Cells[k]) : u' ');
-    return text;
+        if (Present[k])
+            bytes[k] = TextByte(Cells[k]);
+    return Latin1ToUtf8(bytes);
 }
 
 std::string THexRow::Line() const {

@@ -53,9 +53,6 @@ struct THexRow {
     [[nodiscard]] std::string Line() const;
 };
 
-// The character shown for a byte in the text column (a Latin-1 code point).
-[[nodiscard]] char16_t TextChar(const THexCell& cell);
-
 // Where a row's parts stand, in character columns: the offset, two blanks, sixteen cells of two digits
 // with a blank between them and one more after the eighth, two blanks, sixteen text characters.
 struct THexLayout {

@@ -19,8 +19,7 @@ std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems, 
     rows.reserve(shown + 1);
     for (std::size_t i = 0; i < shown; ++i) {
         const TChunkProblem& problem = problems[i];
-        rows.push_back({{OffsetText(problem.Offset), std::string(IdText(problem.ID)),
-                         PlannedProblemText(problem, plan)}});
+        rows.push_back({{OffsetText(problem.Offset), IdUtf8(problem.ID), PlannedProblemText(problem, plan)}});
     }
     if (problems.size() > shown)
         rows.push_back({{"", "",
@@ -33,8 +32,8 @@ std::vector<std::string> LeftOutLines(const std::vector<TLeftOutMend>& leftOut) 
     std::vector<std::string> lines;
     lines.reserve(leftOut.size());
     for (const TLeftOutMend& entry : leftOut)
-        lines.push_back(OffsetText(entry.Mend.ChunkOffset) + " [" + std::string(IdText(entry.Mend.ID)) +
-                        "] should be " + std::to_string(entry.Mend.NewSize) + ": " + entry.Reason);
+        lines.push_back(OffsetText(entry.Mend.ChunkOffset) + " [" + IdUtf8(entry.Mend.ID) + "] should be " +
+                        std::to_string(entry.Mend.NewSize) + ": " + entry.Reason);
     return lines;
 }
 
@@ -42,7 +41,7 @@ std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends) {
     std::vector<TReportRow> rows;
     rows.reserve(mends.size());
     for (const TSizeMend& mend : mends)
-        rows.push_back({{OffsetText(mend.ChunkOffset), std::string(IdText(mend.ID)),
-                         std::to_string(mend.OldSize), std::to_string(mend.NewSize)}});
+        rows.push_back({{OffsetText(mend.ChunkOffset), IdUtf8(mend.ID), std::to_string(mend.OldSize),
+                         std::to_string(mend.NewSize)}});
     return rows;
 }

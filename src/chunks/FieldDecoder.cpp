@@ -180,10 +180,14 @@ void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
     out.push_back(',');
     AppendWidth(out, info.Size);
     out.append(": ");
-    if (ShowsCharacters(info))
-        AppendTextRight(out, ValueText(info.Value), 13);
-    else
+    if (ShowsCharacters(info)) {
+        // Each byte is one character, so the padding counts bytes in either form.
+        const std::string characters = ValueText(info.Value);
+        out.append(13 - characters.size(), ' ');
+        AppendFileBytes(out, characters, FValueBytes);
+    } else {
         AppendUnsignedRight(out, info.Value, 13);
+    }
     out.append(" : ");
     AppendDescriptionText(out, info, names);
 }
@@ -198,7 +202,7 @@ bool TFieldDecoder::DescriptionNamesValue(const TChunkInfo& info) {
 
 void TFieldDecoder::AppendValueText(std::string& out, const TChunkInfo& info) {
     if (ShowsCharacters(info))
-        out.append(ValueText(info.Value));
+        AppendLatin1AsUtf8(out, ValueText(info.Value));
     else
         out.append(std::to_string(info.Value));
 }

@@ -12,6 +12,7 @@
 #include "KsFile.h"
 #include "KsIdMap.h"
 #include "KsProfile.h"
+#include "KsText.h"
 #include "LibRiffChunks.h"
 
 #include <cstdint>
@@ -49,11 +50,13 @@ public:
                          const std::function<void(std::size_t)>& onField);
 
     // The label of a decoded field: offset, width, value and description, with codec and sound format
-    // names filled in from Names.
+    // names filled in from Names. A value shown as characters enters it as SetValueBytes says.
     void AppendLabel(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
-    // The parts of a label that name the field rather than place it: the value as shown (four
-    // characters or a decimal number, without the label's padding) and the description (with a codec
-    // or sound format name filled in, when DescriptionNamesValue: then it depends on the value).
+    void SetValueBytes(TFileBytes form) { FValueBytes = form; }
+    [[nodiscard]] TFileBytes ValueBytes() const { return FValueBytes; }
+    // The parts of a label that name the field rather than place it, in UTF-8: the value as shown (four
+    // Latin-1 characters or a decimal number, without the label's padding) and the description (with a
+    // codec or sound format name filled in, when DescriptionNamesValue: then it depends on the value).
     static void AppendValueText(std::string& out, const TChunkInfo& info);
     void AppendDescriptionText(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
     [[nodiscard]] static bool DescriptionNamesValue(const TChunkInfo& info);
@@ -86,6 +89,7 @@ private:
     std::unordered_map<std::string, std::size_t> FBySection; // section -> index in FParsed ("strf")
     std::vector<std::string> FDescriptions;                  // the records' descriptions; 0 is empty
     std::unordered_map<std::string, std::uint16_t> FDescriptionIndex;
+    TFileBytes FValueBytes = TFileBytes::Latin1;
 };
 
 // A field's change: the bytes of AsRead's value as decoded in ReadBigEndian, replaced by Edited's value

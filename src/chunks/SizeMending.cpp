@@ -116,7 +116,7 @@ std::vector<std::uint8_t> EncodeSize(std::uint64_t value, std::uint8_t width, bo
 }
 
 std::string ChunkText(const TRiffChunk& chunk) {
-    return Format("[%s] at 0x%.8x", {IdText(chunk.ID), chunk.Offset});
+    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
 }
 
 // Reads the file again with a set of mends laid over it and judges the reading against the lenient one.

@@ -18,6 +18,7 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
         } else if (arg == "--strict") {
             options.LenientSizes = false;
             options.DetectByteOrder = false;
+            options.Bytes = TFileBytes::Raw;
         } else if (arg == "--big-endian" || arg == "--little-endian") {
             options.BigEndian = arg == "--big-endian";
             options.DetectByteOrder = false;

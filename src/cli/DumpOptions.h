@@ -1,6 +1,8 @@
 // The command line of chunkwell-dump.
 #pragma once
 
+#include "KsText.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ struct TDumpOptions {
     bool Json = false;
     // The file's problems instead of the tree (in JSON, besides it).
     bool Check = false;
+    // The file's bytes in labels and IDs as Latin-1 text; --strict writes them as it always did.
+    TFileBytes Bytes = TFileBytes::Latin1;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
 };

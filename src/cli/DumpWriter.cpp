@@ -35,6 +35,13 @@ std::vector<std::vector<std::uint32_t>> FieldsByChunk(const TTreeStore& tree, st
     return fields;
 }
 
+// An ID as Latin-1 text; raw, the bytes that form valid UTF-8 pass as such, as they always did.
+void AppendJsonId(std::string& out, const char (&id)[4], TFileBytes bytes) {
+    std::string text;
+    AppendFileBytes(text, IdText(id), bytes);
+    AppendJsonString(out, text);
+}
+
 void AppendField(std::string& out, const TFormChunkwell& form, const TChunkInfo& info) {
     out.append("{\"offset\":");
     AppendNumber(out, info.Offset);
@@ -61,7 +68,7 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append(",\"offset\":");
     AppendNumber(out, chunk.Offset);
     out.append(",\"id\":");
-    AppendJsonString(out, IdText(chunk.ID));
+    AppendJsonId(out, chunk.ID, form.FileBytes());
     out.append(",\"size\":");
     AppendNumber(out, chunk.LongSize);
     if (IsSizeMarked(chunk)) {
@@ -73,7 +80,7 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
         AppendNumber(out, chunk.WalkSize);
     }
     out.append(",\"subId\":");
-    AppendJsonString(out, IdText(chunk.SubID));
+    AppendJsonId(out, chunk.SubID, form.FileBytes());
     out.append(",\"container\":");
     AppendBool(out, chunk.IsContainer);
     out.append(",\"valid\":");
@@ -124,6 +131,24 @@ void MaskControlBytes(char* begin, char* end) {
     }
 }
 
+// The control characters U+0080..U+009F (C2 80..C2 9F in UTF-8) as dots too: U+0085 ends a line and
+// U+009B starts a terminal's escape sequence just as the bytes below 32 do. C2 is never a continuation
+// byte, so where one stands a character begins; labels without one are left as they are.
+void MaskLatin1Controls(std::string& text, std::size_t from) {
+    std::size_t at = text.find('\xC2', from);
+    if (at == std::string::npos)
+        return;
+    std::size_t to = at;
+    while (at < text.size()) {
+        const bool control = text[at] == '\xC2' && at + 1 < text.size() &&
+                             static_cast<unsigned char>(text[at + 1]) <= 0x9F &&
+                             static_cast<unsigned char>(text[at + 1]) >= 0x80;
+        text[to++] = control ? '.' : text[at];
+        at += control ? 2 : 1;
+    }
+    text.resize(to);
+}
+
 } // namespace
 
 void TOutputSink::Flush() {
@@ -133,7 +158,7 @@ void TOutputSink::Flush() {
 }
 
 void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
-                   const TShownPath& path) {
+                   const TShownPath& path, TFileBytes bytes) {
     std::string& buffer = out.Buffer();
     for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
         const TNodeId node = tree.GetNodeFromIndex(i);
@@ -144,6 +169,8 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
         else
             tree.AppendText(buffer, node);
         MaskControlBytes(buffer.data() + labelStart, buffer.data() + buffer.size());
+        if (bytes == TFileBytes::Latin1)
+            MaskLatin1Controls(buffer, labelStart);
         buffer.push_back('\n');
         out.FlushIfLarge();
     }

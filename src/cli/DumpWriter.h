@@ -42,12 +42,14 @@ inline constexpr std::uint32_t MAX_INDENTED_LEVEL = 64;
 
 // One node per line, the root first, each indented by two blanks per tree level; then the count and
 // the total as the status panels show them. Levels beyond MAX_INDENTED_LEVEL are indented as that level
-// and the line starts with the level in brackets ("[65] "). Bytes below 32 and 127 show as dots.
+// and the line starts with the level in brackets ("[65] "). Control characters show as dots: bytes below
+// 32 and 127, and in labels of Latin-1 text (Bytes, as the tree was built with) U+0080..U+009F too.
 void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
-                   const TShownPath& path = {});
+                   const TShownPath& path = {}, TFileBytes bytes = TFileBytes::Latin1);
 
 // The file, its chunks with their decoded fields, the total and the notices, as one JSON object; the
 // form that chose byte order and padding too, when there was one, and the file's problems when given.
+// IDs are written in the form's FileBytes.
 // A chunk read without the pad byte its odd size calls for has "unpadded":true.
 struct TCheckReport;
 

@@ -6,6 +6,7 @@
 #include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFormat.h"
+#include "KsText.h"
 #include "LibRiffChunks.h"
 #include "NoticesTo.h"
 #include "PlainWindowParts.h"
@@ -69,7 +70,7 @@ TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditO
     if (auto message =
             ApplyHeaderTexts(chunk, THeaderTexts{settings.Id, settings.Size, settings.SubId}, parts))
         return Refused(WithPlainLineBreaks(*message));
-    return {TEditPlan{"chunk " + at + " " + std::string(IdText(asRead.ID)),
+    return {TEditPlan{"chunk " + at + " " + IdUtf8(asRead.ID),
                       form.ChunkReader->HeaderChange(asRead, chunk, parts)},
             {}};
 }

@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "KsText.h"
+
 #include <cstdint>
 
 namespace {
@@ -51,9 +53,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 out.append(text.substr(i, length));
                 i += length;
             } else {
-                // A lone byte: its Latin-1 character, encoded as UTF-8.
-                out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-                out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+                AppendLatin1AsUtf8(out, text.substr(i, 1));
                 ++i;
             }
             continue;

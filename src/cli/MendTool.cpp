@@ -24,7 +24,7 @@ constexpr char TOOL[] = "chunkwell-edit: ";
 std::string MendLine(const TSizeMend& mend) {
     const char* field = mend.FieldWidth == DS64_SIZE_WIDTH ? "ds64" : "header";
     return Format("0x%.8x  %-4s  %13u  %13u  0x%.8x %s\n",
-                  {mend.ChunkOffset, IdText(mend.ID), mend.OldSize, mend.NewSize, mend.FieldOffset, field});
+                  {mend.ChunkOffset, IdUtf8(mend.ID), mend.OldSize, mend.NewSize, mend.FieldOffset, field});
 }
 
 std::string MendList(const std::vector<TSizeMend>& mends) {
@@ -66,7 +66,7 @@ std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
     std::string list;
     for (const TLeftOutMend& entry : leftOut)
         list += Format("not mended: 0x%.8x  %-4s  size %u, should be %u: %s\n",
-                       {entry.Mend.ChunkOffset, IdText(entry.Mend.ID), entry.Mend.OldSize, entry.Mend.NewSize,
+                       {entry.Mend.ChunkOffset, IdUtf8(entry.Mend.ID), entry.Mend.OldSize, entry.Mend.NewSize,
                         OneLine(entry.Reason)});
     return list;
 }

@@ -20,7 +20,7 @@ void WriteProblemsText(TOutputSink& out, const TCheckReport& report) {
     for (const TChunkProblem& problem : problems) {
         buffer.append("0x");
         AppendHex8(buffer, problem.Offset);
-        buffer.append(": [").append(IdText(problem.ID)).append("] ");
+        buffer.append(": [").append(IdUtf8(problem.ID)).append("] ");
         buffer.append(PlannedProblemText(problem, report.Plan ? &*report.Plan : nullptr)).push_back('\n');
         out.FlushIfLarge();
     }
@@ -34,7 +34,7 @@ void WriteProblemsJson(TOutputSink& out, const TCheckReport& report) {
         const TChunkProblem& problem = problems[i];
         buffer.append(i > 0 ? ",\n{\"offset\":" : "\n{\"offset\":").append(std::to_string(problem.Offset));
         buffer.append(",\"id\":");
-        AppendJsonString(buffer, IdText(problem.ID));
+        AppendJsonString(buffer, IdUtf8(problem.ID));
         buffer.append(",\"kind\":");
         AppendJsonString(buffer, ProblemKindName(problem.Kind));
         buffer.append(",\"text\":");

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     TTreeStore tree;
     TStatusTexts status;
     TFormChunkwell form(tree, status, menu, options->DefinitionsDir);
+    form.SetFileBytes(options->Bytes);
     if (!IsReadable(form.DefinitionsDir() + "RiffDef.ini")) {
         // The window's warning before any file. A dump without chunk names still looks plausible, so
         // it reaches standard error in JSON mode too, besides the JSON's notices.
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     else if (check)
         WriteProblemsText(out, *check);
     else
-        WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()});
+        WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()}, options->Bytes);
     out.Flush();
     if (std::fflush(stdout) != 0)
         return 1;

@@ -51,7 +51,7 @@ QVariant TChunkTreeModel::data(const QModelIndex& index, int role) const {
     const TNodeId node = NodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLocal8Bit(FStore.Text(node));
+        return QString::fromUtf8(FStore.Text(node));
     case Qt::DecorationRole: {
         const int image = FStore.ImageIndex(node);
         return image < FIcons.size() ? QVariant(FIcons[image]) : QVariant();

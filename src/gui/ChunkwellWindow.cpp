@@ -243,7 +243,7 @@ void TChunkwellWindow::ShowPopup(const QPoint& position) {
 }
 
 void TChunkwellWindow::SetCaption(const std::string& caption) {
-    setWindowTitle(QString::fromLocal8Bit(caption));
+    setWindowTitle(QString::fromUtf8(caption));
 }
 
 void TChunkwellWindow::SetApplicationTitle(const std::string& title) {

@@ -12,10 +12,6 @@
 
 namespace {
 
-QString FromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text);
-}
-
 // Qt centres a box over its owner, also over one that has not appeared yet, which gives the user nothing
 // to relate the box to: such a box is centred on the screen instead.
 class TMessageBox : public QMessageBox {
@@ -39,7 +35,7 @@ protected:
 // Shows Qt's file dialog as Dialog describes it; the chosen path, or nothing when cancelled.
 std::optional<std::string> RunFileDialog(QWidget& owner, const TKsFileDialog& dialog,
                                          QFileDialog::AcceptMode mode) {
-    QFileDialog box(&owner, FromLocal(dialog.FTitle), ShownPath(dialog.FInitialDir));
+    QFileDialog box(&owner, QString::fromUtf8(dialog.FTitle), ShownPath(dialog.FInitialDir));
     const bool save = mode == QFileDialog::AcceptSave;
     box.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -53,7 +49,7 @@ std::optional<std::string> RunFileDialog(QWidget& owner, const TKsFileDialog& di
     if (!dialog.FFileName.empty())
         box.selectFile(ShownPath(dialog.FFileName));
     if (!dialog.FDefaultExt.empty())
-        box.setDefaultSuffix(FromLocal(dialog.FDefaultExt));
+        box.setDefaultSuffix(QString::fromUtf8(dialog.FDefaultExt));
     if (box.exec() != QDialog::Accepted || box.selectedUrls().isEmpty())
         return std::nullopt;
     // From the address: a dialog of the desktop's gives it with the name's bytes escaped.
@@ -64,12 +60,12 @@ std::optional<std::string> RunFileDialog(QWidget& owner, const TKsFileDialog& di
 
 void InstallMessageBoxes() {
     SetMsgBoxHandler([](const TMessage& message) {
-        QString text = FromLocal(message.Text);
+        QString text = QString::fromUtf8(message.Text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QMessageBox::Icon icon = message.Flags == MB_ICONWARNING       ? QMessageBox::Warning
                                        : message.Flags == MB_ICONINFORMATION ? QMessageBox::Information
                                                                              : QMessageBox::Critical;
-        TMessageBox box(icon, FromLocal(message.Caption), text, QMessageBox::Ok,
+        TMessageBox box(icon, QString::fromUtf8(message.Caption), text, QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
         box.exec();
         return IDOK;
@@ -79,13 +75,13 @@ void InstallMessageBoxes() {
 QStringList QtNameFilters(const std::vector<TFileFilter>& filters) {
     QStringList names;
     for (const TFileFilter& filter : filters) {
-        QStringList patterns = FromLocal(filter.Pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList patterns = QString::fromUtf8(filter.Pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         // "*.*" means every file; to Qt it means the names with a dot.
         for (QString& pattern : patterns)
             if (pattern == QStringLiteral("*.*"))
                 pattern = QStringLiteral("*");
-        names.append(FromLocal(filter.Description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                     QLatin1Char(')'));
+        names.append(QString::fromUtf8(filter.Description) + QStringLiteral(" (") +
+                     patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return names;
 }
@@ -94,7 +90,7 @@ bool TQtClipboard::CopyText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
-    clipboard->setText(FromLocal(text));
+    clipboard->setText(QString::fromUtf8(text));
     return true;
 }
 

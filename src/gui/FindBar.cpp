@@ -51,7 +51,7 @@ TFindBar::TFindBar(QWidget* parent) : QWidget(parent) {
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
 
     connect(FText, &QLineEdit::textChanged, this,
-            [this](const QString& text) { emit TextChanged(text.toLocal8Bit().toStdString()); });
+            [this](const QString& text) { emit TextChanged(text.toUtf8().toStdString()); });
     connect(FText, &QLineEdit::returnPressed, this, [this] {
         if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
             emit PreviousRequested();
@@ -74,7 +74,7 @@ void TFindBar::Open() {
 }
 
 void TFindBar::ShowStatus(const TFindStatus& status) {
-    FStatus->setText(QString::fromLocal8Bit(status.Text));
+    FStatus->setText(QString::fromUtf8(status.Text));
     QPalette palette = FStatus->palette();
     palette.setColor(QPalette::WindowText,
                      status.NoMatch ? NO_MATCH_COLOUR : this->palette().color(QPalette::WindowText));

@@ -209,13 +209,15 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
     // over their own background.
     QString hex(static_cast<int>(layout.TextColumn(0) - layout.HexColumn(0)), QLatin1Char(' '));
     QString text(static_cast<int>(HEX_ROW_BYTES), QLatin1Char(' '));
+    // One character per position, as the row spells its text column.
+    const QString shown = QString::fromUtf8(row.Text());
     for (unsigned k = 0; k < HEX_ROW_BYTES; ++k) {
         if (!row.Present[k])
             continue;
         const THexCell& cell = row.Cells[k];
         const bool selected = selection && selection->Contains(row.Offset + k);
         const QString digits = QString::fromLatin1(row.HexText(k));
-        const QChar character(TextChar(cell));
+        const QChar character = shown[static_cast<int>(k)];
         if (!selected && cell.Kind == THexByteKind::Data) {
             hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
             text[static_cast<int>(k)] = character;

@@ -42,7 +42,7 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
     for (const TReportRow& row : rows) {
         QStringList columns;
         for (const std::string& column : row.Columns)
-            columns << QString::fromLocal8Bit(column);
+            columns << QString::fromUtf8(column);
         auto* item = new QTreeWidgetItem(list, columns);
         for (int column = 2; column < columns.size(); ++column)
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
@@ -54,7 +54,7 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
         // What the mend would put at risk stays for the user to judge, each with the reason.
         QStringList lines;
         for (const std::string& line : leftOut)
-            lines << QString::fromLocal8Bit(line);
+            lines << QString::fromUtf8(line);
         auto* left = new QLabel(
             QStringLiteral("Left for you (not written):\n") + lines.join(QLatin1Char('\n')), &dialog);
         left->setObjectName(QStringLiteral("LeftOut"));

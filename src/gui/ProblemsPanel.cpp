@@ -25,7 +25,7 @@ void TProblemsPanel::ShowProblems(const std::vector<TReportRow>& rows) {
     for (const TReportRow& row : rows) {
         QStringList columns;
         for (const std::string& column : row.Columns)
-            columns << QString::fromLocal8Bit(column);
+            columns << QString::fromUtf8(column);
         items << new QTreeWidgetItem(columns);
     }
     addTopLevelItems(items);

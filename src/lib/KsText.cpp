@@ -19,6 +19,11 @@ std::string ValueText(std::uint32_t value) {
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
+    AppendLatin1AsUtf8(out, bytes);
+    return out;
+}
+
+void AppendLatin1AsUtf8(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 0x80) {
@@ -28,7 +33,13 @@ std::string Latin1ToUtf8(std::string_view bytes) {
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
-    return out;
+}
+
+void AppendFileBytes(std::string& out, std::string_view bytes, TFileBytes form) {
+    if (form == TFileBytes::Raw)
+        out.append(bytes);
+    else
+        AppendLatin1AsUtf8(out, bytes);
 }
 
 std::optional<std::string> Utf8ToLatin1(std::string_view text) {

@@ -3,11 +3,16 @@
 #include "ChunkBuilder.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FindBar.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QtTest>
+
+#include <filesystem>
+#include <optional>
 
 class ChunkTreeModelTest : public QObject {
     Q_OBJECT
@@ -116,6 +121,32 @@ private slots:
         QVERIFY(window.Chunk_Tree()->isExpanded(window.Model()->IndexOf(shallow)));
         QVERIFY(!window.Chunk_Tree()->isExpanded(window.Model()->IndexOf(deep)));
         QVERIFY(store.Expanded(deep));
+    }
+
+    // The path in the root's label is UTF-8 as the file system gave it; the file's bytes are Latin-1.
+    // Find takes what the user types as the same text.
+    void labelsShowThePathAsUtf8AndTheFilesBytesAsLatin1() {
+        TChunkwellWindow window(std::string(CHUNKWELL_DATA_DIR) + "/");
+        const std::string name = "Z\xC3\xBCrich \xC3\xA9t\xC3\xA9.wav"; // "Zürich été.wav"
+        std::filesystem::copy_file(std::string(CHUNKWELL_TEST_DATA_DIR) + "/ffmpeg-bext-latin1.wav",
+                                   FDir.Path() + "/" + name);
+        window.Form().OpenRiffFile(FDir.Path() + "/" + name);
+        const TTreeStore& store = window.Store();
+        const TChunkTreeModel* model = window.Model();
+        const QString root = model->data(model->IndexOf(store.GetNodeFromIndex(0))).toString();
+        QVERIFY2(root.contains(QString::fromUtf8("/Z\xC3\xBCrich \xC3\xA9t\xC3\xA9.wav] ")),
+                 qPrintable(root));
+
+        std::optional<TNodeId> field;
+        for (std::uint32_t i = 0; i < store.ItemsCount() && !field; ++i)
+            if (store.Text(store.GetNodeFromIndex(i)).find("Description, bytes 1-128") != std::string::npos)
+                field = store.GetNodeFromIndex(i);
+        QVERIFY(field);
+        QCOMPARE(model->data(model->IndexOf(*field)).toString(),
+                 QString::fromUtf8("0x0000002C,128:          Caf\xC3\xA9 : Description, bytes 1-128"));
+
+        window.FindBar()->TextField()->setText(QString::fromUtf8("Caf\xC3\xA9"));
+        QCOMPARE(store.Selected(), *field);
     }
 
     void keysReachTheCommandWithTheirModifiers() {
