@@ -101,12 +101,10 @@ std::vector<std::uint32_t> FindMatchingNodes(const TFormChunkwell& form, const T
     const std::uint32_t count = tree.ItemsCount();
     for (std::uint32_t index = 0; index < count; ++index) {
         const TNodeId node = tree.GetNodeFromIndex(index);
-        const std::int32_t tag = tree.Data(node);
-        if (tag == ROOT_TAG)
+        const TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
+        if (ref.Kind == TNodeKind::Root)
             continue;
-        const auto bits = static_cast<std::uint32_t>(tag);
-        if ((bits & CHUNK_INFO_FLAG) != 0 ? matcher.Field(bits & ~CHUNK_INFO_FLAG)
-                                          : matcher.Chunk(node, bits))
+        if (ref.Kind == TNodeKind::Field ? matcher.Field(ref.Index) : matcher.Chunk(node, ref.Index))
             found.push_back(index);
     }
     return found;

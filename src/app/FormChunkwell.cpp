@@ -84,14 +84,16 @@ TFormChunkwell::~TFormChunkwell() {
 }
 
 const TRiffChunk* TFormChunkwell::LabelChunk(std::int32_t tag) const {
-    const auto index = static_cast<std::size_t>(static_cast<std::uint32_t>(tag));
-    return index < ChunkReader->FChunks.size() ? &ChunkReader->FChunks[index] : nullptr;
+    const TNodeRef ref = TNodeRef::OfTag(tag);
+    return ref.Kind == TNodeKind::Chunk && ref.Index < ChunkReader->FChunks.size()
+               ? &ChunkReader->FChunks[ref.Index]
+               : nullptr;
 }
 
 void TFormChunkwell::AppendFieldLabel(std::string& out, std::int32_t tag) const {
-    const std::size_t index = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
-    if (index < ChunkInfos.size())
-        AppendFieldLabel(out, ChunkInfos[index]);
+    const TNodeRef ref = TNodeRef::OfTag(tag);
+    if (ref.Kind == TNodeKind::Field && ref.Index < ChunkInfos.size())
+        AppendFieldLabel(out, ChunkInfos[ref.Index]);
 }
 
 void TFormChunkwell::AppendFieldLabel(std::string& out, const TChunkInfo& info) const {
@@ -203,7 +205,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
                 nameIndex = Chunk_Tree.AddName(std::string(ChunkReader->ChunkName(IdText(nameKey))));
                 nameIndexById.Store(key, *nameIndex);
             }
-            current = Chunk_Tree.AddChunkObject(current, static_cast<std::int32_t>(b), *nameIndex);
+            current = Chunk_Tree.AddChunkObject(current, TNodeRef::ChunkTag(b), *nameIndex);
             Chunk_Tree.SetImages(current, ChunkImage(chunk));
             if (decodeFileOpen)
                 AnalyseChunkIn(decodeFile, chunk, current);
@@ -241,22 +243,18 @@ TRiffChunk* TFormChunkwell::ChunkAt(std::uint32_t index) {
     const TNodeId node = Chunk_Tree.GetNodeFromIndex(index);
     if (node == NO_NODE)
         return nullptr;
-    const std::int32_t tag = Chunk_Tree.Data(node);
-    if (tag == ROOT_TAG || (static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) != 0)
-        return nullptr;
-    const auto chunkIndex = static_cast<std::size_t>(tag);
-    return chunkIndex < ChunkReader->FChunks.size() ? &ChunkReader->FChunks[chunkIndex] : nullptr;
+    const TNodeRef ref = TNodeRef::OfTag(Chunk_Tree.Data(node));
+    return ref.Kind == TNodeKind::Chunk && ref.Index < ChunkReader->FChunks.size()
+               ? &ChunkReader->FChunks[ref.Index]
+               : nullptr;
 }
 
 TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
     const TNodeId node = Chunk_Tree.GetNodeFromIndex(index);
     if (node == NO_NODE)
         return nullptr;
-    const std::int32_t tag = Chunk_Tree.Data(node);
-    if (tag == ROOT_TAG || (static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) == 0)
-        return nullptr;
-    const std::size_t infoIndex = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
-    return infoIndex < ChunkInfos.size() ? &ChunkInfos[infoIndex] : nullptr;
+    const TNodeRef ref = TNodeRef::OfTag(Chunk_Tree.Data(node));
+    return ref.Kind == TNodeKind::Field && ref.Index < ChunkInfos.size() ? &ChunkInfos[ref.Index] : nullptr;
 }
 
 bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
@@ -276,8 +274,7 @@ bool TFormChunkwell::AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, 
         return false;
     const std::uint64_t width = FFieldDecoder.Decode(
         file, chunk, Menu.Checked(TMenuItem::BigEndian1), ChunkInfos, [&](std::size_t i) {
-            const TNodeId field =
-                Chunk_Tree.AddFieldObject(node, static_cast<std::int32_t>(CHUNK_INFO_FLAG | i));
+            const TNodeId field = Chunk_Tree.AddFieldObject(node, TNodeRef::FieldTag(i));
             Chunk_Tree.SetImages(field, IMAGE_FIELD);
         });
     if (width == 0)

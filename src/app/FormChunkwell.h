@@ -8,17 +8,13 @@
 #include "Interfaces.h"
 #include "KsNumbers.h"
 #include "LibRiffChunks.h"
+#include "NodeRef.h"
 #include "TreeStore.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-// The tag of a field node: this flag or'ed with the field's index in ChunkInfos. The root's tag is -1,
-// a chunk node's its index in the chunk list.
-inline constexpr std::uint32_t CHUNK_INFO_FLAG = 0x80000000u;
-inline constexpr std::int32_t ROOT_TAG = -1;
 
 // Tree icons.
 inline constexpr std::uint8_t IMAGE_CONTAINER = 0;

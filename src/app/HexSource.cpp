@@ -24,17 +24,15 @@ THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNode
     const TChunkList& chunks = form.ChunkReader->FChunks;
     const bool oddPadding = form.ChunkReader->FOddPadding;
     const auto chunkOf = [&](TNodeId chunkNode) -> const TRiffChunk* {
-        const std::int32_t tag = tree.Data(chunkNode);
-        if (tag < 0 || static_cast<std::size_t>(tag) >= chunks.size())
-            return nullptr;
-        return &chunks[static_cast<std::size_t>(tag)];
+        const TNodeRef ref = TNodeRef::OfTag(tree.Data(chunkNode));
+        return ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size() ? &chunks[ref.Index] : nullptr;
     };
 
-    const std::int32_t tag = tree.Data(node);
-    if (tag == ROOT_TAG) {
+    const TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
+    if (ref.Kind == TNodeKind::Root) {
         source.Span = {0, form.ChunkReader->FFileSize};
-    } else if ((static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) != 0) {
-        const std::size_t index = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
+    } else if (ref.Kind == TNodeKind::Field) {
+        const std::size_t index = ref.Index;
         const TNodeId parent = tree.Parent(node);
         const TRiffChunk* chunk = parent == NO_NODE ? nullptr : chunkOf(parent);
         if (index >= form.ChunkInfos.size() || !chunk)

@@ -29,21 +29,21 @@ std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTr
     const std::uint32_t count = tree.ItemsCount();
     for (std::uint32_t index = 0; index < count; ++index) {
         const TNodeId node = tree.GetNodeFromIndex(index);
-        const std::int32_t tag = tree.Data(node);
+        const TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
         const std::uint32_t level = tree.Level(node);
         bool isField = false;
         bool contains = false;
-        if (tag == ROOT_TAG) {
+        if (ref.Kind == TNodeKind::Root) {
             contains = offset < form.ChunkReader->FFileSize;
-        } else if ((static_cast<std::uint32_t>(tag) & CHUNK_INFO_FLAG) != 0) {
-            const std::size_t info = static_cast<std::uint32_t>(tag) & ~CHUNK_INFO_FLAG;
+        } else if (ref.Kind == TNodeKind::Field) {
+            const std::size_t info = ref.Index;
             isField = true;
             contains = info < form.ChunkInfos.size() &&
                        TByteSpan{form.ChunkInfos[info].Offset,
                                  SaturatingAdd(form.ChunkInfos[info].Offset, form.ChunkInfos[info].Size)}
                            .Contains(offset);
         } else {
-            const auto chunk = static_cast<std::size_t>(tag);
+            const std::size_t chunk = ref.Index;
             contains = chunk < chunks.size() && ChunkSpan(chunks[chunk], oddPadding).Contains(offset);
         }
         if (!contains)

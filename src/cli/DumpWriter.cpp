@@ -25,12 +25,12 @@ std::vector<std::vector<std::uint32_t>> FieldsByChunk(const TTreeStore& tree, st
     std::vector<std::vector<std::uint32_t>> fields(chunkCount);
     for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
         const TNodeId node = tree.GetNodeFromIndex(i);
-        const auto tag = static_cast<std::uint32_t>(tree.Data(node));
-        if (tree.Data(node) == ROOT_TAG || (tag & CHUNK_INFO_FLAG) == 0)
+        const TNodeRef field = TNodeRef::OfTag(tree.Data(node));
+        if (field.Kind != TNodeKind::Field)
             continue;
-        const auto chunkIndex = static_cast<std::uint32_t>(tree.Data(tree.Parent(node)));
-        if (chunkIndex < chunkCount)
-            fields[chunkIndex].push_back(tag & ~CHUNK_INFO_FLAG);
+        const TNodeRef chunk = TNodeRef::OfTag(tree.Data(tree.Parent(node)));
+        if (chunk.Kind == TNodeKind::Chunk && chunk.Index < chunkCount)
+            fields[chunk.Index].push_back(static_cast<std::uint32_t>(field.Index));
     }
     return fields;
 }
