@@ -14,7 +14,7 @@ if [ ${#harnesses[@]} -eq 0 ]; then
     harnesses=(Scan Ini Format)
 fi
 # The tree of scripts/test.sh's sanitizer pass; only the harnesses are built here. A tree already
-# configured keeps its options.
+# configured keeps its options (scripts/test.sh adds -Werror to them).
 source "$root/scripts/sanitize-tree.sh"
 build="$sanitize_build"
 if [ ! -f "$build/CMakeCache.txt" ]; then

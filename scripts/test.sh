@@ -12,13 +12,15 @@ export QT_QPA_PLATFORM=offscreen
 jobs="${CHUNKWELL_JOBS:-$(nproc)}"
 export CHUNKWELL_JOBS="$jobs"
 
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DCHUNKWELL_BUILD_BENCH=ON
+# Both trees build with -Werror: a warning of either compiler fails the run.
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DCHUNKWELL_BUILD_BENCH=ON \
+    -DCHUNKWELL_WERROR=ON
 ctest --test-dir "$root/build/release" --output-on-failure --parallel "$jobs"
 "$root/scripts/check-install.sh" "$root/build/release"
 
 # One clang tree serves the sanitizer pass and the fuzz harnesses (scripts/sanitize-tree.sh).
 source "$root/scripts/sanitize-tree.sh"
-"$root/scripts/build.sh" "$sanitize_build" "${sanitize_options[@]}"
+"$root/scripts/build.sh" "$sanitize_build" "${sanitize_options[@]}" -DCHUNKWELL_WERROR=ON
 # The widget tests run here too; the suppressions cover only what Qt and the libraries under it leak.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0" \

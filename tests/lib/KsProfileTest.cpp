@@ -317,8 +317,13 @@ TEST(KsProfileWrite, SameValueLeavesFileAlone) {
 TEST(KsProfileWrite, ConcurrentWritersKeepEveryKey) {
     constexpr int Writers = 2;
     constexpr int KeysEach = 50;
+    // Built by appending: gcc 12 warns, wrongly, of an overflow in "w" + std::string at -O2.
     const auto keyOf = [](int writer, int key) {
-        return "w" + std::to_string(writer) + "k" + std::to_string(key);
+        std::string name = "w";
+        name += std::to_string(writer);
+        name += 'k';
+        name += std::to_string(key);
+        return name;
     };
     TTempDir dir;
     const std::string path = dir.WriteText("p.ini", "[s]\n");
