@@ -16,6 +16,8 @@ packages=(
     # The sanitizer pass and the fuzz harnesses build with clang; libFuzzer and the sanitizer runtimes
     # come with clang's runtime package, and llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm
+    # scripts/test.sh checks the formatting against .clang-format.
+    clang-format
 )
 
 missing=()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest: once in a Release build (gcc), and
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer (clang, the widget tests included); the
-# Release build is also installed into a temporary prefix and checked there. Last, each fuzz harness,
-# built in the sanitizer tree, runs for 20 seconds.
+# Installs what is missing, checks the formatting, builds, and runs every test through CTest: once in a
+# Release build (gcc), and once more under AddressSanitizer and UndefinedBehaviorSanitizer (clang, the
+# widget tests included); the Release build is also installed into a temporary prefix and checked there.
+# Last, each fuzz harness, built in the sanitizer tree, runs for 20 seconds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+
+# The cheapest check first: the sources as .clang-format lays them out.
+find "$root/src" "$root/tests" "$root/bench" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror
 
 export QT_QPA_PLATFORM=offscreen
 # CHUNKWELL_JOBS sets how many compilers and tests run at once (default: one per core).
