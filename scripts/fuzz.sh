@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang in build/fuzz and runs each for SECONDS (default 60):
+# Builds the libFuzzer harnesses with clang in build/sanitize and runs each for SECONDS (default 60):
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: Scan, Ini, Format (default: all three)
 # Each run starts from the seeds in a temporary corpus, so what a run finds new is not kept. A crash
-# leaves its input in build/fuzz/artifacts/HARNESS/ and its log in build/fuzz/logs/HARNESS.log; rerun
-# one with build/fuzz/bin/fuzz_HARNESS FILE. The exit status is 1 when any harness found something.
+# leaves its input in build/sanitize/artifacts/HARNESS/ and its log in build/sanitize/logs/HARNESS.log;
+# rerun one with build/sanitize/bin/fuzz_HARNESS FILE. The exit status is 1 when any harness found
+# something. CHUNKWELL_JOBS sets how many compilers run at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -12,17 +13,18 @@ harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
     harnesses=(Scan Ini Format)
 fi
-build="$root/build/fuzz"
-
-# -O1 rather than the usual -O2: as fast for fuzzing, and the stacks of findings stay readable.
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCHUNKWELL_FUZZ=ON -DCHUNKWELL_BUILD_GUI=OFF \
-    -DCHUNKWELL_BUILD_TESTS=OFF -DCHUNKWELL_BUILD_BENCH=OFF >/dev/null
+# The tree of scripts/test.sh's sanitizer pass; only the harnesses are built here. A tree already
+# configured keeps its options (scripts/test.sh adds -Werror to them).
+source "$root/scripts/sanitize-tree.sh"
+build="$sanitize_build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" "${sanitize_options[@]}" >/dev/null
+fi
 targets=()
 for harness in "${harnesses[@]}"; do
     targets+=("fuzz_$harness")
 done
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build "$build" --parallel "${CHUNKWELL_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 # In memory where possible: the harnesses write files for every input, and the profile writer syncs them.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

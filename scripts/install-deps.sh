@@ -13,8 +13,11 @@ packages=(
     # Python's wave and aifc modules, and fluidsynth with a soundfont Debian ships as .sf3 (odd chunks
     # without pad bytes, as its converter writes them).
     sox ffmpeg python3 fluidsynth fluidr3mono-gm-soundfont
-    # libFuzzer comes with clang's runtime package; llvm brings the symbolizer for sanitizer stacks.
+    # The sanitizer pass and the fuzz harnesses build with clang; libFuzzer and the sanitizer runtimes
+    # come with clang's runtime package, and llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm
+    # scripts/test.sh checks the formatting against .clang-format.
+    clang-format
 )
 
 missing=()

@@ -176,7 +176,8 @@ private slots:
             dialog.reject();
         });
         PressOnTree(*window, static_cast<Qt::Key>(key));
-        QTest::qWait(50);
+        // The editor opens within the key press; an opening queued behind it would show here.
+        QCoreApplication::processEvents();
         QCOMPARE(watch.Shown, !caption.isEmpty());
         QCOMPARE(title, caption);
         QCOMPARE(FileBytes(), SmallWave());

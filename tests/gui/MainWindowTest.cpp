@@ -435,15 +435,19 @@ private slots:
         QVERIFY(labelsEnd < right - 100);
 
         // The root is selected as the file opens; the selection then moves, and only what Qt repaints
-        // for that changes on the screen.
-        QTest::qWait(50);
-        window->Store().Select(window->Store().GetNodeFromIndex(2));
-        QTest::qWait(50);
-        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        // for that changes on the screen. Each step waits until the screen shows its row highlighted.
+        QImage screen;
         const QPoint origin = tree->viewport()->mapTo(window.get(), QPoint(0, 0));
         const auto pixel = [&](int x, const QRect& row) {
             return screen.pixel(origin.x() + x, origin.y() + row.center().y());
         };
+        const auto shownHighlighted = [&](std::uint32_t index) {
+            screen = window->screen()->grabWindow(window->winId()).toImage();
+            return pixel(labelsEnd + 20, rowOf(index)) != pixel(labelsEnd + 20, rowOf(3));
+        };
+        QTRY_VERIFY(shownHighlighted(0));
+        window->Store().Select(window->Store().GetNodeFromIndex(2));
+        QTRY_VERIFY(shownHighlighted(2));
         // Past the labels and at the right edge (inside the highlight's outline) alike.
         const QRgb highlight = pixel(labelsEnd + 20, rowOf(2));
         QVERIFY(highlight != pixel(labelsEnd + 20, rowOf(3)));

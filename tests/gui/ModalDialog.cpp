@@ -20,12 +20,18 @@ bool ActivateAndSettle(QWidget& window) {
 
 bool RunOnModalDialog(const QString& objectName, const std::function<void()>& open,
                       const std::function<void(QDialog&)>& act) {
+    return RunOnModalDialogIf([&](const QDialog& dialog) { return dialog.objectName() == objectName; }, open,
+                              act);
+}
+
+bool RunOnModalDialogIf(const std::function<bool(const QDialog&)>& matches, const std::function<void()>& open,
+                        const std::function<void(QDialog&)>& act) {
     bool shown = false;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != objectName)
+        if (!dialog || !matches(*dialog))
             return;
         watch.stop();
         shown = true;

@@ -18,3 +18,7 @@ bool ActivateAndSettle(QWidget& window);
 // end it (a dialog Act leaves open is rejected, with a warning). True when the dialog showed.
 bool RunOnModalDialog(const QString& objectName, const std::function<void()>& open,
                       const std::function<void(QDialog&)>& act);
+// The same for the first modal dialog that Matches, for dialogs with no object name of their own, such as
+// those Qt's static functions build.
+bool RunOnModalDialogIf(const std::function<bool(const QDialog&)>& matches, const std::function<void()>& open,
+                        const std::function<void(QDialog&)>& act);

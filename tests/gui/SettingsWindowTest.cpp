@@ -6,11 +6,11 @@
 #include "GuiFiles.h"
 #include "KsFontDescription.h"
 #include "KsMsgBox.h"
+#include "ModalDialog.h"
 
 #include <QApplication>
 #include <QFontDialog>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -123,17 +123,17 @@ private slots:
     void treeFontComesFromTheFontDialog() {
         auto window = StartWindow();
         QFont chosen;
-        QTimer::singleShot(50, [&chosen] {
-            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            QFont font(QStringLiteral("DejaVu Serif"));
-            font.setPointSize(14);
-            dialog->setCurrentFont(font);
-            chosen = dialog->currentFont();
-            dialog->accept();
-        });
-        window->Menus().Action(TMenuItem::TreeFont1)->trigger();
+        QVERIFY(RunOnModalDialogIf(
+            [](const QDialog& dialog) { return qobject_cast<const QFontDialog*>(&dialog) != nullptr; },
+            [&] { window->Menus().Action(TMenuItem::TreeFont1)->trigger(); },
+            [&chosen](QDialog& dialog) {
+                auto& fonts = static_cast<QFontDialog&>(dialog);
+                QFont font(QStringLiteral("DejaVu Serif"));
+                font.setPointSize(14);
+                fonts.setCurrentFont(font);
+                chosen = fonts.currentFont();
+                fonts.accept();
+            }));
         QCOMPARE(chosen.pointSize(), 14);
         QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(14));
         QCOMPARE(window->TreeFont(), FontToString(chosen));

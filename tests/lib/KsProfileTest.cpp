@@ -317,6 +317,7 @@ TEST(KsProfileWrite, SameValueLeavesFileAlone) {
 TEST(KsProfileWrite, ConcurrentWritersKeepEveryKey) {
     constexpr int Writers = 2;
     constexpr int KeysEach = 50;
+    // Built by appending: gcc 12 warns, wrongly, of an overflow in "w" + std::string at -O2.
     const auto keyOf = [](int writer, int key) {
         std::string name = "w";
         name += std::to_string(writer);
