@@ -1,5 +1,6 @@
 #include "HexRows.h"
 
+#include "KsBytes.h"
 #include "KsFile.h"
 #include "KsText.h"
 
@@ -7,13 +8,12 @@
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr std::uint64_t FOUR_GIB = std::uint64_t{1} << 32;
 
 std::string OffsetText(std::uint64_t offset, unsigned digits) {
     std::string text(digits, '0');
     for (unsigned k = 0; k < digits; ++k)
-        text[digits - 1 - k] = HEX_DIGITS[(offset >> (4 * k)) & 0xF];
+        text[digits - 1 - k] = UPPER_HEX_DIGITS[(offset >> (4 * k)) & 0xF];
     return text;
 }
 
@@ -35,7 +35,7 @@ std::string THexRow::HexText(unsigned position) const {
     if (Cells[position].Kind == THexByteKind::Unreadable)
         return "??";
     const std::uint8_t b = Cells[position].Byte;
-    return {HEX_DIGITS[b >> 4], HEX_DIGITS[b & 0xF]};
+    return {UPPER_HEX_DIGITS[b >> 4], UPPER_HEX_DIGITS[b & 0xF]};
 }
 
 std::string THexRow::Text() const {
@@ -151,8 +151,8 @@ std::optional<std::string> THexRows::HexText(TByteSpan span) const {
         if (at > 0)
             text += ' ';
         if (at < bytes.size()) {
-            text += HEX_DIGITS[bytes[static_cast<std::size_t>(at)] >> 4];
-            text += HEX_DIGITS[bytes[static_cast<std::size_t>(at)] & 0xF];
+            text += UPPER_HEX_DIGITS[bytes[static_cast<std::size_t>(at)] >> 4];
+            text += UPPER_HEX_DIGITS[bytes[static_cast<std::size_t>(at)] & 0xF];
         } else {
             text += "??";
         }

@@ -1,5 +1,7 @@
 #include "ChunkProblems.h"
 
+#include "KsBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,10 +20,6 @@ bool HasId(const char (&id)[4], const char* text) {
     return std::memcmp(id, text, 4) == 0;
 }
 
-bool IsDs64FormId(const char (&id)[4]) {
-    return HasId(id, "RF64") || HasId(id, "BW64");
-}
-
 bool IsPrintable(std::uint8_t byte) {
     return byte >= 32 && byte <= 126;
 }
@@ -30,13 +28,6 @@ bool IsPrintable(std::uint8_t byte) {
 void CopyCleanId(char (&id)[4], const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < 4; ++i)
         id[i] = i >= count ? '\0' : IsPrintable(bytes[i]) ? static_cast<char>(bytes[i]) : '_';
-}
-
-std::uint32_t Decode(const std::uint8_t* bytes, int width, bool bigEndian) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value |= std::uint32_t{bytes[i]} << 8 * (bigEndian ? width - 1 - i : i);
-    return value;
 }
 
 // Where a chunk of the given size ends, without wrapping.
@@ -278,7 +269,7 @@ void TProblemFinder::CheckGap(const TFrame& frame) {
     // A strict scan ends a level at a header whose size runs past the whole file; say so rather than
     // call its bytes unlisted. It does not read ds64 sizes either: the placeholder of an RF64/BW64 form,
     // or of a chunk inside one, is no fault of the file.
-    const std::uint64_t size = Decode(header + 4, 4, FBigEndian);
+    const std::uint64_t size = DecodeUnsigned(header + 4, 4, FBigEndian);
     const bool printable = got == 8 && std::all_of(header, header + 4, IsPrintable);
     char id[4];
     std::memcpy(id, header, 4);
@@ -300,12 +291,14 @@ void TProblemFinder::CheckFmt(std::uint32_t index, TFrame& parent) {
     if (chunk.LongSize < FMT_FIELD_BYTES ||
         ReadAt(chunk.Offset + HEADER_BYTES, FMT_FIELD_BYTES, fields) != FMT_FIELD_BYTES)
         return;
-    const std::uint32_t tag = Decode(fields, 2, FBigEndian);
-    const std::uint32_t channels = Decode(fields + 2, 2, FBigEndian);
-    const std::uint32_t sampleRate = Decode(fields + 4, 4, FBigEndian);
-    const std::uint32_t byteRate = Decode(fields + FMT_BYTE_RATE_AT, 4, FBigEndian);
-    const std::uint32_t blockAlign = Decode(fields + FMT_BLOCK_ALIGN_AT, 2, FBigEndian);
-    const std::uint32_t bitsPerSample = Decode(fields + 14, 2, FBigEndian);
+    const auto tag = static_cast<std::uint32_t>(DecodeUnsigned(fields, 2, FBigEndian));
+    const auto channels = static_cast<std::uint32_t>(DecodeUnsigned(fields + 2, 2, FBigEndian));
+    const auto sampleRate = static_cast<std::uint32_t>(DecodeUnsigned(fields + 4, 4, FBigEndian));
+    const auto byteRate =
+        static_cast<std::uint32_t>(DecodeUnsigned(fields + FMT_BYTE_RATE_AT, 4, FBigEndian));
+    const auto blockAlign =
+        static_cast<std::uint32_t>(DecodeUnsigned(fields + FMT_BLOCK_ALIGN_AT, 2, FBigEndian));
+    const auto bitsPerSample = static_cast<std::uint32_t>(DecodeUnsigned(fields + 14, 2, FBigEndian));
     // Compressed data may end in a partial block, and a writer may count a pad byte as data (sox does
     // with GSM); a partial sample frame of PCM-like data is a cut or a miscounted size.
     parent.SampleFrame = 0;
@@ -382,8 +375,8 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
         std::uint8_t entry[INDEX_ENTRY_BYTES];
         if (ReadBlock(FFile, INDEX_ENTRY_BYTES, entry) != INDEX_ENTRY_BYTES)
             break;
-        const std::uint32_t offset = Decode(entry + 8, 4, FBigEndian);
-        const std::uint32_t size = Decode(entry + 12, 4, FBigEndian);
+        const auto offset = static_cast<std::uint32_t>(DecodeUnsigned(entry + 8, 4, FBigEndian));
+        const auto size = static_cast<std::uint32_t>(DecodeUnsigned(entry + 12, 4, FBigEndian));
         // Offsets count from the movi list's type; some writers give file positions instead. As players
         // do, the first entry tells: a relative offset is smaller than the list's own position.
         if (k == 0 && offset >= moviType)

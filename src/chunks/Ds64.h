@@ -6,6 +6,7 @@
 #include "KsFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct TDs64Entry {
     char ID[4];
     std::uint64_t Size;
 };
+
+// Whether a form's ID names a form whose sizes a ds64 chunk may hold (RF64, BW64).
+[[nodiscard]] inline bool IsDs64FormId(const char (&id)[4]) {
+    return std::memcmp(id, "RF64", 4) == 0 || std::memcmp(id, "BW64", 4) == 0;
+}
 
 struct TDs64 {
     std::uint64_t Offset = 0; // of the ds64 chunk's header

@@ -1,5 +1,6 @@
 #include "LibRiffChunks.h"
 
+#include "KsBytes.h"
 #include "KsPath.h"
 #include "KsText.h"
 
@@ -36,10 +37,6 @@ bool IsPrintable(char c) {
 
 bool AllPrintable(const char (&bytes)[4]) {
     return std::all_of(bytes, bytes + 4, IsPrintable);
-}
-
-bool IsDs64Form(const char (&id)[4]) {
-    return std::memcmp(id, "RF64", 4) == 0 || std::memcmp(id, "BW64", 4) == 0;
 }
 
 void CleanId(char (&bytes)[4]) {
@@ -139,10 +136,7 @@ inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk)
     chunk.Offset = start;
     std::memcpy(chunk.ID, header, 4);
     std::memcpy(chunk.SubID, header + 8, 4);
-    chunk.Size = FBigEndian ? (std::uint32_t{header[4]} << 24 | std::uint32_t{header[5]} << 16 |
-                               std::uint32_t{header[6]} << 8 | header[7])
-                            : (std::uint32_t{header[7]} << 24 | std::uint32_t{header[6]} << 16 |
-                               std::uint32_t{header[5]} << 8 | header[4]);
+    chunk.Size = static_cast<std::uint32_t>(DecodeUnsigned(header + 4, 4, FBigEndian));
 }
 
 inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
@@ -183,7 +177,7 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         }
         std::int32_t ds64 = current.Ds64;
         if ((FLenientSizes || FExactSizes) && chunk.IsValid && current.Level == 0 && chunk.IsContainer &&
-            IsDs64Form(chunk.ID))
+            IsDs64FormId(chunk.ID))
             ds64 = ReadDs64Of(chunk);
         if (FLenientSizes && chunk.IsValid) {
             ReadSizeLeniently(chunk, current, ds64);
@@ -490,8 +484,7 @@ void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, 
     if ((parts & HEADER_ID) != 0)
         std::memcpy(bytes, chunk.ID, 4);
     if ((parts & HEADER_SIZE) != 0)
-        for (int i = 0; i < 4; ++i)
-            bytes[4 + i] = static_cast<std::uint8_t>(chunk.Size >> (bigEndian ? 8 * (3 - i) : 8 * i));
+        EncodeUnsigned(chunk.Size, 4, bigEndian, bytes + 4);
     if ((parts & HEADER_SUBID) != 0 && chunk.IsContainer)
         std::memcpy(bytes + 8, chunk.SubID, 4);
 }

@@ -1,5 +1,6 @@
 #include "SizeMending.h"
 
+#include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
 
@@ -19,8 +20,7 @@ struct TSizeField {
 };
 
 bool IsDs64Form(const TRiffChunk& chunk) {
-    return chunk.IsContainer &&
-           (std::memcmp(chunk.ID, "RF64", 4) == 0 || std::memcmp(chunk.ID, "BW64", 4) == 0);
+    return chunk.IsContainer && IsDs64FormId(chunk.ID);
 }
 
 // Whether the scan read the chunk with a size other than the one its header (or ds64) gives.
@@ -110,8 +110,7 @@ bool IsDs64Fault(TProblemKind kind) {
 
 std::vector<std::uint8_t> EncodeSize(std::uint64_t value, std::uint8_t width, bool bigEndian) {
     std::vector<std::uint8_t> bytes(width);
-    for (std::uint8_t i = 0; i < width; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (bigEndian ? 8 * (width - 1 - i) : 8 * i));
+    EncodeUnsigned(value, width, bigEndian, bytes.data());
     return bytes;
 }
 

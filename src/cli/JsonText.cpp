@@ -1,5 +1,6 @@
 #include "JsonText.h"
 
+#include "KsBytes.h"
 #include "KsText.h"
 
 #include <cstdint>
@@ -35,10 +36,9 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
 }
 
 void AppendEscape(std::string& out, std::uint32_t code) {
-    static constexpr char HEX[] = "0123456789abcdef";
     out.append("\\u00");
-    out.push_back(HEX[(code >> 4) & 15]);
-    out.push_back(HEX[code & 15]);
+    out.push_back(LOWER_HEX_DIGITS[(code >> 4) & 15]);
+    out.push_back(LOWER_HEX_DIGITS[code & 15]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "KsFile.h"
 
+#include "KsBytes.h"
 #include "KsPath.h"
 
 #include <algorithm>
@@ -51,13 +52,6 @@ bool FillBuffer(TBinaryFile& f, std::uint64_t position) {
 
 void DropBuffer(TBinaryFile& f) {
     f.FBufferLength = 0;
-}
-
-std::uint32_t ReverseLowBytes(std::uint32_t value, std::uint8_t len) {
-    std::uint32_t reversed = 0;
-    for (std::uint8_t i = 0; i < len; ++i)
-        reversed |= ((value >> (8 * i)) & 0xFFu) << (8 * (len - 1 - i));
-    return reversed;
 }
 
 void AdvanceWithinFile(TBinaryFile& f, std::uint64_t by) {
@@ -166,22 +160,17 @@ std::uint32_t ReadValue(TBinaryFile& f, std::uint8_t len, bool bigEndian) {
     const std::uint8_t inValue = std::min<std::uint8_t>(len, 4);
     std::uint8_t bytes[4] = {0, 0, 0, 0};
     const std::uint32_t got = ReadBlock(f, inValue, bytes);
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes[i];
     if (len > 4 && got == inValue)
         AdvanceWithinFile(f, len - 4u);
-    if (bigEndian && len <= 4)
-        value = ReverseLowBytes(value, len);
-    return value;
+    // A wider field holds its first four bytes, least significant first, whatever the byte order.
+    return static_cast<std::uint32_t>(DecodeUnsigned(bytes, inValue, bigEndian && len <= 4));
 }
 
 std::uint32_t EncodeValue(std::uint8_t len, std::uint32_t value, bool bigEndian, std::uint8_t (&bytes)[4]) {
-    if (bigEndian && len <= 4)
-        value = ReverseLowBytes(value, len);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return std::min<std::uint8_t>(len, 4);
+    const std::uint8_t inValue = std::min<std::uint8_t>(len, 4);
+    std::fill(bytes, bytes + 4, std::uint8_t{0});
+    EncodeUnsigned(value, inValue, bigEndian && len <= 4, bytes);
+    return inValue;
 }
 
 std::uint32_t WriteValue(TBinaryFile& f, std::uint8_t len, std::uint32_t value, bool bigEndian) {

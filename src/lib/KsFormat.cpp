@@ -1,5 +1,7 @@
 #include "KsFormat.h"
 
+#include "KsBytes.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -62,10 +64,9 @@ void AppendPadded(std::string& out, std::string_view body, const TConversion& c)
 }
 
 std::string_view Digits(char* end, std::uint64_t value, int base, char*& begin) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
     begin = end;
     do {
-        *--begin = DIGITS[value % static_cast<unsigned>(base)];
+        *--begin = UPPER_HEX_DIGITS[value % static_cast<unsigned>(base)];
         value /= static_cast<unsigned>(base);
     } while (value != 0);
     return {begin, static_cast<std::size_t>(end - begin)};
@@ -158,11 +159,10 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
 }
 
 void AppendHex8(std::string& out, std::uint64_t value) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
     char buffer[16];
     int length = 0;
     do {
-        buffer[15 - length++] = DIGITS[value & 15];
+        buffer[15 - length++] = UPPER_HEX_DIGITS[value & 15];
         value >>= 4;
     } while (value != 0);
     if (length < 8)
