@@ -5,16 +5,19 @@
 #include "LibRiffChunks.h"
 
 void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name) {
+    // The scanner keeps an ID (and a container's SubID) printable ASCII, unprintable bytes as '_': its
+    // Latin-1 text is its bytes, so the label, formatted a million times by a dump, appends them as
+    // they are.
     out.append("0x");
     AppendHex8(out, chunk.Offset);
     out.append(": [");
-    AppendLatin1AsUtf8(out, IdText(chunk.ID));
+    out.append(IdText(chunk.ID));
     out.append("] ");
     AppendUnsignedRight(out, chunk.LongSize, 13);
     out.append(" | ");
     if (chunk.IsContainer) {
         out.push_back('[');
-        AppendLatin1AsUtf8(out, IdText(chunk.SubID));
+        out.append(IdText(chunk.SubID));
         out.append("] : ");
     }
     out.append(name);

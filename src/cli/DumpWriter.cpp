@@ -5,7 +5,9 @@
 #include "KsText.h"
 #include "ProblemsWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -136,17 +138,22 @@ void MaskControlBytes(char* begin, char* end) {
 // byte, so where one stands a character begins; labels without one are left as they are.
 void MaskLatin1Controls(std::string& text, std::size_t from) {
     std::size_t at = text.find('\xC2', from);
-    if (at == std::string::npos)
-        return;
     std::size_t to = at;
+    // Each C2 is judged; the bytes up to the next one move down in one piece once a dot has shortened
+    // the text.
     while (at < text.size()) {
-        const bool control = text[at] == '\xC2' && at + 1 < text.size() &&
-                             static_cast<unsigned char>(text[at + 1]) <= 0x9F &&
-                             static_cast<unsigned char>(text[at + 1]) >= 0x80;
+        const auto second = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
+        const bool control = second >= 0x80 && second <= 0x9F;
         text[to++] = control ? '.' : text[at];
         at += control ? 2 : 1;
+        const std::size_t next = std::min(text.find('\xC2', at), text.size());
+        if (to != at)
+            std::memmove(text.data() + to, text.data() + at, next - at);
+        to += next - at;
+        at = next;
     }
-    text.resize(to);
+    if (to < text.size())
+        text.resize(to);
 }
 
 } // namespace
@@ -160,6 +167,13 @@ void TOutputSink::Flush() {
 void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
                    const TShownPath& path, TFileBytes bytes) {
     std::string& buffer = out.Buffer();
+    // Latin-1's control characters are masked a block of lines at a time: one search through a block
+    // costs far less than one per line, and a character never spans two lines.
+    std::size_t unmasked = buffer.size();
+    const auto maskBlock = [&] {
+        if (bytes == TFileBytes::Latin1)
+            MaskLatin1Controls(buffer, unmasked);
+    };
     for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
         const TNodeId node = tree.GetNodeFromIndex(i);
         AppendIndent(buffer, tree.Level(node));
@@ -169,11 +183,14 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
         else
             tree.AppendText(buffer, node);
         MaskControlBytes(buffer.data() + labelStart, buffer.data() + buffer.size());
-        if (bytes == TFileBytes::Latin1)
-            MaskLatin1Controls(buffer, labelStart);
         buffer.push_back('\n');
-        out.FlushIfLarge();
+        if (out.Large()) {
+            maskBlock();
+            out.Flush();
+            unmasked = buffer.size();
+        }
     }
+    maskBlock();
     buffer.append(status.Text(PANEL_COUNT)).push_back('\n');
     buffer.append(status.Text(PANEL_TOTAL)).push_back('\n');
 }

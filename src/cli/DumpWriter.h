@@ -21,8 +21,10 @@ public:
     TOutputSink& operator=(const TOutputSink&) = delete;
 
     std::string& Buffer() { return FBuffer; }
+    // Whether the buffer holds enough to be worth handing on.
+    [[nodiscard]] bool Large() const { return FBuffer.size() >= (1u << 20); }
     void FlushIfLarge() {
-        if (FBuffer.size() >= (1u << 20))
+        if (Large())
             Flush();
     }
     void Flush();

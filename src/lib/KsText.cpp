@@ -1,5 +1,7 @@
 #include "KsText.h"
 
+#include <algorithm>
+
 std::size_t PosOfCharSet(std::string_view s, std::string_view chars, std::size_t start) {
     if (start == 0)
         start = 1;
@@ -24,6 +26,12 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 void AppendLatin1AsUtf8(std::string& out, std::string_view bytes) {
+    // Nearly every ID and text field is ASCII, which UTF-8 spells alike: one append, as before the codec.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.append(bytes);
+        return;
+    }
     for (char c : bytes) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 0x80) {
