@@ -76,7 +76,7 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
     const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, *offset);
     if (!index) {
         MsgBox(Format("Offset %u (0x%.8x) lies past the end of the file, which holds %u bytes.",
-                      {*offset, *offset, Form.ChunkReader->FFileSize}),
+                      {*offset, *offset, Form.ChunkReader->ScannedSize()}),
                GO_TO_OFFSET_CAPTION, MB_ICONWARNING);
         return std::nullopt;
     }

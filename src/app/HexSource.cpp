@@ -30,7 +30,7 @@ THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNode
 
     const TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
     if (ref.Kind == TNodeKind::Root) {
-        source.Span = {0, form.ChunkReader->FFileSize};
+        source.Span = {0, form.ChunkReader->ScannedSize()};
     } else if (ref.Kind == TNodeKind::Field) {
         const std::size_t index = ref.Index;
         const TNodeId parent = tree.Parent(node);

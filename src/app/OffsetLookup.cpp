@@ -34,7 +34,7 @@ std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTr
         bool isField = false;
         bool contains = false;
         if (ref.Kind == TNodeKind::Root) {
-            contains = offset < form.ChunkReader->FFileSize;
+            contains = offset < form.ChunkReader->ScannedSize();
         } else if (ref.Kind == TNodeKind::Field) {
             const std::size_t info = ref.Index;
             isField = true;

@@ -102,8 +102,6 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     RefreshDefinitions();
     FScannedFile.reset();
     FScannedBigEndian = FBigEndian;
-    // A size kept from an earlier file would let the views reach bytes this one may not hold.
-    FFileSize = 0;
     if (!OpenBinaryFile(FFileName, FFile, FILE_MODE_READ))
         return 0;
     struct TCloser {

@@ -93,8 +93,8 @@ public:
     virtual ~TRiffChunkReader() = default;
 
     // Empties the list and walks the file from StartOffset. A file that cannot be opened leaves the list
-    // empty, FFileSize 0 and ScannedFile() empty. Returns the number of records. Virtual so that a test can
-    // stand in a scan that fails part-way.
+    // empty (and FFileSize as it was) and ScannedFile() empty. Returns the number of records. Virtual so that
+    // a test can stand in a scan that fails part-way.
     virtual std::int32_t ScanFile(std::uint64_t startOffset);
     // Lists the chunks between Start and Stop at nesting Level, and below them their children.
     void ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level);
@@ -124,6 +124,9 @@ public:
     // changed since.
     [[nodiscard]] const std::optional<TFileIdentity>& ScannedFile() const { return FScannedFile; }
     [[nodiscard]] bool ScannedBigEndian() const { return FScannedBigEndian; }
+    // The size of the file at the last scan; 0 when it could not be opened. The views go by this, not by
+    // FFileSize, which a scan that cannot open the file leaves at the previous file's size.
+    [[nodiscard]] std::uint64_t ScannedSize() const { return FScannedFile ? FScannedFile->Size : 0; }
     // Writes Change into the scanned file, only while its name leads to that file, with its size at the
     // scan, and the file holds Change's Expected bytes. Failed when the last scan could not open it.
     [[nodiscard]] TReplaceResult WriteChange(const TByteReplacement& change) const;

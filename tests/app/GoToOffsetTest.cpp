@@ -1,6 +1,8 @@
 #include "FindFixture.h"
 #include "KsNumbers.h"
 
+#include <cstdio>
+
 namespace {
 
 class GoToOffset : public FindFixture {
@@ -73,6 +75,18 @@ TEST_F(GoToOffset, PastTheEndOfTheFileIsRefused) {
         FMessages[0].Text,
         "Offset 18446744073709551615 (0xFFFFFFFFFFFFFFFF) lies past the end of the file, which holds 178 "
         "bytes.");
+}
+
+// A rescan that cannot open the file lists nothing: no byte of the file before it may be reached.
+TEST_F(GoToOffset, AFileGoneAtTheRescanHoldsNoBytes) {
+    const std::string path = Open(FindWave(), "gone.wav");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    Form().OpenRiffFile(path);
+    FMessages.clear();
+    EXPECT_EQ(GoTo("12"), std::nullopt);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].Text.find("past the end of the file, which holds 0 bytes"), std::string::npos)
+        << FMessages[0].Text;
 }
 
 TEST_F(GoToOffset, TextThatIsNoOffsetIsRefused) {

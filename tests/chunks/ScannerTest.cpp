@@ -355,8 +355,8 @@ TEST(WriteChunkHeader, WritesOnlyOverTheHeaderAsTheScanReadIt) {
 }
 
 // The hex pane and Go to Offset take the file's size from the scan: a rescan of a file gone must not
-// leave the size of the file before it.
-TEST(ScanFile, AFileThatCannotBeOpenedHasNoSizeAndNoIdentity) {
+// give them the size of the file before it, while FFileSize keeps it as it always did.
+TEST(ScanFile, AFileThatCannotBeOpenedHasNoScannedSizeOrIdentity) {
     TTempDir dir;
     const std::string path = dir.Write("s.bin", {'a', 'b', 'c', 'd', 0, 0, 0, 0});
     TRiffChunkReader reader(path, dir.File("none.ini"));
@@ -367,7 +367,8 @@ TEST(ScanFile, AFileThatCannotBeOpenedHasNoSizeAndNoIdentity) {
     ASSERT_EQ(std::remove(path.c_str()), 0);
     reader.ScanFile(0);
     EXPECT_TRUE(reader.FChunks.empty());
-    EXPECT_EQ(reader.FFileSize, 0u);
+    EXPECT_EQ(reader.FFileSize, 8u);
+    EXPECT_EQ(reader.ScannedSize(), 0u);
     EXPECT_FALSE(reader.ScannedFile());
 }
 
