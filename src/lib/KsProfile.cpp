@@ -1,5 +1,6 @@
 #include "KsProfile.h"
 
+#include "KsFileLock.h"
 #include "KsFileReplace.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -200,44 +200,6 @@ bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) 
     SyncFolder(FolderOf(target));
     return true;
 }
-
-// Keeps the other writers of a file out, in this process and in others, for as long as it lives. The
-// lock is on a file beside it, since each write replaces the file itself by a rename: a lock on the old
-// inode would not stop a writer that opened the new one. flock() rather than fcntl() locks, which
-// belong to the whole process, so would not keep out another thread, and are dropped when any
-// descriptor of the file in the process is closed.
-class TWriteLock {
-public:
-    // Mode is that of a lock file still to be created: the file's own, so that whoever may not read
-    // the file may not hold up its writers either.
-    TWriteLock(const std::string& target, mode_t mode) {
-        const std::string name = target + ".lock";
-        FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-        // A lock file left by another user; a descriptor only for reading serves flock() as well.
-        if (FFd < 0 && errno == EACCES)
-            FFd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (FFd < 0)
-            return;
-        while (flock(FFd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(FFd);
-                FFd = -1;
-                return;
-            }
-        }
-    }
-    ~TWriteLock() {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TWriteLock(const TWriteLock&) = delete;
-    TWriteLock& operator=(const TWriteLock&) = delete;
-
-    [[nodiscard]] bool Held() const { return FFd >= 0; }
-
-private:
-    int FFd = -1;
-};
 
 // A line break anywhere, or an '=' in the key, would add lines or move the split instead of setting
 // the value; a key read back as a comment or a section line could never be found again.
