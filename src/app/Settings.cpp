@@ -17,6 +17,22 @@ constexpr int DEFAULT_HEIGHT = 680;
 // As wide as a row of the hex pane needs in the tree's font, which the window knows.
 constexpr int HEX_PANE_FITS_ITS_ROWS = 0;
 
+// The menu checks kept in the settings file, with their defaults, in the order a save writes them.
+struct TCheckSetting {
+    const char* Section;
+    const char* Key;
+    TMenuItem Item;
+    bool Default;
+};
+constexpr TCheckSetting CHECK_SETTINGS[] = {
+    {SECTION_GENERAL, "AnalyseChunkData", TMenuItem::AnalyseChunkData1, true},
+    {SECTION_GENERAL, "HexPane", TMenuItem::HexPane1, true},
+    {SECTION_SCAN_OPTIONS, "BigEndian", TMenuItem::BigEndian1, false},
+    {SECTION_SCAN_OPTIONS, "OddChunkPadding", TMenuItem::OddChunkPadding1, true},
+    {SECTION_SCAN_OPTIONS, "LenientSizes", TMenuItem::LenientSizes1, true},
+    {SECTION_SCAN_OPTIONS, "DetectByteOrder", TMenuItem::DetectByteOrder1, true},
+};
+
 bool Overlaps(const TWindowBounds& a, const TWindowBounds& b) {
     return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
            b.Top < a.Top + a.Height;
@@ -49,14 +65,10 @@ bool IsPortableDir(const std::string& dir) {
 void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu) {
     const TKsIni ini(fileName);
     window.SetTreeFont(ini.ReadString(SECTION_GENERAL, "TreeViewFont", DEFAULT_TREE_FONT));
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, ini.ReadBool(SECTION_GENERAL, "AnalyseChunkData", true));
-    menu.SetChecked(TMenuItem::HexPane1, ini.ReadBool(SECTION_GENERAL, "HexPane", true));
+    for (const TCheckSetting& check : CHECK_SETTINGS)
+        menu.SetChecked(check.Item, ini.ReadBool(check.Section, check.Key, check.Default));
     const int hexWidth = ini.ReadInteger(SECTION_GENERAL, "HexSplit", HEX_PANE_FITS_ITS_ROWS);
     window.SetHexPaneWidth(hexWidth > 0 ? hexWidth : HEX_PANE_FITS_ITS_ROWS);
-    menu.SetChecked(TMenuItem::BigEndian1, ini.ReadBool(SECTION_SCAN_OPTIONS, "BigEndian", false));
-    menu.SetChecked(TMenuItem::OddChunkPadding1, ini.ReadBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", true));
-    menu.SetChecked(TMenuItem::LenientSizes1, ini.ReadBool(SECTION_SCAN_OPTIONS, "LenientSizes", true));
-    menu.SetChecked(TMenuItem::DetectByteOrder1, ini.ReadBool(SECTION_SCAN_OPTIONS, "DetectByteOrder", true));
 
     const std::vector<TWindowBounds> screens = window.Screens();
     const TWindowBounds primary = screens.empty() ? TWindowBounds{} : screens.front();
@@ -76,13 +88,11 @@ void SaveSettings(TKsIni& ini, const IMainWindow& window, const IMenu& menu) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(ini.FileName()).parent_path(), ignored);
     ini.WriteString(SECTION_GENERAL, "TreeViewFont", window.TreeFont());
-    ini.WriteBool(SECTION_GENERAL, "AnalyseChunkData", menu.Checked(TMenuItem::AnalyseChunkData1));
-    ini.WriteBool(SECTION_GENERAL, "HexPane", menu.Checked(TMenuItem::HexPane1));
+    for (const TCheckSetting& check : CHECK_SETTINGS)
+        ini.WriteBool(check.Section, check.Key, menu.Checked(check.Item));
+    // After the checks, it still lands in General beside them: a key missing from its section is added
+    // at that section's end.
     ini.WriteInteger(SECTION_GENERAL, "HexSplit", window.HexPaneWidth());
-    ini.WriteBool(SECTION_SCAN_OPTIONS, "BigEndian", menu.Checked(TMenuItem::BigEndian1));
-    ini.WriteBool(SECTION_SCAN_OPTIONS, "OddChunkPadding", menu.Checked(TMenuItem::OddChunkPadding1));
-    ini.WriteBool(SECTION_SCAN_OPTIONS, "LenientSizes", menu.Checked(TMenuItem::LenientSizes1));
-    ini.WriteBool(SECTION_SCAN_OPTIONS, "DetectByteOrder", menu.Checked(TMenuItem::DetectByteOrder1));
     const int state = window.WindowState();
     ini.WriteInteger(SECTION_WINDOW, "State", state);
     // While minimised or maximised the bounds on show are not the ones to come back to.
