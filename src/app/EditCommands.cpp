@@ -124,14 +124,12 @@ void TEditCommands::EditHeader(TRiffChunk& chunk) {
     if (!EditChunkHeader(Editors, "Chunk Editor", chunk, parts))
         return;
     const std::uint64_t offset = asRead.Offset;
-    TRiffChunkReader& reader = *Form.ChunkReader;
-    const TByteReplacement change = reader.HeaderChange(asRead, chunk, parts);
-    const TReplaceResult result = reader.WriteChange(change);
-    Record({TWriteKind::Header, offset, offset}, change, result);
+    const TWriteOutcome written = Form.ChunkReader->WriteChunkHeader(asRead, chunk, parts);
+    Record({TWriteKind::Header, offset, offset}, written);
     // The rescan replaces the chunk list, and with it the record.
     FReanalyseAt(offset);
-    if (result != TReplaceResult::Replaced)
-        ShowEditRefusal(result, "chunk header", offset, Form.CurrentFileName);
+    if (written.Result != TReplaceResult::Replaced)
+        ShowEditRefusal(written.Result, "chunk header", offset, Form.CurrentFileName);
 }
 
 void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
@@ -141,18 +139,16 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
     if (!chunk || !EditChunkInfo(Editors, "Chunk Info Editor", info))
         return;
     const std::uint32_t position = Chunk_Tree.Row(fieldNode);
-    const TReplaceResult result = Form.WriteChunkInfo(asRead, info);
-    Record(
-        {TWriteKind::Field, asRead.Offset, chunk->Offset, position},
-        FieldChange(asRead, info, Form.ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1)),
-        result);
+    const TWriteOutcome written = Form.WriteChunkInfo(asRead, info);
+    Record({TWriteKind::Field, asRead.Offset, chunk->Offset, position}, written);
     RefreshFields(chunkNode, position);
-    if (result != TReplaceResult::Replaced)
-        ShowEditRefusal(result, "field value", asRead.Offset, Form.CurrentFileName);
+    if (written.Result != TReplaceResult::Replaced)
+        ShowEditRefusal(written.Result, "field value", asRead.Offset, Form.CurrentFileName);
 }
 
-void TEditCommands::Record(const TWritePlace& place, const TByteReplacement& change, TReplaceResult result) {
-    if (result == TReplaceResult::Replaced && change.Expected != change.Replacement)
+void TEditCommands::Record(const TWritePlace& place, const TWriteOutcome& written) {
+    const TByteReplacement& change = written.Change;
+    if (written.Result == TReplaceResult::Replaced && change.Expected != change.Replacement)
         FHistory.Add({place, change.Expected, change.Replacement});
     ShowHistoryState();
 }

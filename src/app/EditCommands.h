@@ -39,7 +39,7 @@ private:
     void WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends, bool bigEndian);
     void EditField(TChunkInfo& info, TNodeId fieldNode);
     // Adds a change that was written and changed a byte to the history.
-    void Record(const TWritePlace& place, const TByteReplacement& change, TReplaceResult result);
+    void Record(const TWritePlace& place, const TWriteOutcome& written);
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).
     void RefreshFields(TNodeId chunkNode, std::uint32_t position);

@@ -292,8 +292,10 @@ std::size_t TFormChunkwell::CountFields() {
     return fields;
 }
 
-TReplaceResult TFormChunkwell::WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited) {
-    const TByteReplacement change =
-        FieldChange(asRead, edited, ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1));
-    return change.Expected.empty() ? TReplaceResult::Failed : ChunkReader->WriteChange(change);
+TWriteOutcome TFormChunkwell::WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited) {
+    TWriteOutcome outcome{
+        FieldChange(asRead, edited, ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1))};
+    if (!outcome.Change.Expected.empty())
+        outcome.Result = ChunkReader->WriteChange(outcome.Change);
+    return outcome;
 }

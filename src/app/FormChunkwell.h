@@ -68,7 +68,7 @@ public:
     void AppendFieldLabel(std::string& out, const TChunkInfo& info) const;
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file, in
     // the byte order of the Big Endian option. A field of width 0 is not written (Failed).
-    TReplaceResult WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
+    TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
     [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KsIni.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -508,7 +508,9 @@ TByteReplacement TRiffChunkReader::HeaderChange(const TRiffChunk& asRead, const 
     return change;
 }
 
-TReplaceResult TRiffChunkReader::WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
-                                                  unsigned parts) {
-    return WriteChange(HeaderChange(asRead, edited, parts));
+TWriteOutcome TRiffChunkReader::WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                                 unsigned parts) {
+    TWriteOutcome outcome{HeaderChange(asRead, edited, parts)};
+    outcome.Result = WriteChange(outcome.Change);
+    return outcome;
 }

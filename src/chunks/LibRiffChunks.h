@@ -137,8 +137,8 @@ public:
     [[nodiscard]] TByteReplacement HeaderChange(const TRiffChunk& asRead, const TRiffChunk& edited,
                                                 unsigned parts = HEADER_ALL) const;
     // WriteChange of HeaderChange. Failed also when the header would reach past the end of the file.
-    TReplaceResult WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
-                                    unsigned parts = HEADER_ALL);
+    TWriteOutcome WriteChunkHeader(const TRiffChunk& asRead, const TRiffChunk& edited,
+                                   unsigned parts = HEADER_ALL);
 
     // The ds64 chunks of the RF64/BW64 forms the last lenient scan met, valid or not.
     [[nodiscard]] const std::vector<TDs64>& Ds64Tables() const { return FDs64Tables; }

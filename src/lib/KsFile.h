@@ -109,6 +109,12 @@ enum class TReplaceResult {
     OtherFile, // the name now leads to another file, or the file's size changed; nothing was written
     Failed,    // the file could not be read or written, or ends before the range
 };
+// A change and what became of it.
+struct TWriteOutcome {
+    TByteReplacement Change;
+    TReplaceResult Result = TReplaceResult::Failed;
+};
+
 // Writes Change into FileName, only while the name still leads to the file Identity describes and that
 // file holds Change's Expected bytes. Checking and writing share one open of the file, and the write is
 // flushed to storage before Replaced is reported.

@@ -3,12 +3,12 @@
 // of many keys, all together at Flush; the object is meant to live for one load or one save.
 #pragma once
 
+#include "KsProfile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "KsProfile.h"
 
 // When a write reaches the file.
 enum class TIniWrites {
@@ -20,7 +20,7 @@ class TKsIni {
 public:
     // The file need not exist; the first write creates it.
     explicit TKsIni(std::string fileName, TIniWrites writes = TIniWrites::AtOnce);
-    // Flushes.
+    // Flushes; what a failing flush leaves out is not reported.
     ~TKsIni();
     TKsIni(const TKsIni&) = delete;
     TKsIni& operator=(const TKsIni&) = delete;

@@ -275,7 +275,7 @@ TEST_P(WriteChunkInfoTest, WritesTheValueInPlace) {
     FMenu.SetChecked(TMenuItem::BigEndian1, c.BigEndian);
     Form().ScanAndBuild(path);
     const TChunkInfo asRead{c.Offset, c.Size, 0, 0, 0};
-    EXPECT_EQ(Form().WriteChunkInfo(asRead, TChunkInfo{c.Offset, c.Size, 0, 0, 0x12345678u}) ==
+    EXPECT_EQ(Form().WriteChunkInfo(asRead, TChunkInfo{c.Offset, c.Size, 0, 0, 0x12345678u}).Result ==
                   TReplaceResult::Replaced,
               c.Written);
     EXPECT_EQ(ReadAllBytes(path), c.File);
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, WriteChunkInfoTest,
 
 TEST_F(AnalyseChunk, WriteChunkInfoFailsOnAFileThatCannotBeOpened) {
     Form().OpenRiffFile(FDir.File("gone.bin"));
-    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, 0, 0}, TChunkInfo{0, 2, 0, 0, 1}),
+    EXPECT_EQ(Form().WriteChunkInfo(TChunkInfo{0, 2, 0, 0, 0}, TChunkInfo{0, 2, 0, 0, 1}).Result,
               TReplaceResult::Failed);
     EXPECT_FALSE(IsRegularFile(FDir.File("gone.bin")));
 }

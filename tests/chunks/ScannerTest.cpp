@@ -272,7 +272,8 @@ TEST_P(WriteChunkHeaderTest, WritesEightOrTwelveBytes) {
     reader.FBigEndian = c.BigEndian;
     reader.ScanFile(0);
     TRiffChunk chunk{{'a', 'b', '_', 'd'}, 258, {'W', 'A', 'V', 'E'}, c.Offset, 0, c.Container, true, false};
-    EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(c.Offset, c.Container), chunk) == TReplaceResult::Replaced,
+    EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(c.Offset, c.Container), chunk).Result ==
+                  TReplaceResult::Replaced,
               c.Written);
     EXPECT_EQ(ReadAllBytes(path), c.Expected);
 }
@@ -330,7 +331,7 @@ TEST(WriteChunkHeader, WritesOnlyTheGivenParts) {
         TRiffChunkReader reader(path, dir.File("none.ini"));
         reader.ScanFile(0);
         TRiffChunk chunk{{'a', 'b', 1, 'd'}, 258, {'W', 'A', 'V', 'E'}, 0, 0, c.Container, true, false};
-        EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(0, c.Container), chunk, c.Parts),
+        EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(0, c.Container), chunk, c.Parts).Result,
                   TReplaceResult::Replaced)
             << c.Parts;
         EXPECT_EQ(ReadAllBytes(path), c.Expected) << c.Parts;
@@ -349,7 +350,7 @@ TEST(WriteChunkHeader, WritesOnlyOverTheHeaderAsTheScanReadIt) {
     edited.Size = 9;
     // Another program changed the ID, a byte the edit does not touch: the header is no longer the one read.
     dir.Write("h.bin", {'a', 'b', 'c', 'e', 4, 0, 0, 0, 1, 2, 3, 4});
-    EXPECT_EQ(reader.WriteChunkHeader(asRead, edited, HEADER_SIZE), TReplaceResult::Differs);
+    EXPECT_EQ(reader.WriteChunkHeader(asRead, edited, HEADER_SIZE).Result, TReplaceResult::Differs);
     EXPECT_EQ(ReadAllBytes(path)[3], 'e');
     EXPECT_EQ(ReadAllBytes(path)[4], 4);
 }
@@ -377,7 +378,7 @@ TEST(WriteChunkHeader, FailsOnAMissingFile) {
     TRiffChunkReader reader(dir.File("gone.bin"), dir.File("none.ini"));
     reader.ScanFile(0);
     TRiffChunk chunk{{'a', 'b', 'c', 'd'}, 0, {}, 0, 0, false, true, false};
-    EXPECT_EQ(reader.WriteChunkHeader(chunk, chunk), TReplaceResult::Failed);
+    EXPECT_EQ(reader.WriteChunkHeader(chunk, chunk).Result, TReplaceResult::Failed);
     EXPECT_FALSE(IsRegularFile(dir.File("gone.bin")));
 }
 
