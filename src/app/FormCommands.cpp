@@ -190,7 +190,9 @@ void TFormCommands::About_Click() {
 void TFormCommands::ToggleCheck_Click(TMenuItem item) {
     Menu.SetChecked(item, !Menu.Checked(item));
     Form.CopyScanOptions();
-    if (item == TMenuItem::DetectByteOrder1) {
+    // A byte order or padding chosen by hand is no longer the one detected, even before a rescan.
+    if (item == TMenuItem::DetectByteOrder1 || item == TMenuItem::BigEndian1 ||
+        item == TMenuItem::OddChunkPadding1) {
         Main_Status.SetPanelText(PANEL_FORM, "");
         Main_StatusResize();
     }

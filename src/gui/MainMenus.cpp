@@ -77,6 +77,8 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
         if (action->isSeparator())
             continue;
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // Qt leaves shortcuts out of context menus on most desktops; this menu is where people learn them.
+        action->setShortcutVisibleInContextMenu(true);
         tree.addAction(action);
     }
 }

@@ -95,6 +95,21 @@ TEST_F(ByteOrderDetectionTest, ARescanKeepsTheUsersChoice) {
     Commands().ReanalyseFile();
     EXPECT_FALSE(FMenu.Checked(TMenuItem::BigEndian1));
     EXPECT_FALSE(Form().ChunkReader->FBigEndian);
+    // The order on show is the user's now, not the detected one.
+    EXPECT_EQ(FStatus.Text(PANEL_FORM), "");
+}
+
+TEST_F(ByteOrderDetectionTest, ChangingTheOrderOrPaddingByHandClearsWhatWasDetected) {
+    for (const TMenuItem item : {TMenuItem::BigEndian1, TMenuItem::OddChunkPadding1}) {
+        OpenByDialog(Aiff(), "a.aiff");
+        ASSERT_EQ(FStatus.Text(PANEL_FORM), "Detected FORM: big-endian, padded");
+        Commands().ToggleCheck_Click(item);
+        EXPECT_EQ(FStatus.Text(PANEL_FORM), "");
+    }
+    // The other options leave it.
+    OpenByDialog(Aiff(), "a.aiff");
+    Commands().ToggleCheck_Click(TMenuItem::LenientSizes1);
+    EXPECT_EQ(FStatus.Text(PANEL_FORM), "Detected FORM: big-endian, padded");
 }
 
 TEST_F(ByteOrderDetectionTest, TheFormPanelTakesRoomOnlyWhileDetecting) {

@@ -171,6 +171,14 @@ private slots:
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
     }
 
+    void thePopupMenuShowsItsKeys() {
+        TChunkwellWindow window;
+        for (const QAction* action : window.Menus().PopupMenu1()->actions())
+            if (!action->isSeparator())
+                QVERIFY2(action->isShortcutVisibleInContextMenu() && !action->shortcut().isEmpty(),
+                         qPrintable(action->objectName()));
+    }
+
     void noTwoItemsShareAKey() {
         TChunkwellWindow window;
         QList<QAction*> actions = window.Menus().PopupMenu1()->actions();
