@@ -253,7 +253,12 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
                       "written either. Undo Write takes back those that were.",
                       {"0x", offset, writes.empty() ? "" : MendRefusalReason(writes.back().Result)}),
                MEND_SIZES_CAPTION, MB_ICONWARNING);
+        return;
     }
+    MsgBox(Format("%u %s written into the file:\r\n\"%s\"\r\n\r\nUndo Write takes %s back.",
+                  {std::uint64_t{writes.size()}, writes.size() == 1 ? "size was" : "sizes were",
+                   Form.CurrentFileName, writes.size() == 1 ? "it" : "them"}),
+           MEND_SIZES_CAPTION, MB_ICONINFORMATION);
 }
 
 void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends,

@@ -60,6 +60,12 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
     EXPECT_EQ(FSaveDialog.Runs, 0) << "a write in place asks for no name";
     EXPECT_TRUE(FProblemsPanel.Rows.empty()) << FProblemsPanel.Rows.front().Columns.at(2);
     EXPECT_TRUE(FMenu.Enabled(TMenuItem::UndoWrite1));
+    // The user hears what was done.
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Mend Sizes");
+    EXPECT_EQ(FMessages[0].Flags, MB_ICONINFORMATION);
+    EXPECT_EQ(FMessages[0].Text,
+              "2 sizes were written into the file:\r\n\"" + FPath + "\"\r\n\r\nUndo Write takes them back.");
 
     // Each size is a write of its own: two undos give the file back.
     EditingCommands().UndoWrite_Click();

@@ -86,6 +86,7 @@ private slots:
         });
         QCOMPARE(ReadAllBytes(FPath), original);
 
+        FMessages.clear();
         WithMendDialog(*window, [](QDialog& dialog) {
             auto* write = dialog.findChild<QPushButton*>(QStringLiteral("WriteButton"));
             QVERIFY(write->isDefault());
@@ -97,6 +98,8 @@ private slots:
         QCOMPARE(ReadAllBytes(FPath), mended);
         QVERIFY(!window->Problems()->isVisibleTo(window.get()));
         QVERIFY(window->Menus().Action(TMenuItem::UndoWrite1)->isEnabled());
+        QCOMPARE(FMessages.size(), std::size_t{1});
+        QVERIFY(FMessages[0].Text.starts_with("2 sizes were written into the file"));
     }
 
     // Write to a Copy... asks for a name in the Save dialog, proposing one beside the file, and writes the
