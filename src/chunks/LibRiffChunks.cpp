@@ -134,7 +134,7 @@ inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk)
     chunk.Offset = start;
     std::memcpy(chunk.ID, header, 4);
     std::memcpy(chunk.SubID, header + 8, 4);
-    chunk.Size = static_cast<std::uint32_t>(DecodeUnsigned(header + 4, 4, FBigEndian));
+    chunk.Size = DecodeUint32(header + 4, FBigEndian);
 }
 
 inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {

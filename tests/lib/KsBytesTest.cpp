@@ -28,6 +28,9 @@ TEST(KsBytes, DecodesAndEncodesBothByteOrders) {
     };
     for (const TBytesCase& c : cases) {
         EXPECT_EQ(DecodeUnsigned(c.Bytes.data(), c.Width, c.BigEndian), c.Value) << c.Width << c.BigEndian;
+        if (c.Width == 4) {
+            EXPECT_EQ(DecodeUint32(c.Bytes.data(), c.BigEndian), c.Value) << c.BigEndian;
+        }
         std::vector<std::uint8_t> encoded(c.Width, 0xEE);
         EncodeUnsigned(c.Value, c.Width, c.BigEndian, encoded.data());
         EXPECT_EQ(encoded, c.Bytes) << c.Width << c.BigEndian;
