@@ -29,12 +29,10 @@ void ShowWriteFailure(const std::string& what, const std::string& path) {
            "Write Failure", MB_ICONWARNING);
 }
 
-// Why a write of the scanned file was refused, after "... was not <action>: ".
+// Why a write of the scanned file was refused, as a sentence that says how to see the file as it is.
 std::string ChangedFileReason(TReplaceResult result) {
-    return result == TReplaceResult::OtherFile
-               ? "the file is no longer the one that was scanned: another file was put under its name, or "
-                 "its size changed. Reanalyse File (F5) shows what it holds now."
-               : "the file has changed there since, and writing would overwrite that change.";
+    return std::string(TRiffChunkReader::RefusalReason(result)) +
+           ". Reanalyse File (F5) shows what it holds now.";
 }
 
 // A header or field edit the file refused: a write failure as before, or a file changed since the scan.
@@ -67,16 +65,12 @@ void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, 
                caption, MB_ICONWARNING);
 }
 
-// Why a mend was not written, to follow "could not be written".
-const char* MendRefusalReason(TReplaceResult result) {
-    switch (result) {
-    case TReplaceResult::Differs:
-        return ": the file has changed there since it was scanned";
-    case TReplaceResult::OtherFile:
-        return ": the file is no longer the one that was scanned";
-    default:
-        return "";
-    }
+// Why the last of the mends tried was not written, to follow "could not be written"; nothing for a write
+// that failed outright, which the message's own words cover.
+std::string MendRefusalReason(const std::vector<TMendWrite>& writes) {
+    if (writes.empty() || writes.back().Result == TReplaceResult::Failed)
+        return {};
+    return std::string(": ") + TRiffChunkReader::RefusalReason(writes.back().Result);
 }
 
 // A reason as a sentence of its own: a capital first letter and a full stop.
@@ -251,7 +245,7 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
         const std::uint64_t offset = writes.empty() ? 0 : writes.back().Record.Place.Offset;
         MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
                       "written either. Undo Write takes back those that were.",
-                      {"0x", offset, writes.empty() ? "" : MendRefusalReason(writes.back().Result)}),
+                      {"0x", offset, MendRefusalReason(writes)}),
                MEND_SIZES_CAPTION, MB_ICONWARNING);
         return;
     }

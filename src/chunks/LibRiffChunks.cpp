@@ -491,6 +491,21 @@ TReplaceResult TRiffChunkReader::WriteChange(const TByteReplacement& change) con
     return FScannedFile ? ReplaceBytesAt(FFileName, *FScannedFile, change) : TReplaceResult::Failed;
 }
 
+const char* TRiffChunkReader::RefusalReason(TReplaceResult result) {
+    switch (result) {
+    case TReplaceResult::Replaced:
+        return "";
+    case TReplaceResult::Differs:
+        return "the file has changed there since it was scanned";
+    case TReplaceResult::OtherFile:
+        return "the file is no longer the one that was scanned (another file is under its name, or its size "
+               "changed)";
+    case TReplaceResult::Failed:
+        break;
+    }
+    return "the file could not be read or written there";
+}
+
 TByteReplacement TRiffChunkReader::HeaderChange(const TRiffChunk& asRead, const TRiffChunk& edited,
                                                 unsigned parts) const {
     const std::uint32_t length = HeaderLength(asRead);

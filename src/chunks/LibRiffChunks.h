@@ -130,6 +130,8 @@ public:
     // Writes Change into the scanned file, only while its name leads to that file, with its size at the
     // scan, and the file holds Change's Expected bytes. Failed when the last scan could not open it.
     [[nodiscard]] TReplaceResult WriteChange(const TByteReplacement& change) const;
+    // Why WriteChange refused, in words every message about a refused write uses.
+    [[nodiscard]] static const char* RefusalReason(TReplaceResult result);
 
     // The header of AsRead as the scan read it (12 bytes for a container, 8 otherwise), and the same
     // bytes with Parts of Edited put over them, its size in the byte order of FBigEndian now: a part

@@ -146,17 +146,14 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         out << report << "(dry run: nothing written)\n";
         return 0;
     }
-    switch (form.ChunkReader->WriteChange(change)) {
+    const TReplaceResult result = form.ChunkReader->WriteChange(change);
+    switch (result) {
     case TReplaceResult::Replaced:
         break;
     case TReplaceResult::Differs:
-        err << TOOL << shownName << " has changed at " << OffsetText(change.Offset)
-            << " since it was read: nothing written\n";
-        return 1;
     case TReplaceResult::OtherFile:
-        err << TOOL << shownName
-            << " is no longer the file that was read (another file under its name, or another size): "
-               "nothing written\n";
+        err << TOOL << shownName << " not written at " << OffsetText(change.Offset) << ": "
+            << TRiffChunkReader::RefusalReason(result) << '\n';
         return 1;
     case TReplaceResult::Failed:
         err << TOOL << "cannot write " << shownName << " at " << OffsetText(change.Offset) << '\n';

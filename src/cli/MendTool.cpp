@@ -71,19 +71,6 @@ std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
     return list;
 }
 
-// Why a write was refused, for a message that goes on after "the size at ... was not written: ".
-const char* RefusalText(TReplaceResult result) {
-    switch (result) {
-    case TReplaceResult::Differs:
-        return "the file has changed there since it was scanned";
-    case TReplaceResult::OtherFile:
-        return "the file is no longer the one that was scanned (another file under its name, or another "
-               "size)";
-    default:
-        return "the file could not be read or written there";
-    }
-}
-
 // Writes FileName with the mends to OutputFileName, FileName left as it is; the exit status.
 int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& mends, bool bigEndian,
                     std::ostream& out, std::ostream& err) {
@@ -164,7 +151,7 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     const TMendWrite& last = writes.back();
     if (last.Result != TReplaceResult::Replaced) {
         err << TOOL << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})
-            << RefusalText(last.Result)
+            << TRiffChunkReader::RefusalReason(last.Result)
             << Format("; %u of %u sizes were written before it\n",
                       {std::uint64_t{writes.size() - 1}, std::uint64_t{mends.size()}});
         return 1;
