@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -172,6 +173,11 @@ private slots:
     }
 
     void thePopupMenuShowsItsKeys() {
+        // As on the desktops whose theme leaves shortcuts out of context menus (the offscreen platform
+        // shows them by default).
+        QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, true);
+        const auto restore = qScopeGuard(
+            [] { QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false); });
         TChunkwellWindow window;
         for (const QAction* action : window.Menus().PopupMenu1()->actions())
             if (!action->isSeparator())
