@@ -1,10 +1,10 @@
 // Times the text dump of files whose chunks have layouts, with fields decoded and without, and the peak
 // memory of each, every measurement in a process of its own so that the figures do not mix.
+#include "ChunkDocument.h"
 #include "DumpWriter.h"
-#include "FormChunkwell.h"
 #include "KsMsgBox.h"
 #include "LayoutFiles.h"
-#include "PlainWindowParts.h"
+#include "ToolScan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,22 +34,19 @@ TRun DumpInChild(const std::string& file, const std::string& definitionsDir, boo
     if (child == 0) {
         close(pipeFds[0]);
         SetMsgBoxHandler([](const TMessage&) { return IDOK; });
-        TTreeStore tree;
-        TStatusTexts status;
-        TMenuState menu;
-        menu.SetChecked(TMenuItem::AnalyseChunkData1, fields);
         const auto start = std::chrono::steady_clock::now();
-        TFormChunkwell form(tree, status, menu, definitionsDir);
-        form.ScanAndBuild(file);
+        TChunkDocument document(definitionsDir);
+        const TDigitGrouping grouping = TDigitGrouping::User();
+        ScanAsTheWindowDoes(document, {{}, false, fields}, file, grouping);
         std::FILE* null = std::fopen("/dev/null", "wb");
         {
             TOutputSink out(null);
-            WriteTreeText(out, tree, status);
+            WriteTreeText(out, document, grouping);
         }
         std::fclose(null);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::size_t count = form.ChunkInfos.size();
+        const std::size_t count = document.ChunkInfos.size();
         if (write(pipeFds[1], &seconds, sizeof seconds) != sizeof seconds ||
             write(pipeFds[1], &count, sizeof count) != sizeof count)
             _exit(1);

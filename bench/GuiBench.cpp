@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "movi.avi").string();
     std::ofstream(dir / "RiffDef.ini") << BenchDefinitions();
+    std::filesystem::copy_file(std::filesystem::path(CHUNKWELL_DATA_DIR) / "KnownChunks.ini",
+                               dir / "KnownChunks.ini", std::filesystem::copy_options::overwrite_existing);
     const std::uint64_t fileSize = WriteBenchFile(file, chunkCount);
     std::printf("file: %u chunks in a movi list, %llu bytes, platform %s\n", chunkCount,
                 static_cast<unsigned long long>(fileSize), qPrintable(QGuiApplication::platformName()));
@@ -118,7 +120,15 @@ int main(int argc, char** argv) {
         UntilPainted(watch, [&] { window.Commands().CollapseExpandAll_Click(TAG_COLLAPSE_ALL); });
     const double reopen = UntilPainted(watch, [&] { window.Form().OpenRiffFile(file); });
 
+    // The rebuild alone, from the scanned list, with the model reset it announces but before any paint.
+    const double rebuild = Timed([&] { window.Form().BuildChunkTree(false); });
+    window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, true);
+    const double rebuildWithFields = Timed([&] { window.Form().BuildChunkTree(false); });
+    window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
+    window.Form().BuildChunkTree(false);
     std::printf("%-36s %9.1f ms\n", "open to tree painted", open * 1000);
+    std::printf("%-36s %9.1f ms\n", "tree rebuild, fields off", rebuild * 1000);
+    std::printf("%-36s %9.1f ms\n", "tree rebuild, fields on", rebuildWithFields * 1000);
     std::printf("%-36s %9.1f ms\n", "Expand All on the root", expand * 1000);
     std::printf("%-36s %9.1f ms\n", "Collapse All on the root", collapse * 1000);
     std::printf("%-36s %9.1f ms\n", "open again (tree replaced)", reopen * 1000);

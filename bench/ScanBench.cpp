@@ -1,10 +1,10 @@
-// Times the scan, the tree rebuild and the text dump on a file of a million small chunks, each against
-// a bare walk over the same headers, and prints the figures with the peak memory.
+// Times the scan, the fields' decoding and the text dump on a file of a million small chunks, each
+// against a bare walk over the same headers, and prints the figures with the peak memory. The window's
+// tree rebuild is timed by chunkwell-gui-bench, in the window.
 #include "BenchFile.h"
+#include "ChunkDocument.h"
 #include "DumpWriter.h"
-#include "FormChunkwell.h"
 #include "KsMsgBox.h"
-#include "PlainWindowParts.h"
 #include "SizeMending.h"
 
 #include <chrono>
@@ -100,57 +100,53 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", message.Caption.c_str(), message.Text.c_str());
         return IDOK;
     });
-    TTreeStore tree;
-    TStatusTexts status;
-    TMenuState menu;
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, false);
-    TFormChunkwell form(tree, status, menu, dir.string() + "/");
-    form.ChunkReader->FFileName = file;
-    form.CurrentFileName = file;
+    TChunkDocument document(dir.string() + "/");
+    TRiffChunkReader& reader = *document.ChunkReader;
+    reader.FFileName = file;
 
     std::uint64_t headers = 0;
     const double baseline = Best(5, [&] { headers = BareWalk(file); });
-    form.ChunkReader->FLenientSizes = true;
-    const double lenientScan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
+    reader.FLenientSizes = true;
+    const double lenientScan = Best(5, [&] { reader.ScanFile(0); });
     const std::string nested = (dir / "nested.bin").string();
     WriteNestedPlaceholders(nested, chunkCount);
-    form.ChunkReader->FFileName = nested;
-    const double nestedScan = Best(3, [&] { form.ChunkReader->ScanFile(0); });
-    const std::size_t nestedListed = form.ChunkReader->FChunks.size();
+    reader.FFileName = nested;
+    const double nestedScan = Best(3, [&] { reader.ScanFile(0); });
+    const std::size_t nestedListed = reader.FChunks.size();
     const std::string zeroed = (dir / "zeroed.bin").string();
     WriteZeroedSizes(zeroed, chunkCount);
-    form.ChunkReader->FFileName = zeroed;
-    const double zeroedScan = Best(3, [&] { form.ChunkReader->ScanFile(0); });
-    const std::size_t zeroedListed = form.ChunkReader->FChunks.size();
+    reader.FFileName = zeroed;
+    const double zeroedScan = Best(3, [&] { reader.ScanFile(0); });
+    const std::size_t zeroedListed = reader.FChunks.size();
     // A copy cut three bytes short: its last chunk, the movi list and the form need sizes, proven by a
     // second, exact reading of the whole file.
     const std::string cut = (dir / "cut.bin").string();
     std::filesystem::copy_file(file, cut, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::resize_file(cut, fileSize - 3);
-    form.ChunkReader->FFileName = cut;
-    form.ChunkReader->ScanFile(0);
+    reader.FFileName = cut;
+    reader.ScanFile(0);
     std::size_t mendCount = 0;
-    const double mendPlan = Best(3, [&] { mendCount = PlanSizeMends(*form.ChunkReader).Mends.size(); });
-    form.ChunkReader->FFileName = file;
-    form.ChunkReader->FLenientSizes = false;
-    const double scan = Best(5, [&] { form.ChunkReader->ScanFile(0); });
-    const double rebuild = Best(3, [&] { form.BuildChunkTree(); });
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
-    const double analysed = Best(3, [&] { form.BuildChunkTree(); });
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, false);
-    form.BuildChunkTree();
-    const double dump = Best(3, [&] {
+    const double mendPlan = Best(3, [&] { mendCount = PlanSizeMends(reader).Mends.size(); });
+    reader.FLenientSizes = false;
+    const double scan = Best(5, [&] { document.Scan(file); });
+    const double fields = Best(3, [&] { document.DecodeAllFields(false); });
+    const TDigitGrouping grouping = TDigitGrouping::User();
+    const auto dumpToNull = [&] {
         std::FILE* null = std::fopen("/dev/null", "wb");
         {
             TOutputSink out(null);
-            WriteTreeText(out, tree, status);
+            WriteTreeText(out, document, grouping);
         }
         std::fclose(null);
+    };
+    const double dump = Best(3, dumpToNull);
+    const double scanAndDump = Best(3, [&] {
+        document.Scan(file);
+        dumpToNull();
     });
 
-    std::printf("headers walked: %llu, chunks listed: %zu, tree nodes: %u\n",
-                static_cast<unsigned long long>(headers), form.ChunkReader->FChunks.size(),
-                tree.ItemsCount());
+    std::printf("headers walked: %llu, chunks listed: %zu, field records: %zu\n",
+                static_cast<unsigned long long>(headers), reader.FChunks.size(), document.ChunkInfos.size());
     Report("baseline (bare walk)", baseline, baseline);
     Report("scan", scan, baseline);
     Report("scan, lenient sizes", lenientScan, baseline);
@@ -160,11 +156,9 @@ int main(int argc, char** argv) {
                 zeroedScan * 1000, zeroedListed);
     std::printf("%-28s %9.1f ms   %6.1fx baseline (%zu mends of a copy cut short)\n",
                 "mend plan with its proof", mendPlan * 1000, mendPlan / baseline, mendCount);
-    Report("tree rebuild", rebuild, baseline);
-    Report("scan + rebuild", scan + rebuild, baseline);
-    Report("tree rebuild, fields on", analysed, baseline);
-    std::printf("%-28s %9.2fx the rebuild with fields off\n", "", analysed / rebuild);
+    Report("fields decoded (a pass)", fields, baseline);
     Report("text dump to /dev/null", dump, baseline);
+    Report("scan + text dump", scanAndDump, baseline);
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;

@@ -22,3 +22,7 @@ void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_vie
     }
     out.append(name);
 }
+
+std::string RootLabel(std::string_view path, std::uint64_t fileSize) {
+    return Format("[%s] %13.u : Input File", {std::string(path), fileSize});
+}

@@ -15,6 +15,9 @@ struct TRiffChunk;
 // for any other chunk.
 void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name);
 
+// The root line of a file: "[%s] %13.u : Input File".
+[[nodiscard]] std::string RootLabel(std::string_view path, std::uint64_t fileSize);
+
 // Where a tree finds the records behind the tags of chunk and field nodes.
 class IChunkLabelSource {
 public:

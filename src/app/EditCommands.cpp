@@ -141,9 +141,7 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
 }
 
 void TEditCommands::Record(const TWritePlace& place, const TWriteOutcome& written) {
-    const TByteReplacement& change = written.Change;
-    if (written.Result == TReplaceResult::Replaced && change.Expected != change.Replacement)
-        FHistory.Add({place, change.Expected, change.Replacement});
+    Form.Document().RecordWrite(place, written);
     ShowHistoryState();
 }
 
@@ -167,29 +165,20 @@ void TEditCommands::RedoWrite_Click() {
 }
 
 void TEditCommands::StepHistory(bool undo) {
-    const TWriteRecord* record = undo ? FHistory.UndoRecord() : FHistory.RedoRecord();
-    if (!record)
+    TChunkDocument& document = Form.Document();
+    const std::optional<THistoryStep> step = undo ? document.UndoWrite() : document.RedoWrite();
+    if (!step)
         return;
-    // The refresh rescans, and the history may drop the record meanwhile.
-    const TWriteRecord step = *record;
-    const std::vector<std::uint8_t>& expected = undo ? step.After : step.Before;
-    const std::vector<std::uint8_t>& replacement = undo ? step.Before : step.After;
-    const TReplaceResult result = Form.ChunkReader->WriteChange({step.Place.Offset, expected, replacement});
-    if (result == TReplaceResult::Replaced) {
-        if (undo)
-            FHistory.Undone();
-        else
-            FHistory.Redone();
-        ShowWritten(step.Place);
-    } else {
-        ShowReplaceRefusal(result, undo, step.Place.Offset, Form.CurrentFileName);
-    }
+    if (step->Result == TReplaceResult::Replaced)
+        ShowWritten(step->Place);
+    else
+        ShowReplaceRefusal(step->Result, undo, step->Place.Offset, Form.CurrentFileName);
     ShowHistoryState();
 }
 
 void TEditCommands::ShowWritten(const TWritePlace& place) {
     if (place.Kind == TWriteKind::Field) {
-        const TNodeId chunkNode = ChunkNodeAt(place.ChunkOffset);
+        const TNodeId chunkNode = Form.Offsets().ChunkNodeStartingAt(place.ChunkOffset);
         if (chunkNode != NO_NODE) {
             RefreshFields(chunkNode, place.FieldPosition);
             return;
@@ -197,13 +186,6 @@ void TEditCommands::ShowWritten(const TWritePlace& place) {
     }
     // A header write may have gone to a size field away from its chunk's first byte (a ds64 field).
     FReanalyseAt(place.Kind == TWriteKind::Header ? place.ChunkOffset : place.Offset);
-}
-
-TNodeId TEditCommands::ChunkNodeAt(std::uint64_t offset) const {
-    for (std::uint32_t index = 0; index < Chunk_Tree.ItemsCount(); ++index)
-        if (const TRiffChunk* chunk = Form.ChunkAt(index); chunk && chunk->Offset == offset)
-            return Chunk_Tree.GetNodeFromIndex(index);
-    return NO_NODE;
 }
 
 void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog) {
@@ -238,7 +220,7 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
     const std::vector<TMendWrite> writes = WriteSizeMends(reader, mends);
     for (const TMendWrite& write : writes)
         if (write.Result == TReplaceResult::Replaced)
-            FHistory.Add(write.Record);
+            Form.Document().RecordWrite(write.Record);
     ShowHistoryState();
     FReanalyseAt(mends.front().ChunkOffset);
     if (writes.empty() || writes.back().Result != TReplaceResult::Replaced) {
@@ -277,12 +259,8 @@ void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<T
                MEND_SIZES_CAPTION, MB_ICONWARNING);
 }
 
-void TEditCommands::FileScanned() {
-    FHistory.Bind(Form.CurrentFileName, Form.ChunkReader->ScannedFile());
-    ShowHistoryState();
-}
-
 void TEditCommands::ShowHistoryState() {
-    Menu.SetEnabled(TMenuItem::UndoWrite1, FHistory.UndoRecord() != nullptr);
-    Menu.SetEnabled(TMenuItem::RedoWrite1, FHistory.RedoRecord() != nullptr);
+    const TWriteHistory& history = Form.Document().History();
+    Menu.SetEnabled(TMenuItem::UndoWrite1, history.UndoRecord() != nullptr);
+    Menu.SetEnabled(TMenuItem::RedoWrite1, history.RedoRecord() != nullptr);
 }

@@ -31,8 +31,8 @@ public:
     // chooses a copy, asks for its name in SaveDialog and writes the mended file there, the open file
     // and its history left as they are.
     void MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog);
-    // Called after every scan: the history stays only with the file as it was written.
-    void FileScanned();
+    // Called after every scan, which binds the history to the file now on show.
+    void FileScanned() { ShowHistoryState(); }
 
 private:
     void EditHeader(TRiffChunk& chunk);
@@ -43,12 +43,10 @@ private:
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).
     void RefreshFields(TNodeId chunkNode, std::uint32_t position);
-    // Takes the last write back (Undo) or makes the next one again, where the file still holds the bytes
-    // expected there.
+    // Takes the last write back (Undo) or makes the next one again, and shows the outcome.
     void StepHistory(bool undo);
     // Shows the file after an undo or redo as after the write itself.
     void ShowWritten(const TWritePlace& place);
-    [[nodiscard]] TNodeId ChunkNodeAt(std::uint64_t offset) const;
     void ShowHistoryState();
 
     TFormChunkwell& Form;
@@ -56,5 +54,4 @@ private:
     IMenu& Menu;
     IChunkEditorFactory& Editors;
     std::function<void(std::uint64_t)> FReanalyseAt;
-    TWriteHistory FHistory;
 };

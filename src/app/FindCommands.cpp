@@ -73,7 +73,7 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
                GO_TO_OFFSET_CAPTION, MB_ICONERROR);
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, *offset);
+    const std::optional<std::uint32_t> index = Form.Offsets().DeepestNodeAt(*offset);
     if (!index) {
         MsgBox(Format("Offset %u (0x%.8x) lies past the end of the file, which holds %u bytes.",
                       {*offset, *offset, Form.ChunkReader->ScannedSize()}),

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The value shown for a file whose size cannot be read.
-constexpr std::uint64_t UNREADABLE_SIZE = 0xFFFFFFFFu;
-
 std::string ScanErrorText(const std::string& path, const std::string& message) {
     return "The following error occured during chunk scanning of this file:\r\n\"" + path + "\"\r\n\r\n\"" +
            message + "\"";
@@ -31,12 +28,6 @@ private:
     TTreeStore& FTree;
 };
 
-// The size the total and the notices count: what the header means, except that a placeholder means
-// "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
-std::uint64_t CountedSize(const TRiffChunk& chunk) {
-    return chunk.SizeSource == TSizeSource::Placeholder ? chunk.WalkSize : chunk.LongSize;
-}
-
 } // namespace
 
 std::uint8_t ChunkImage(const TRiffChunk& chunk) {
@@ -46,30 +37,21 @@ std::uint8_t ChunkImage(const TRiffChunk& chunk) {
 }
 
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
-    : Chunk_Tree(tree), Main_Status(status), Menu(menu),
-      FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
-      FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
-    ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
+    : FDocument(std::move(definitionsDir)), Chunk_Tree(tree), Main_Status(status), Menu(menu) {
     CopyScanOptions();
     Chunk_Tree.SetChunkLabelSource(this);
 }
 
 void TFormChunkwell::CopyScanOptions() {
-    ChunkReader->FBigEndian = Menu.Checked(TMenuItem::BigEndian1);
-    ChunkReader->FOddPadding = Menu.Checked(TMenuItem::OddChunkPadding1);
-    ChunkReader->FLenientSizes = Menu.Checked(TMenuItem::LenientSizes1);
+    FDocument.SetScanOptions({Menu.Checked(TMenuItem::BigEndian1), Menu.Checked(TMenuItem::OddChunkPadding1),
+                              Menu.Checked(TMenuItem::LenientSizes1)});
 }
 
 std::optional<TFileForm> TFormChunkwell::DetectByteOrder(const std::string& path) {
     if (!Menu.Checked(TMenuItem::DetectByteOrder1))
         return std::nullopt;
     Main_Status.SetPanelText(PANEL_FORM, "");
-    const std::optional<std::vector<std::uint8_t>> first = ReadBytesAt(path, 0, 4);
-    if (!first)
-        return std::nullopt;
-    ChunkReader->RefreshDefinitions();
-    std::optional<TFileForm> form = FindFileForm(
-        *ChunkReader->Definitions(), std::string_view(reinterpret_cast<const char*>(first->data()), 4));
+    std::optional<TFileForm> form = FDocument.DetectForm(path);
     if (!form)
         return std::nullopt;
     Menu.SetChecked(TMenuItem::BigEndian1, form->BigEndian);
@@ -97,7 +79,7 @@ void TFormChunkwell::AppendFieldLabel(std::string& out, std::int32_t tag) const 
 }
 
 void TFormChunkwell::AppendFieldLabel(std::string& out, const TChunkInfo& info) const {
-    FFieldDecoder.AppendLabel(out, info, *ChunkReader);
+    FDocument.AppendFieldLabel(out, info);
 }
 
 bool TFormChunkwell::OpenRiffFile(const std::string& path) {
@@ -126,6 +108,7 @@ void TFormChunkwell::ShowScannedPart() {
         if (!FTreeShowsList) {
             ChunkReader->FChunks.clear();
             ChunkInfos.clear();
+            FChunkNodes.clear();
             Chunk_Tree.Clear();
             FTreeShowsList = true;
         }
@@ -133,16 +116,13 @@ void TFormChunkwell::ShowScannedPart() {
 }
 
 void TFormChunkwell::ShowChunkCount() {
-    const auto count = static_cast<std::int64_t>(ChunkReader->FChunks.size());
-    Main_Status.SetPanelText(PANEL_COUNT, Format("Chunks: %d", {count}));
+    Main_Status.SetPanelText(PANEL_COUNT, ChunkCountText(ChunkReader->FChunks.size()));
 }
 
 void TFormChunkwell::ScanAndBuild(const std::string& path) {
-    CurrentFileName = path;
     Main_Status.SetPanelText(PANEL_PATH, path);
-    ChunkReader->FFileName = path;
     FTreeShowsList = false;
-    ChunkReader->ScanFile(0);
+    FDocument.Scan(path);
     ShowChunkCount();
     BuildChunkTree();
     WarnOfOversizedDefinitions();
@@ -151,40 +131,28 @@ void TFormChunkwell::ScanAndBuild(const std::string& path) {
 void TFormChunkwell::WarnOfOversizedDefinitions() {
     const auto warn = [](bool tooLarge, bool& warned, const char* name) {
         if (tooLarge && !warned)
-            MsgBox(Format("The file \"%s\" is larger than 16 MiB and was not read.\r\n"
-                          "None of its entries are used.",
-                          {name}),
-                   "File Error", MB_ICONWARNING);
+            ShowMessage(OversizedDefinitionsMessage(name));
         warned = tooLarge;
     };
-    warn(ChunkReader->DefinitionsTooLarge(), FWarnedDefinitionsTooLarge, "RiffDef.ini");
-    warn(FFieldDecoder.LayoutsTooLarge(), FWarnedLayoutsTooLarge, "KnownChunks.ini");
+    warn(FDocument.DefinitionsTooLarge(), FWarnedDefinitionsTooLarge, "RiffDef.ini");
+    warn(FDocument.LayoutsTooLarge(), FWarnedLayoutsTooLarge, "KnownChunks.ini");
 }
 
 void TFormChunkwell::BuildChunkTree(bool showNotices) {
     const std::optional<std::uint64_t> fileSize = FileSizeByName(CurrentFileName);
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
     const TChunkList& chunks = ChunkReader->FChunks;
-    const bool oddPadding = ChunkReader->FOddPadding;
-    const bool analyse = Menu.Checked(TMenuItem::AnalyseChunkData1);
-    ChunkInfos.clear();
-    FFieldDecoder.ClearDescriptions();
-    ChunkReader->RefreshDefinitions();
-    FFieldDecoder.RefreshLayouts();
     // One open of the file serves the decoding of all chunks; it is closed before the rebuild returns.
-    TBinaryFile decodeFile;
-    const bool decodeFileOpen = analyse && OpenBinaryFile(CurrentFileName, decodeFile, FILE_MODE_READ);
-    const std::size_t fields = analyse ? CountFields() : 0;
-
-    std::uint64_t total = 0;
+    TFieldPass fields(FDocument, Menu.Checked(TMenuItem::AnalyseChunkData1),
+                      Menu.Checked(TMenuItem::BigEndian1));
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
+        FChunkNodes.clear();
         FTreeShowsList = true;
-        Chunk_Tree.Reserve(chunks.size() + 1 + fields);
-        ChunkInfos.reserve(fields);
-        const TNodeId root =
-            Chunk_Tree.AddObject(Format("[%s] %13.u : Input File", {CurrentFileName, shownSize}), ROOT_TAG);
+        Chunk_Tree.Reserve(chunks.size() + 1 + fields.FieldCount());
+        FChunkNodes.reserve(chunks.size());
+        const TNodeId root = Chunk_Tree.AddObject(RootLabel(CurrentFileName, shownSize), ROOT_TAG);
         Chunk_Tree.SetImages(root, IMAGE_INPUT_FILE);
 
         TIdMap nameIndexById; // chunks of one ID share one entry of the tree's name table
@@ -194,10 +162,6 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
 
-            total += chunk.IsContainer && !chunk.Skip ? 12 : CountedSize(chunk) + 8;
-            if ((CountedSize(chunk) & 1) != 0 && oddPadding)
-                ++total;
-
             const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
             const std::uint32_t key = TIdMap::KeyOf(nameKey);
             std::optional<std::uint32_t> nameIndex = nameIndexById.Find(key);
@@ -206,9 +170,12 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
                 nameIndexById.Store(key, *nameIndex);
             }
             current = Chunk_Tree.AddChunkObject(current, TNodeRef::ChunkTag(b), *nameIndex);
+            FChunkNodes.push_back(current);
             Chunk_Tree.SetImages(current, ChunkImage(chunk));
-            if (decodeFileOpen)
-                AnalyseChunkIn(decodeFile, chunk, current);
+            const TNodeId node = current;
+            // A size read other than from the header matters more to the user than the decoding.
+            if (fields.Decode(b, [&](std::size_t i) { AddFieldNode(node, i); }) && !IsSizeMarked(chunk))
+                Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
         }
 
         Chunk_Tree.Select(root);
@@ -216,27 +183,24 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
         if (Chunk_Tree.Count(root) == 1)
             Chunk_Tree.Expand(Chunk_Tree.GetNodeFromIndex(1), false);
     }
-    FTotalChunkSize = total;
-    Main_Status.SetPanelText(PANEL_TOTAL, "Total Chunk Size: " + FormatGrouped(total, FGrouping));
-    if (showNotices && !chunks.empty())
-        ShowSizeNotices(total, fileSize);
+    FTotalChunkSize = FDocument.TotalChunkSize();
+    Main_Status.SetPanelText(PANEL_TOTAL, TotalChunkSizeText(FTotalChunkSize, FGrouping));
+    if (showNotices)
+        for (const TMessage& notice : FDocument.SizeNotices(fileSize, FGrouping))
+            ShowMessage(notice);
 }
 
-void TFormChunkwell::ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize) {
-    const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
-    if (total != shownSize)
-        MsgBox("The combined size of all chunks did not match the size of the input file.\r\n\r\n"
-               "Total Chunk Size = " +
-                   FormatGrouped(total, FGrouping) + "\r\nFile size = " + FormatGrouped(shownSize, FGrouping),
-               "Chunk Size Notice", MB_ICONWARNING);
-    const TNodeId root = Chunk_Tree.GetNodeFromIndex(0);
-    const std::uint64_t mainChunkSize = CountedSize(ChunkReader->FChunks.front()) + 8;
-    if (Chunk_Tree.Count(root) == 1 && shownSize != mainChunkSize) {
-        const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
-        MsgBox(Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",
-                      {static_cast<std::int64_t>(mainChunkSize), shownAsSigned}),
-               "Temp Error", MB_ICONERROR);
-    }
+void TFormChunkwell::AddFieldNode(TNodeId node, std::size_t field) {
+    const TNodeId added = Chunk_Tree.AddFieldObject(node, TNodeRef::FieldTag(field));
+    Chunk_Tree.SetImages(added, IMAGE_FIELD);
+}
+
+TNodeId TFormChunkwell::ChunkNode(std::size_t chunk) const {
+    if (chunk >= FChunkNodes.size())
+        return NO_NODE;
+    // The tree may have been emptied or replaced since the rebuild.
+    const TNodeId node = FChunkNodes[chunk];
+    return Chunk_Tree.Holds(node) && Chunk_Tree.Data(node) == TNodeRef::ChunkTag(chunk) ? node : NO_NODE;
 }
 
 TRiffChunk* TFormChunkwell::ChunkAt(std::uint32_t index) {
@@ -258,44 +222,13 @@ TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
 }
 
 bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
-    ChunkReader->RefreshDefinitions();
-    FFieldDecoder.RefreshLayouts();
-    // Most chunks of a large file have no layout: they cost a lookup, not a file open.
-    if (!FFieldDecoder.HasLayout(chunk))
-        return false;
-    TBinaryFile file;
-    if (!OpenBinaryFile(CurrentFileName, file, FILE_MODE_READ))
-        return false;
-    return AnalyseChunkIn(file, chunk, node);
-}
-
-bool TFormChunkwell::AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, TNodeId node) {
-    if (!FFieldDecoder.HasLayout(chunk))
-        return false;
-    const std::uint64_t width = FFieldDecoder.Decode(
-        file, chunk, Menu.Checked(TMenuItem::BigEndian1), ChunkInfos, [&](std::size_t i) {
-            const TNodeId field = Chunk_Tree.AddFieldObject(node, TNodeRef::FieldTag(i));
-            Chunk_Tree.SetImages(field, IMAGE_FIELD);
-        });
-    if (width == 0)
-        return false;
-    // A size read other than from the header matters more to the user than the decoding.
-    if (!IsSizeMarked(chunk))
+    const bool decoded = FDocument.DecodeChunkFields(chunk, Menu.Checked(TMenuItem::BigEndian1),
+                                                     [&](std::size_t i) { AddFieldNode(node, i); });
+    if (decoded && !IsSizeMarked(chunk))
         Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
-    return true;
-}
-
-std::size_t TFormChunkwell::CountFields() {
-    std::size_t fields = 0;
-    for (const TRiffChunk& chunk : ChunkReader->FChunks)
-        fields += FFieldDecoder.FieldCount(chunk);
-    return fields;
+    return decoded;
 }
 
 TWriteOutcome TFormChunkwell::WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited) {
-    TWriteOutcome outcome{
-        FieldChange(asRead, edited, ChunkReader->ScannedBigEndian(), Menu.Checked(TMenuItem::BigEndian1))};
-    if (!outcome.Change.Expected.empty())
-        outcome.Result = ChunkReader->WriteChange(outcome.Change);
-    return outcome;
+    return FDocument.WriteChunkInfo(asRead, edited, Menu.Checked(TMenuItem::BigEndian1));
 }

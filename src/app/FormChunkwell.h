@@ -1,7 +1,9 @@
 // The main window's command logic, written against the tree store and small window interfaces so it
-// runs without a window system (the Qt window, the dump tool and the tests all drive it).
+// runs without a window system (the Qt window and the tests drive it): it shows the open document as
+// a tree, the scan's figures in the status bar and its notices as messages.
 #pragma once
 
+#include "ChunkDocument.h"
 #include "ChunkInfo.h"
 #include "FieldDecoder.h"
 #include "FileForms.h"
@@ -9,6 +11,7 @@
 #include "KsNumbers.h"
 #include "LibRiffChunks.h"
 #include "NodeRef.h"
+#include "OffsetLookup.h"
 #include "TreeStore.h"
 
 #include <cstdint>
@@ -55,8 +58,7 @@ public:
     // OpenRiffFile without the error report: takes the path, scans, counts, rebuilds. Errors pass to
     // the caller, with CurrentFileName and the path panel already set.
     void ScanAndBuild(const std::string& path);
-    // Rebuilds the tree from CurrentFileName and the chunk list, sets the total panel, shows the notices
-    // (unless told not to).
+    // Rebuilds the tree from the document, sets the total panel, shows the notices (unless told not to).
     void BuildChunkTree(bool showNotices = true);
     // The chunk or field record behind the node at an absolute index, or null for the root, for the other
     // kind of node, and for a tag that no longer indexes the current lists.
@@ -67,7 +69,8 @@ public:
     // The label of a decoded field, as its node shows it.
     void AppendFieldLabel(std::string& out, const TChunkInfo& info) const;
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file, in
-    // the byte order of the Big Endian option. A field of width 0 is not written (Failed).
+    // the byte order of the Big Endian option. A field of width 0 is not written (Failed). The write is
+    // not recorded in the history: the caller knows where the field shows.
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
     [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
@@ -75,17 +78,25 @@ public:
     // The summed chunk size of the last rebuild, as the total panel shows it.
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }
     void SetDigitGrouping(TDigitGrouping grouping) { FGrouping = std::move(grouping); }
-    [[nodiscard]] const std::string& DefinitionsDir() const { return FDefinitionsDir; }
+    [[nodiscard]] const std::string& DefinitionsDir() const { return FDocument.DefinitionsDir(); }
     // The decoder whose descriptions the field records index.
-    [[nodiscard]] const TFieldDecoder& FieldDecoder() const { return FFieldDecoder; }
-    // How a field's characters enter its label (Latin-1 text unless told otherwise). A scan leaves IDs
-    // printable ASCII, which both forms write alike, so only field labels depend on it.
-    void SetFileBytes(TFileBytes form) { FFieldDecoder.SetValueBytes(form); }
-    [[nodiscard]] TFileBytes FileBytes() const { return FFieldDecoder.ValueBytes(); }
+    [[nodiscard]] const TFieldDecoder& FieldDecoder() const { return FDocument.FieldDecoder(); }
+    [[nodiscard]] TChunkDocument& Document() { return FDocument; }
+    [[nodiscard]] const TChunkDocument& Document() const { return FDocument; }
+    // The tree node of a chunk-list entry, as the last rebuild added it; NO_NODE when the tree holds none.
+    [[nodiscard]] TNodeId ChunkNode(std::size_t chunk) const;
+    [[nodiscard]] const TTreeStore& Tree() const { return Chunk_Tree; }
+    // Which node an offset belongs to or starts, for the tree on show.
+    [[nodiscard]] TOffsetIndex& Offsets() { return FOffsets; }
 
-    std::unique_ptr<TRiffChunkReader> ChunkReader;
-    std::string CurrentFileName;
-    TChunkInfoList ChunkInfos;
+private:
+    TChunkDocument FDocument;
+
+public:
+    // The window's names for the document's scanner, path and field records.
+    std::unique_ptr<TRiffChunkReader>& ChunkReader = FDocument.ChunkReader;
+    std::string& CurrentFileName = FDocument.CurrentFileName;
+    TChunkInfoList& ChunkInfos = FDocument.ChunkInfos;
 
 protected:
     TTreeStore& Chunk_Tree;
@@ -93,19 +104,17 @@ protected:
     IMenu& Menu;
 
 private:
-    // AnalyseChunk on a file the caller keeps open, so that a rebuild opens it once for all its chunks.
-    bool AnalyseChunkIn(TBinaryFile& file, const TRiffChunk& chunk, TNodeId node);
-    // The number of field nodes a rebuild will add, so that its lists grow once.
-    [[nodiscard]] std::size_t CountFields();
+    // Tells the tree of a field record added below Node.
+    void AddFieldNode(TNodeId node, std::size_t field);
     void ShowChunkCount();
     // Warns once when a definition file is too large to be used, and again only after it was not.
     void WarnOfOversizedDefinitions();
     void ShowScannedPart();
-    void ShowSizeNotices(std::uint64_t total, std::optional<std::uint64_t> fileSize);
 
-    std::string FDefinitionsDir;
-    TFieldDecoder FFieldDecoder;
     std::uint64_t FTotalChunkSize = 0;
+    // Chunk-list index -> node, so that finding a chunk's node costs no walk over the tree.
+    std::vector<TNodeId> FChunkNodes;
+    TOffsetIndex FOffsets{*this};
     // False from the start of a scan until the rebuild from its list has begun: meanwhile the nodes'
     // tags belong to the previous list.
     bool FTreeShowsList = true;

@@ -93,14 +93,8 @@ void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
     OpenRiffFile(path);
     if (!offset)
         return;
-    for (std::uint32_t index = 0; index < Chunk_Tree.ItemsCount(); ++index) {
-        const TRiffChunk* chunk = Form.ChunkAt(index);
-        const TChunkInfo* info = chunk ? nullptr : Form.ChunkInfoAt(index);
-        if ((chunk && chunk->Offset == *offset) || (info && info->Offset == *offset)) {
-            Chunk_Tree.Select(Chunk_Tree.GetNodeFromIndex(index));
-            return;
-        }
-    }
+    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
+        Chunk_Tree.Select(node);
 }
 
 void TFormCommands::OpenNewFile(const std::string& path) {
@@ -142,17 +136,12 @@ void TFormCommands::ShowProblems() {
 void TFormCommands::ProblemActivated(std::size_t row) {
     if (row >= FProblems.size() || !FProblems[row].Chunk)
         return;
-    const std::uint32_t chunk = *FProblems[row].Chunk;
-    // Chunk nodes follow the list's order, with field nodes between them.
-    for (std::uint32_t index = chunk + 1; index < Chunk_Tree.ItemsCount(); ++index)
-        if (Form.ChunkAt(index) == &Form.ChunkReader->FChunks[chunk]) {
-            Chunk_Tree.Select(Chunk_Tree.GetNodeFromIndex(index));
-            return;
-        }
+    if (const TNodeId node = Form.ChunkNode(*FProblems[row].Chunk); node != NO_NODE)
+        Chunk_Tree.Select(node);
 }
 
 bool TFormCommands::SelectAtOffset(std::uint64_t offset) {
-    const std::optional<std::uint32_t> index = DeepestNodeAt(Form, Chunk_Tree, offset);
+    const std::optional<std::uint32_t> index = Form.Offsets().DeepestNodeAt(offset);
     if (!index)
         return false;
     Chunk_Tree.SelectShowing(Chunk_Tree.GetNodeFromIndex(*index));

@@ -1,6 +1,10 @@
 #include "OffsetLookup.h"
 
+#include "FormChunkwell.h"
+
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -9,19 +13,123 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
                                                              : a + b;
 }
 
+TByteSpan FieldSpan(const TChunkInfo& info) {
+    return {info.Offset, SaturatingAdd(info.Offset, info.Size)};
+}
+
 } // namespace
 
 TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding) {
-    const std::uint64_t pad = oddPadding && (chunk.WalkSize & 1) != 0 ? 1 : 0;
+    const std::uint64_t pad = oddPadding && !chunk.Unpadded && (chunk.WalkSize & 1) != 0 ? 1 : 0;
     return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize))};
 }
 
-std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTreeStore& tree,
-                                           std::uint64_t offset) {
-    if (!form.ChunkReader)
+const TRiffChunk* TOffsetIndex::ChunkOf(TNodeId node) const {
+    const TNodeRef ref = TNodeRef::OfTag(FForm.Tree().Data(node));
+    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    return ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size() ? &chunks[ref.Index] : nullptr;
+}
+
+const TChunkInfo* TOffsetIndex::FieldOf(TNodeId node) const {
+    const TNodeRef ref = TNodeRef::OfTag(FForm.Tree().Data(node));
+    return ref.Kind == TNodeKind::Field && ref.Index < FForm.ChunkInfos.size() ? &FForm.ChunkInfos[ref.Index]
+                                                                               : nullptr;
+}
+
+bool TOffsetIndex::Nested() {
+    const bool oddPadding = FForm.ChunkReader->FOddPadding;
+    const std::uint64_t generation = FForm.Tree().Generation();
+    if (!FKnown || generation != FGeneration || oddPadding != FOddPadding) {
+        FKnown = true;
+        FGeneration = generation;
+        FOddPadding = oddPadding;
+        FNested = CheckNesting();
+    }
+    return FNested;
+}
+
+bool TOffsetIndex::CheckNesting() const {
+    const TTreeStore& tree = FForm.Tree();
+    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    // Every chunk of the list has its node, and the tree holds no other chunk or field nodes than those
+    // looked at below.
+    std::size_t fieldNodes = 0;
+    // The chunks that hold the current one: each with its span and where its next child may start.
+    struct TOpen {
+        TByteSpan Span;
+        std::uint64_t NextChild;
+    };
+    std::vector<TOpen> open;
+    std::uint64_t nextTopLevel = 0;
+    for (std::size_t b = 0; b < chunks.size(); ++b) {
+        const TRiffChunk& chunk = chunks[b];
+        const TNodeId node = FForm.ChunkNode(b);
+        if (node == NO_NODE || chunk.Level < 0 || static_cast<std::size_t>(chunk.Level) > open.size())
+            return false;
+        open.resize(static_cast<std::size_t>(chunk.Level));
+        const TByteSpan span = ChunkSpan(chunk, FOddPadding);
+        std::uint64_t& nextStart = open.empty() ? nextTopLevel : open.back().NextChild;
+        if (span.Begin < nextStart || (!open.empty() && span.End > open.back().Span.End))
+            return false;
+        nextStart = span.End;
+        // A chunk node holds chunks or fields, never both; fields lie inside the chunk's data, in order.
+        std::uint64_t nextField = SaturatingAdd(span.Begin, 8);
+        const std::uint32_t children = tree.Count(node);
+        for (std::uint32_t row = 0; row < children; ++row) {
+            const TChunkInfo* field = FieldOf(tree.Child(node, row));
+            if (!field)
+                continue;
+            if (chunk.IsContainer || field->Size == 0 || field->Offset < nextField ||
+                FieldSpan(*field).End > span.End)
+                return false;
+            nextField = FieldSpan(*field).End;
+            ++fieldNodes;
+        }
+        open.push_back({span, SaturatingAdd(span.Begin, HeaderLength(chunk))});
+    }
+    return tree.ItemsCount() == 1 + chunks.size() + fieldNodes;
+}
+
+std::optional<std::size_t> TOffsetIndex::LastChunkFrom(std::uint64_t offset) const {
+    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    const auto after =
+        std::upper_bound(chunks.begin(), chunks.end(), offset,
+                         [](std::uint64_t at, const TRiffChunk& chunk) { return at < chunk.Offset; });
+    if (after == chunks.begin())
         return std::nullopt;
-    const TChunkList& chunks = form.ChunkReader->FChunks;
-    const bool oddPadding = form.ChunkReader->FOddPadding;
+    return static_cast<std::size_t>(after - chunks.begin()) - 1;
+}
+
+std::optional<std::uint32_t> TOffsetIndex::DeepestNodeAt(std::uint64_t offset) {
+    const TTreeStore& tree = FForm.Tree();
+    if (tree.ItemsCount() == 0)
+        return std::nullopt;
+    if (!Nested())
+        return DeepestNodeByWalk(offset);
+    // Only the last chunk that starts at or before Offset and the chunks that hold it can hold it; only
+    // the deepest of those that does can have a field that holds it.
+    if (const std::optional<std::size_t> last = LastChunkFrom(offset)) {
+        for (TNodeId node = FForm.ChunkNode(*last); node != NO_NODE; node = tree.Parent(node)) {
+            const TRiffChunk* chunk = ChunkOf(node);
+            if (!chunk)
+                break;
+            if (!ChunkSpan(*chunk, FOddPadding).Contains(offset))
+                continue;
+            for (std::uint32_t row = 0; row < tree.Count(node); ++row) {
+                const TNodeId child = tree.Child(node, row);
+                if (const TChunkInfo* field = FieldOf(child); field && FieldSpan(*field).Contains(offset))
+                    return tree.AbsoluteIndex(child);
+            }
+            return tree.AbsoluteIndex(node);
+        }
+    }
+    if (offset < FForm.ChunkReader->ScannedSize())
+        return 0;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> TOffsetIndex::DeepestNodeByWalk(std::uint64_t offset) const {
+    const TTreeStore& tree = FForm.Tree();
     // A field beats any chunk; among nodes of one kind the deeper wins, the earlier on a tie.
     std::optional<std::uint32_t> best;
     bool bestIsField = false;
@@ -31,23 +139,15 @@ std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTr
         const TNodeId node = tree.GetNodeFromIndex(index);
         const TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
         const std::uint32_t level = tree.Level(node);
-        bool isField = false;
-        bool contains = false;
-        if (ref.Kind == TNodeKind::Root) {
-            contains = offset < form.ChunkReader->ScannedSize();
-        } else if (ref.Kind == TNodeKind::Field) {
-            const std::size_t info = ref.Index;
-            isField = true;
-            contains = info < form.ChunkInfos.size() &&
-                       TByteSpan{form.ChunkInfos[info].Offset,
-                                 SaturatingAdd(form.ChunkInfos[info].Offset, form.ChunkInfos[info].Size)}
-                           .Contains(offset);
-        } else {
-            const std::size_t chunk = ref.Index;
-            contains = chunk < chunks.size() && ChunkSpan(chunks[chunk], oddPadding).Contains(offset);
-        }
+        const TChunkInfo* field = FieldOf(node);
+        const TRiffChunk* chunk = ChunkOf(node);
+        const bool contains = ref.Kind == TNodeKind::Root ? offset < FForm.ChunkReader->ScannedSize()
+                              : field                     ? FieldSpan(*field).Contains(offset)
+                              : chunk                     ? ChunkSpan(*chunk, FOddPadding).Contains(offset)
+                                                          : false;
         if (!contains)
             continue;
+        const bool isField = field != nullptr;
         if (!best || (isField && !bestIsField) || (isField == bestIsField && level > bestLevel)) {
             best = index;
             bestIsField = isField;
@@ -55,4 +155,47 @@ std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTr
         }
     }
     return best;
+}
+
+TNodeId TOffsetIndex::NodeStartingAt(std::uint64_t offset) {
+    if (!Nested())
+        return NodeStartingByWalk(offset, false);
+    const std::optional<std::size_t> last = LastChunkFrom(offset);
+    if (!last)
+        return NO_NODE;
+    // The chunks that hold the last one are containers, which have no fields: only its own can start
+    // there, and they follow it in the tree.
+    const TTreeStore& tree = FForm.Tree();
+    const TNodeId node = FForm.ChunkNode(*last);
+    if (FForm.ChunkReader->FChunks[*last].Offset == offset)
+        return node;
+    for (std::uint32_t row = 0; row < tree.Count(node); ++row) {
+        const TNodeId child = tree.Child(node, row);
+        if (const TChunkInfo* field = FieldOf(child); field && field->Offset == offset)
+            return child;
+    }
+    return NO_NODE;
+}
+
+TNodeId TOffsetIndex::ChunkNodeStartingAt(std::uint64_t offset) {
+    if (!Nested())
+        return NodeStartingByWalk(offset, true);
+    const std::optional<std::size_t> last = LastChunkFrom(offset);
+    return last && FForm.ChunkReader->FChunks[*last].Offset == offset ? FForm.ChunkNode(*last) : NO_NODE;
+}
+
+TNodeId TOffsetIndex::NodeStartingByWalk(std::uint64_t offset, bool chunksOnly) const {
+    const TTreeStore& tree = FForm.Tree();
+    for (std::uint32_t index = 0; index < tree.ItemsCount(); ++index) {
+        const TNodeId node = tree.GetNodeFromIndex(index);
+        const TRiffChunk* chunk = ChunkOf(node);
+        const TChunkInfo* field = chunksOnly || chunk ? nullptr : FieldOf(node);
+        if ((chunk && chunk->Offset == offset) || (field && field->Offset == offset))
+            return node;
+    }
+    return NO_NODE;
+}
+
+std::optional<std::uint32_t> DeepestNodeAt(TFormChunkwell& form, std::uint64_t offset) {
+    return form.Offsets().DeepestNodeAt(offset);
 }

@@ -1,11 +1,15 @@
-// Which tree node a file offset belongs to: the hex pane's click and Go to Offset both ask this.
+// Which tree node a file offset belongs to or starts: the hex pane's click, Go to Offset, the selection
+// kept over a rescan, and the refresh after an undo all ask this.
 #pragma once
 
-#include "FormChunkwell.h"
+#include "ChunkInfo.h"
+#include "LibRiffChunks.h"
 #include "TreeStore.h"
 
 #include <cstdint>
 #include <optional>
+
+class TFormChunkwell;
 
 // A half-open range of file offsets.
 struct TByteSpan {
@@ -15,11 +19,46 @@ struct TByteSpan {
 };
 
 // The bytes a chunk covers in the file: its header and the data the walk read, and the pad byte that
-// follows odd data when chunks are padded.
+// follows odd data when chunks are padded and the pad byte is there.
 [[nodiscard]] TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding);
 
-// The absolute index of the deepest node whose bytes contain Offset: a decoded field when one covers it,
-// else the deepest chunk, else the root for an offset inside the scanned file. Nothing when no node
-// contains it (past the file's end, or an empty tree). One pass over the nodes.
-[[nodiscard]] std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTreeStore& tree,
-                                                         std::uint64_t offset);
+// Answers for the tree on show and the chunk list it was built from. While every chunk lies inside its
+// parent after its older siblings, and every field inside its chunk (a file scanned with lenient sizes,
+// or a sound one), chunks start in list order and a binary search finds the chunk, its ancestors and
+// its fields answer the rest. A strict scan of a broken file lists chunks that run past their parent,
+// and fields may run past a short chunk: then every node is looked at, as the tree shows them. Which
+// of the two holds is worked out once for each state of the tree and of the padding option.
+class TOffsetIndex {
+public:
+    explicit TOffsetIndex(const TFormChunkwell& form) : FForm(form) {}
+
+    // The absolute index of the deepest node whose bytes contain Offset: a decoded field when one covers
+    // it, else the deepest chunk (the earlier one on a tie), else the root for an offset inside the
+    // scanned file. Nothing when no node contains it (past the file's end, or an empty tree).
+    [[nodiscard]] std::optional<std::uint32_t> DeepestNodeAt(std::uint64_t offset);
+    // The first node in tree order whose chunk or field starts at Offset, or NO_NODE.
+    [[nodiscard]] TNodeId NodeStartingAt(std::uint64_t offset);
+    // The node of the first chunk that starts at Offset, or NO_NODE.
+    [[nodiscard]] TNodeId ChunkNodeStartingAt(std::uint64_t offset);
+
+private:
+    // Whether the records nest as described above, for the tree and padding as they are now.
+    bool Nested();
+    [[nodiscard]] bool CheckNesting() const;
+    // The last chunk that starts at or before Offset, by a binary search (nested lists only).
+    [[nodiscard]] std::optional<std::size_t> LastChunkFrom(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint32_t> DeepestNodeByWalk(std::uint64_t offset) const;
+    [[nodiscard]] TNodeId NodeStartingByWalk(std::uint64_t offset, bool chunksOnly) const;
+    // The chunk record behind a node, or null for the root and a field.
+    [[nodiscard]] const TRiffChunk* ChunkOf(TNodeId node) const;
+    [[nodiscard]] const TChunkInfo* FieldOf(TNodeId node) const;
+
+    const TFormChunkwell& FForm;
+    bool FKnown = false;
+    std::uint64_t FGeneration = 0;
+    bool FOddPadding = false;
+    bool FNested = false;
+};
+
+// DeepestNodeAt of the form's index.
+[[nodiscard]] std::optional<std::uint32_t> DeepestNodeAt(TFormChunkwell& form, std::uint64_t offset);

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] bool Updating() const { return FUpdateDepth > 0; }
 
     // Reading nodes.
+    [[nodiscard]] bool Holds(TNodeId node) const { return node < FNodes.size() && FNodes[node].Alive; }
     [[nodiscard]] std::uint32_t ItemsCount() const { return FAliveCount; }
     [[nodiscard]] std::uint32_t Level(TNodeId node) const { return FNodes[node].Level; }
     [[nodiscard]] TNodeId Parent(TNodeId node) const { return FNodes[node].Parent; }

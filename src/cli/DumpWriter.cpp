@@ -1,6 +1,8 @@
 #include "DumpWriter.h"
 
+#include "ChunkLabel.h"
 #include "JsonText.h"
+#include "KsIdMap.h"
 #include "KsPath.h"
 #include "KsText.h"
 #include "ProblemsWriter.h"
@@ -21,22 +23,6 @@ void AppendBool(std::string& out, bool value) {
     out.append(value ? "true" : "false");
 }
 
-// The fields of each chunk, as indices into ChunkInfos, read off the tree: a field node lies below the
-// node of the chunk it belongs to.
-std::vector<std::vector<std::uint32_t>> FieldsByChunk(const TTreeStore& tree, std::size_t chunkCount) {
-    std::vector<std::vector<std::uint32_t>> fields(chunkCount);
-    for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
-        const TNodeId node = tree.GetNodeFromIndex(i);
-        const TNodeRef field = TNodeRef::OfTag(tree.Data(node));
-        if (field.Kind != TNodeKind::Field)
-            continue;
-        const TNodeRef chunk = TNodeRef::OfTag(tree.Data(tree.Parent(node)));
-        if (chunk.Kind == TNodeKind::Chunk && chunk.Index < chunkCount)
-            fields[chunk.Index].push_back(static_cast<std::uint32_t>(field.Index));
-    }
-    return fields;
-}
-
 // An ID as Latin-1 text; raw, the bytes that form valid UTF-8 pass as such, as they always did.
 void AppendJsonId(std::string& out, const char (&id)[4], TFileBytes bytes) {
     std::string text;
@@ -44,7 +30,7 @@ void AppendJsonId(std::string& out, const char (&id)[4], TFileBytes bytes) {
     AppendJsonString(out, text);
 }
 
-void AppendField(std::string& out, const TFormChunkwell& form, const TChunkInfo& info) {
+void AppendField(std::string& out, const TChunkDocument& document, const TChunkInfo& info) {
     out.append("{\"offset\":");
     AppendNumber(out, info.Offset);
     out.append(",\"size\":");
@@ -55,14 +41,13 @@ void AppendField(std::string& out, const TFormChunkwell& form, const TChunkInfo&
     AppendNumber(out, info.Value);
     out.append(",\"text\":");
     std::string label;
-    form.AppendFieldLabel(label, info);
+    document.AppendFieldLabel(label, info);
     AppendJsonString(out, label);
     out.push_back('}');
 }
 
-void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
-                 const std::vector<std::uint32_t>& fields) {
-    const TRiffChunk& chunk = form.ChunkReader->FChunks[index];
+void AppendChunk(std::string& out, const TChunkDocument& document, std::size_t index) {
+    const TRiffChunk& chunk = document.ChunkReader->FChunks[index];
     out.append("{\"index\":");
     AppendNumber(out, index);
     out.append(",\"level\":");
@@ -70,7 +55,7 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append(",\"offset\":");
     AppendNumber(out, chunk.Offset);
     out.append(",\"id\":");
-    AppendJsonId(out, chunk.ID, form.FileBytes());
+    AppendJsonId(out, chunk.ID, document.FileBytes());
     out.append(",\"size\":");
     AppendNumber(out, chunk.LongSize);
     if (IsSizeMarked(chunk)) {
@@ -82,7 +67,7 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
         AppendNumber(out, chunk.WalkSize);
     }
     out.append(",\"subId\":");
-    AppendJsonId(out, chunk.SubID, form.FileBytes());
+    AppendJsonId(out, chunk.SubID, document.FileBytes());
     out.append(",\"container\":");
     AppendBool(out, chunk.IsContainer);
     out.append(",\"valid\":");
@@ -90,12 +75,14 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append(",\"skip\":");
     AppendBool(out, chunk.Skip);
     out.append(",\"name\":");
-    AppendJsonString(out, form.ChunkReader->ChunkName(IdText(chunk.IsContainer ? chunk.SubID : chunk.ID)));
+    AppendJsonString(out,
+                     document.ChunkReader->ChunkName(IdText(chunk.IsContainer ? chunk.SubID : chunk.ID)));
     out.append(",\"fields\":[");
-    for (std::size_t k = 0; k < fields.size(); ++k) {
+    const TFieldSpan fields = document.FieldsOf(index);
+    for (std::uint32_t k = 0; k < fields.Count; ++k) {
         if (k > 0)
             out.push_back(',');
-        AppendField(out, form, form.ChunkInfos[fields[k]]);
+        AppendField(out, document, document.ChunkInfos[fields.First + k]);
     }
     out.append("]}");
 }
@@ -111,17 +98,25 @@ void AppendIndent(std::string& out, std::uint32_t level) {
     out.append(2 * static_cast<std::size_t>(level), ' ');
 }
 
-void AppendRootText(std::string& out, const std::string& text, const TShownPath& path) {
-    const std::size_t scannedEnd = 1 + path.Scanned.size();
-    if (text.size() > scannedEnd && text[0] == '[' && text[scannedEnd] == ']' &&
-        std::string_view(text).substr(1, path.Scanned.size()) == path.Scanned) {
-        out.push_back('[');
-        out.append(path.Shown);
-        out.append(text, scannedEnd);
-    } else {
-        out.append(text);
+// The names of the chunks, each ID looked up once: a million chunks share a handful of IDs.
+class TNameCache {
+public:
+    explicit TNameCache(const TRiffChunkReader& names) : FNames(names) {}
+    std::string_view NameOf(const TRiffChunk& chunk) {
+        const char(&key)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
+        const std::uint32_t packed = TIdMap::KeyOf(key);
+        if (const std::optional<std::uint32_t> known = FIndexById.Find(packed))
+            return FViews[*known];
+        FViews.push_back(FNames.ChunkName(IdText(key)));
+        FIndexById.Store(packed, static_cast<std::uint32_t>(FViews.size() - 1));
+        return FViews.back();
     }
-}
+
+private:
+    const TRiffChunkReader& FNames;
+    TIdMap FIndexById;
+    std::vector<std::string_view> FViews;
+};
 
 // Labels hold bytes of the file (field values) and of the user's names (file, definitions): a line feed
 // would split a node over two lines, an escape byte would reach the terminal. Branch-free over local
@@ -164,24 +159,19 @@ void TOutputSink::Flush() {
     FBuffer.clear();
 }
 
-void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts& status,
-                   const TShownPath& path, TFileBytes bytes) {
+void WriteTreeText(TOutputSink& out, const TChunkDocument& document, const TDigitGrouping& grouping,
+                   std::string_view shownPath) {
     std::string& buffer = out.Buffer();
+    const TRiffChunkReader& reader = *document.ChunkReader;
+    const TChunkList& chunks = reader.FChunks;
     // Latin-1's control characters are masked a block of lines at a time: one search through a block
     // costs far less than one per line, and a character never spans two lines.
     std::size_t unmasked = buffer.size();
     const auto maskBlock = [&] {
-        if (bytes == TFileBytes::Latin1)
+        if (document.FileBytes() == TFileBytes::Latin1)
             MaskLatin1Controls(buffer, unmasked);
     };
-    for (std::uint32_t i = 0; i < tree.ItemsCount(); ++i) {
-        const TNodeId node = tree.GetNodeFromIndex(i);
-        AppendIndent(buffer, tree.Level(node));
-        const std::size_t labelStart = buffer.size();
-        if (i == 0 && path.Scanned != path.Shown)
-            AppendRootText(buffer, tree.Text(node), path);
-        else
-            tree.AppendText(buffer, node);
+    const auto endLine = [&](std::size_t labelStart) {
         MaskControlBytes(buffer.data() + labelStart, buffer.data() + buffer.size());
         buffer.push_back('\n');
         if (out.Large()) {
@@ -189,21 +179,42 @@ void WriteTreeText(TOutputSink& out, const TTreeStore& tree, const TStatusTexts&
             out.Flush();
             unmasked = buffer.size();
         }
+    };
+
+    const std::string_view path = shownPath.empty() ? std::string_view(document.CurrentFileName) : shownPath;
+    const std::size_t rootStart = buffer.size();
+    buffer.append(RootLabel(path, FileSizeByName(document.CurrentFileName).value_or(UNREADABLE_SIZE)));
+    endLine(rootStart);
+    TNameCache names(reader);
+    for (std::size_t b = 0; b < chunks.size(); ++b) {
+        const TRiffChunk& chunk = chunks[b];
+        const auto level = static_cast<std::uint32_t>(chunk.Level) + 1;
+        AppendIndent(buffer, level);
+        std::size_t labelStart = buffer.size();
+        AppendChunkLabel(buffer, chunk, names.NameOf(chunk));
+        endLine(labelStart);
+        const TFieldSpan fields = document.FieldsOf(b);
+        for (std::uint32_t k = 0; k < fields.Count; ++k) {
+            AppendIndent(buffer, level + 1);
+            labelStart = buffer.size();
+            document.AppendFieldLabel(buffer, document.ChunkInfos[fields.First + k]);
+            endLine(labelStart);
+        }
     }
     maskBlock();
-    buffer.append(status.Text(PANEL_COUNT)).push_back('\n');
-    buffer.append(status.Text(PANEL_TOTAL)).push_back('\n');
+    buffer.append(ChunkCountText(chunks.size())).push_back('\n');
+    buffer.append(TotalChunkSizeText(document.TotalChunkSize(), grouping)).push_back('\n');
 }
 
-void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
-               const std::vector<TMessage>& notices, const std::optional<TFileForm>& detectedForm,
+void WriteJson(TOutputSink& out, const TChunkDocument& document, const std::vector<TMessage>& notices,
                const TCheckReport* check) {
     std::string& buffer = out.Buffer();
-    const TChunkList& chunks = form.ChunkReader->FChunks;
+    const TChunkList& chunks = document.ChunkReader->FChunks;
+    const std::optional<TFileForm>& detectedForm = document.DetectedForm();
     buffer.append("{\"file\":");
-    AppendJsonString(buffer, form.CurrentFileName);
+    AppendJsonString(buffer, document.CurrentFileName);
     buffer.append(",\"fileSize\":");
-    if (const auto size = FileSizeByName(form.CurrentFileName))
+    if (const auto size = FileSizeByName(document.CurrentFileName))
         AppendNumber(buffer, *size);
     else
         buffer.append("null");
@@ -214,16 +225,15 @@ void WriteJson(TOutputSink& out, TFormChunkwell& form, const TTreeStore& tree,
         buffer.append(detectedForm->OddPadding ? ",\"padding\":true}" : ",\"padding\":false}");
     }
     buffer.append(",\"chunks\":[");
-    const auto fields = FieldsByChunk(tree, chunks.size());
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         if (i > 0)
             buffer.push_back(',');
         buffer.append("\n");
-        AppendChunk(buffer, form, i, fields[i]);
+        AppendChunk(buffer, document, i);
         out.FlushIfLarge();
     }
     buffer.append("],\n\"totalChunkSize\":");
-    AppendNumber(buffer, form.TotalChunkSize());
+    AppendNumber(buffer, document.TotalChunkSize());
     buffer.append(",\"notices\":[");
     for (std::size_t i = 0; i < notices.size(); ++i) {
         if (i > 0)

@@ -1,15 +1,15 @@
 #include "EditTool.h"
 
+#include "ChunkDocument.h"
 #include "ChunkEdits.h"
 #include "ErrorReport.h"
 #include "FieldDecoder.h"
-#include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFormat.h"
 #include "KsText.h"
 #include "LibRiffChunks.h"
 #include "NoticesTo.h"
-#include "PlainWindowParts.h"
+#include "ToolScan.h"
 #include "ToolSupport.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ std::string OffsetText(std::uint64_t offset) {
     return Format("0x%.8x", {offset});
 }
 
-TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditOptions& options) {
+TPlanResult PlanHeaderEdit(const TChunkDocument& document, TRiffChunk& chunk, const TEditOptions& options) {
     const TEditSettings& settings = options.Settings;
     const std::string at = OffsetText(chunk.Offset);
     if (settings.Value)
@@ -71,7 +71,7 @@ TPlanResult PlanHeaderEdit(TFormChunkwell& form, TRiffChunk& chunk, const TEditO
             ApplyHeaderTexts(chunk, THeaderTexts{settings.Id, settings.Size, settings.SubId}, parts))
         return Refused(WithPlainLineBreaks(*message));
     return {TEditPlan{"chunk " + at + " " + IdUtf8(asRead.ID),
-                      form.ChunkReader->HeaderChange(asRead, chunk, parts)},
+                      document.ChunkReader->HeaderChange(asRead, chunk, parts)},
             {}};
 }
 
@@ -94,16 +94,14 @@ TPlanResult PlanFieldEdit(const TChunkInfo& info, bool scannedBigEndian, const T
 }
 
 // A chunk at the offset wins over a field there, as the dump lists a chunk before its fields.
-TPlanResult PlanEdit(TFormChunkwell& form, const TTreeStore& tree, const TEditOptions& options) {
-    TChunkInfo* field = nullptr;
-    for (std::uint32_t index = 0; index < tree.ItemsCount(); ++index) {
-        if (TRiffChunk* chunk = form.ChunkAt(index); chunk && chunk->Offset == options.Offset)
-            return PlanHeaderEdit(form, *chunk, options);
-        if (TChunkInfo* info = form.ChunkInfoAt(index); info && !field && info->Offset == options.Offset)
-            field = info;
-    }
-    if (field)
-        return PlanFieldEdit(*field, form.ChunkReader->ScannedBigEndian(), options);
+TPlanResult PlanEdit(TChunkDocument& document, const TEditOptions& options) {
+    for (TRiffChunk& chunk : document.ChunkReader->FChunks)
+        if (chunk.Offset == options.Offset)
+            return PlanHeaderEdit(document, chunk, options);
+    // One decoding pass appended the records in the order the dump lists them.
+    for (const TChunkInfo& info : document.ChunkInfos)
+        if (info.Offset == options.Offset)
+            return PlanFieldEdit(info, document.ChunkReader->ScannedBigEndian(), options);
     return Refused("no chunk or field starts at " + OffsetText(options.Offset));
 }
 
@@ -117,23 +115,18 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     TNoticesTo notices(err);
-    TMenuState menu;
-    menu.SetChecked(TMenuItem::BigEndian1, options.BigEndian);
-    menu.SetChecked(TMenuItem::OddChunkPadding1, options.OddPadding);
-    menu.SetChecked(TMenuItem::LenientSizes1, !options.Strict);
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, true);
-    TTreeStore tree;
-    TStatusTexts status;
-    TFormChunkwell form(tree, status, menu, options.DefinitionsDir);
+    TChunkDocument document(options.DefinitionsDir);
     try {
-        form.ScanAndBuild(options.FileName);
+        ScanAsTheWindowDoes(document, {{options.BigEndian, options.OddPadding, !options.Strict}, false, true},
+                            options.FileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size()))
+        err << TOOL
+            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
             << '\n';
         return 1;
     }
 
-    const TPlanResult planned = PlanEdit(form, tree, options);
+    const TPlanResult planned = PlanEdit(document, options);
     if (!planned.Plan) {
         err << TOOL << planned.Error << '\n';
         return 1;
@@ -146,7 +139,7 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         out << report << "(dry run: nothing written)\n";
         return 0;
     }
-    const TReplaceResult result = form.ChunkReader->WriteChange(change);
+    const TReplaceResult result = document.ChunkReader->WriteChange(change);
     switch (result) {
     case TReplaceResult::Replaced:
         break;

@@ -1,15 +1,15 @@
 #include "MendTool.h"
 
+#include "ChunkDocument.h"
 #include "ErrorReport.h"
-#include "FormChunkwell.h"
 #include "KsFile.h"
 #include "KsFileCopy.h"
 #include "KsFormat.h"
 #include "KsText.h"
 #include "MendWrites.h"
 #include "NoticesTo.h"
-#include "PlainWindowParts.h"
 #include "SizeMending.h"
+#include "ToolScan.h"
 #include "ToolSupport.h"
 
 #include <exception>
@@ -102,15 +102,10 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     }
 
     TNoticesTo notices(err);
-    TMenuState menu;
-    menu.SetChecked(TMenuItem::LenientSizes1, true);
-    menu.SetChecked(TMenuItem::DetectByteOrder1, true);
-    TTreeStore tree;
-    TStatusTexts status;
-    TFormChunkwell form(tree, status, menu, options.DefinitionsDir);
+    TChunkDocument document(options.DefinitionsDir);
     // Sizes written in the wrong byte order would break a file that was only cut short: without a form
     // that names its order, nothing is mended.
-    const std::optional<TFileForm> detected = form.DetectByteOrder(options.FileName);
+    const std::optional<TFileForm> detected = document.DetectForm(options.FileName);
     if (!detected) {
         err << TOOL << shownName << " starts with no form listed in [Forms] of RiffDef.ini: its sizes are "
             << "not mended\n";
@@ -124,14 +119,17 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         return 1;
     }
     try {
-        form.ScanAndBuild(options.FileName);
+        // The mends need no fields: a faulty layout template does not stand in the way of mending sizes.
+        ScanAsTheWindowDoes(document, {{detected->BigEndian, detected->OddPadding, true}, false, false},
+                            options.FileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size()))
+        err << TOOL
+            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
             << '\n';
         return 1;
     }
 
-    const TMendPlan plan = PlanSizeMends(*form.ChunkReader);
+    const TMendPlan plan = PlanSizeMends(*document.ChunkReader);
     const std::vector<TSizeMend>& mends = plan.Mends;
     if (mends.empty())
         out << "nothing to mend\n";
@@ -144,10 +142,10 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         return 0;
     }
     if (!options.OutputFileName.empty())
-        return WriteMendedCopy(options, mends, form.ChunkReader->FBigEndian, out, err);
+        return WriteMendedCopy(options, mends, document.ChunkReader->FBigEndian, out, err);
     if (mends.empty())
         return 0;
-    const std::vector<TMendWrite> writes = WriteSizeMends(*form.ChunkReader, mends);
+    const std::vector<TMendWrite> writes = WriteSizeMends(*document.ChunkReader, mends);
     const TMendWrite& last = writes.back();
     if (last.Result != TReplaceResult::Replaced) {
         err << TOOL << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})

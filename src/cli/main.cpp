@@ -6,6 +6,7 @@
 #include "DumpWriter.h"
 #include "ErrorReport.h"
 #include "ProblemsWriter.h"
+#include "ToolScan.h"
 #include "ToolSupport.h"
 
 #include <cstdio>
@@ -33,17 +34,9 @@ int main(int argc, char** argv) {
         return IDOK;
     });
 
-    TMenuState menu;
-    menu.SetChecked(TMenuItem::BigEndian1, options->BigEndian);
-    menu.SetChecked(TMenuItem::OddChunkPadding1, options->OddPadding);
-    menu.SetChecked(TMenuItem::LenientSizes1, options->LenientSizes);
-    menu.SetChecked(TMenuItem::DetectByteOrder1, options->DetectByteOrder);
-    menu.SetChecked(TMenuItem::AnalyseChunkData1, options->Fields);
-    TTreeStore tree;
-    TStatusTexts status;
-    TFormChunkwell form(tree, status, menu, options->DefinitionsDir);
-    form.SetFileBytes(options->Bytes);
-    if (!IsReadable(form.DefinitionsDir() + "RiffDef.ini")) {
+    TChunkDocument document(options->DefinitionsDir);
+    document.SetFileBytes(options->Bytes);
+    if (!IsReadable(document.DefinitionsDir() + "RiffDef.ini")) {
         // The window's warning before any file. A dump without chunk names still looks plausible, so
         // it reaches standard error in JSON mode too, besides the JSON's notices.
         MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
@@ -51,27 +44,30 @@ int main(int argc, char** argv) {
             std::cerr << DEFINITIONS_MISSING_CAPTION << ": " << WithPlainLineBreaks(DEFINITIONS_MISSING_TEXT)
                       << '\n';
     }
-    std::optional<TFileForm> detectedForm;
+    const TDigitGrouping grouping = TDigitGrouping::User();
     try {
-        detectedForm = form.DetectByteOrder(input.ScanPath());
-        form.ScanAndBuild(input.ScanPath());
+        ScanAsTheWindowDoes(document,
+                            {{options->BigEndian, options->OddPadding, options->LenientSizes},
+                             options->DetectByteOrder,
+                             options->Fields},
+                            input.ScanPath(), grouping);
     } catch (const std::exception& error) {
         std::cerr << "chunkwell-dump: scan failed: "
-                  << OneLine(ScanFailureText(error, form.ChunkReader->FChunks.size())) << '\n';
+                  << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size())) << '\n';
         return 1;
     }
 
     std::optional<TCheckReport> check;
     if (options->Check)
-        check = CheckFile(*form.ChunkReader);
+        check = CheckFile(*document.ChunkReader);
 
     TOutputSink out(stdout);
     if (options->Json)
-        WriteJson(out, form, tree, notices, detectedForm, check ? &*check : nullptr);
+        WriteJson(out, document, notices, check ? &*check : nullptr);
     else if (check)
         WriteProblemsText(out, *check);
     else
-        WriteTreeText(out, tree, status, {input.ScanPath(), input.ShownName()}, options->Bytes);
+        WriteTreeText(out, document, grouping, input.ShownName());
     out.Flush();
     if (std::fflush(stdout) != 0)
         return 1;

@@ -21,3 +21,7 @@ int MsgBox(const std::string& text, const std::string& caption, std::uint32_t fl
 TMsgBoxHandler SetMsgBoxHandler(TMsgBoxHandler handler) {
     return std::exchange(Handler(), std::move(handler));
 }
+
+int ShowMessage(const TMessage& message) {
+    return MsgBox(message.Text, message.Caption, message.Flags, message.Owner);
+}

@@ -29,5 +29,7 @@ extern TWindowHandle MainWindowHandle;
 // Shows a message through the installed handler and returns the pressed button (IDOK without one).
 // An Owner of 0 means MainWindowHandle.
 int MsgBox(const std::string& text, const std::string& caption, std::uint32_t flags, TWindowHandle owner = 0);
+// Shows a message made beforehand, as MsgBox shows its parts.
+int ShowMessage(const TMessage& message);
 // Installs Handler and returns the previous one.
 TMsgBoxHandler SetMsgBoxHandler(TMsgBoxHandler handler);

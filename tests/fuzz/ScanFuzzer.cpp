@@ -11,6 +11,7 @@
 #include "PlainWindowParts.h"
 #include "SizeMending.h"
 #include "TreeStore.h"
+#include "TreeText.h"
 
 #include <algorithm>
 #include <array>
@@ -282,10 +283,12 @@ void ScanOnce(TWindow& window, std::uint64_t fileSize, const std::string& fileBy
     CheckTree(form, window.Tree);
 
     const std::string text =
-        Captured([&](TOutputSink& out) { WriteTreeText(out, window.Tree, window.Status); });
+        Captured([&](TOutputSink& out) { WriteTreeText(out, form.Document(), TDigitGrouping::User()); });
     CheckTreeText(text, window.Tree.ItemsCount());
+    FUZZ_CHECK(text == TreeAsDumpText(window.Tree, window.Status, MAX_INDENTED_LEVEL),
+               "the dump differs from the tree");
     const std::string json =
-        Captured([&](TOutputSink& out) { WriteJson(out, form, window.Tree, State->Messages); });
+        Captured([&](TOutputSink& out) { WriteJson(out, form.Document(), State->Messages); });
     const std::string error = JsonError(json);
     FUZZ_CHECK(error.empty(), error);
 }

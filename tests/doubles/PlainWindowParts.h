@@ -1,5 +1,5 @@
-// Window facilities kept as plain state: used by the dump tool, and by tests to look at what the
-// commands did.
+// The window's parts kept as plain state, so that tests can drive the window's commands without a
+// window system and look at what the commands did.
 #pragma once
 
 #include "Interfaces.h"

@@ -1,0 +1,234 @@
+#include "ChunkDocument.h"
+
+#include "KsFormat.h"
+#include "KsPath.h"
+
+#include <algorithm>
+
+namespace {
+
+// The size the total and the notices count: what the header means, except that a placeholder means
+// "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
+std::uint64_t CountedSize(const TRiffChunk& chunk) {
+    return chunk.SizeSource == TSizeSource::Placeholder ? chunk.WalkSize : chunk.LongSize;
+}
+
+void IgnoreField(std::size_t) {}
+const std::function<void(std::size_t)> NO_FIELD_LISTENER = IgnoreField;
+
+const std::function<void(std::size_t)>& OrIgnore(const std::function<void(std::size_t)>& onField) {
+    return onField ? onField : NO_FIELD_LISTENER;
+}
+
+} // namespace
+
+TChunkDocument::TChunkDocument(std::string definitionsDir)
+    : FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
+      FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
+    ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
+}
+
+std::optional<TFileForm> TChunkDocument::DetectForm(const std::string& path) {
+    FDetectedForm.reset();
+    const std::optional<std::vector<std::uint8_t>> first = ReadBytesAt(path, 0, 4);
+    if (!first)
+        return std::nullopt;
+    ChunkReader->RefreshDefinitions();
+    FDetectedForm = FindFileForm(*ChunkReader->Definitions(),
+                                 std::string_view(reinterpret_cast<const char*>(first->data()), 4));
+    return FDetectedForm;
+}
+
+void TChunkDocument::SetScanOptions(const TScanOptions& options) {
+    ChunkReader->FBigEndian = options.BigEndian;
+    ChunkReader->FOddPadding = options.OddPadding;
+    ChunkReader->FLenientSizes = options.LenientSizes;
+}
+
+TScanOptions TChunkDocument::ScanOptions() const {
+    return {ChunkReader->FBigEndian, ChunkReader->FOddPadding, ChunkReader->FLenientSizes};
+}
+
+void TChunkDocument::Scan(const std::string& path) {
+    CurrentFileName = path;
+    ChunkReader->FFileName = path;
+    ChunkInfos.clear();
+    FFieldSpans.clear();
+    try {
+        ChunkReader->ScanFile(0);
+    } catch (...) {
+        FHistory.Bind(CurrentFileName, ChunkReader->ScannedFile());
+        throw;
+    }
+    FHistory.Bind(CurrentFileName, ChunkReader->ScannedFile());
+}
+
+void TChunkDocument::DecodeAllFields(bool bigEndian) {
+    TFieldPass pass(*this, true, bigEndian);
+    for (std::size_t chunk = 0; chunk < ChunkReader->FChunks.size(); ++chunk)
+        pass.Decode(chunk);
+}
+
+bool TChunkDocument::DecodeChunkFields(const TRiffChunk& record, bool bigEndian,
+                                       const std::function<void(std::size_t)>& onField) {
+    ChunkReader->RefreshDefinitions();
+    FFieldDecoder.RefreshLayouts();
+    const auto first = static_cast<std::uint32_t>(ChunkInfos.size());
+    std::uint64_t width = 0;
+    // Most chunks of a large file have no layout: they cost a lookup, not a file open.
+    if (FFieldDecoder.HasLayout(record)) {
+        TBinaryFile file;
+        if (OpenBinaryFile(CurrentFileName, file, FILE_MODE_READ))
+            width = FFieldDecoder.Decode(file, record, bigEndian, ChunkInfos, OrIgnore(onField));
+    }
+    // The records of an earlier decoding are no longer the chunk's, also when this one found none.
+    const TChunkList& chunks = ChunkReader->FChunks;
+    if (!chunks.empty() && &record >= chunks.data() && &record < chunks.data() + chunks.size())
+        SetFieldSpan(static_cast<std::size_t>(&record - chunks.data()),
+                     {first, static_cast<std::uint32_t>(ChunkInfos.size() - first)});
+    return width > 0;
+}
+
+TFieldSpan TChunkDocument::FieldsOf(std::size_t chunk) const {
+    const auto found =
+        std::lower_bound(FFieldSpans.begin(), FFieldSpans.end(), chunk,
+                         [](const TChunkFields& entry, std::size_t c) { return entry.Chunk < c; });
+    return found != FFieldSpans.end() && found->Chunk == chunk ? found->Fields : TFieldSpan{};
+}
+
+void TChunkDocument::SetFieldSpan(std::size_t chunk, TFieldSpan span) {
+    const auto index = static_cast<std::uint32_t>(chunk);
+    // A pass sets them in chunk order; only a chunk decoded again lands among them.
+    if (FFieldSpans.empty() || FFieldSpans.back().Chunk < index) {
+        if (span.Count > 0)
+            FFieldSpans.push_back({index, span});
+        return;
+    }
+    const auto found =
+        std::lower_bound(FFieldSpans.begin(), FFieldSpans.end(), index,
+                         [](const TChunkFields& entry, std::uint32_t c) { return entry.Chunk < c; });
+    if (found != FFieldSpans.end() && found->Chunk == index)
+        found->Fields = span;
+    else
+        FFieldSpans.insert(found, {index, span});
+}
+
+void TChunkDocument::AppendFieldLabel(std::string& out, const TChunkInfo& info) const {
+    FFieldDecoder.AppendLabel(out, info, *ChunkReader);
+}
+
+std::size_t TChunkDocument::CountFields() {
+    std::size_t fields = 0;
+    for (const TRiffChunk& chunk : ChunkReader->FChunks)
+        fields += FFieldDecoder.FieldCount(chunk);
+    return fields;
+}
+
+std::uint64_t TChunkDocument::TotalChunkSize() const {
+    const bool oddPadding = ChunkReader->FOddPadding;
+    std::uint64_t total = 0;
+    for (const TRiffChunk& chunk : ChunkReader->FChunks) {
+        total += chunk.IsContainer && !chunk.Skip ? 12 : CountedSize(chunk) + 8;
+        if ((CountedSize(chunk) & 1) != 0 && oddPadding)
+            ++total;
+    }
+    return total;
+}
+
+std::vector<TMessage> TChunkDocument::SizeNotices(std::optional<std::uint64_t> fileSize,
+                                                  const TDigitGrouping& grouping) const {
+    std::vector<TMessage> notices;
+    const TChunkList& chunks = ChunkReader->FChunks;
+    if (chunks.empty())
+        return notices;
+    const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
+    const std::uint64_t total = TotalChunkSize();
+    if (total != shownSize)
+        notices.push_back({"The combined size of all chunks did not match the size of the input file.\r\n\r\n"
+                           "Total Chunk Size = " +
+                               FormatGrouped(total, grouping) +
+                               "\r\nFile size = " + FormatGrouped(shownSize, grouping),
+                           "Chunk Size Notice", MB_ICONWARNING});
+    const auto mainChunks =
+        std::count_if(chunks.begin(), chunks.end(), [](const TRiffChunk& chunk) { return chunk.Level == 0; });
+    const std::uint64_t mainChunkSize = CountedSize(chunks.front()) + 8;
+    if (mainChunks == 1 && shownSize != mainChunkSize) {
+        const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
+        notices.push_back({Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",
+                                  {static_cast<std::int64_t>(mainChunkSize), shownAsSigned}),
+                           "Temp Error", MB_ICONERROR});
+    }
+    return notices;
+}
+
+TWriteOutcome TChunkDocument::WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited,
+                                             bool bigEndian) {
+    TWriteOutcome outcome{FieldChange(asRead, edited, ChunkReader->ScannedBigEndian(), bigEndian)};
+    if (!outcome.Change.Expected.empty())
+        outcome.Result = ChunkReader->WriteChange(outcome.Change);
+    return outcome;
+}
+
+void TChunkDocument::RecordWrite(const TWritePlace& place, const TWriteOutcome& written) {
+    const TByteReplacement& change = written.Change;
+    if (written.Result == TReplaceResult::Replaced && change.Expected != change.Replacement)
+        FHistory.Add({place, change.Expected, change.Replacement});
+}
+
+std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
+    const TWriteRecord* record = undo ? FHistory.UndoRecord() : FHistory.RedoRecord();
+    if (!record)
+        return std::nullopt;
+    const std::vector<std::uint8_t>& expected = undo ? record->After : record->Before;
+    const std::vector<std::uint8_t>& replacement = undo ? record->Before : record->After;
+    const THistoryStep step{ChunkReader->WriteChange({record->Place.Offset, expected, replacement}),
+                            record->Place};
+    if (step.Result == TReplaceResult::Replaced) {
+        if (undo)
+            FHistory.Undone();
+        else
+            FHistory.Redone();
+    }
+    return step;
+}
+
+TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)
+    : FDocument(document), FBigEndian(bigEndian) {
+    FDocument.ChunkInfos.clear();
+    FDocument.FFieldSpans.clear();
+    FDocument.FFieldDecoder.ClearDescriptions();
+    FDocument.ChunkReader->RefreshDefinitions();
+    FDocument.FFieldDecoder.RefreshLayouts();
+    FFileOpen = decode && OpenBinaryFile(FDocument.CurrentFileName, FFile, FILE_MODE_READ);
+    FFieldCount = FFileOpen ? FDocument.CountFields() : 0;
+    FDocument.ChunkInfos.reserve(FFieldCount);
+}
+
+bool TFieldPass::Decode(std::size_t chunk, const std::function<void(std::size_t)>& onField) {
+    const TRiffChunk& record = FDocument.ChunkReader->FChunks[chunk];
+    if (!FFileOpen || !FDocument.FFieldDecoder.HasLayout(record))
+        return false;
+    TChunkInfoList& infos = FDocument.ChunkInfos;
+    const auto first = static_cast<std::uint32_t>(infos.size());
+    const std::uint64_t width =
+        FDocument.FFieldDecoder.Decode(FFile, record, FBigEndian, infos, OrIgnore(onField));
+    if (infos.size() > first)
+        FDocument.FFieldSpans.push_back(
+            {static_cast<std::uint32_t>(chunk), {first, static_cast<std::uint32_t>(infos.size() - first)}});
+    return width > 0;
+}
+
+TMessage OversizedDefinitionsMessage(const char* fileName) {
+    return {Format("The file \"%s\" is larger than 16 MiB and was not read.\r\n"
+                   "None of its entries are used.",
+                   {fileName}),
+            "File Error", MB_ICONWARNING};
+}
+
+std::string ChunkCountText(std::size_t count) {
+    return Format("Chunks: %d", {static_cast<std::int64_t>(count)});
+}
+
+std::string TotalChunkSizeText(std::uint64_t total, const TDigitGrouping& grouping) {
+    return "Total Chunk Size: " + FormatGrouped(total, grouping);
+}
