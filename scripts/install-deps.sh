@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkgconf
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libxcb1-dev
     qt6-base-dev libgl-dev
-    xvfb x11-apps imagemagick xdotool
+    xvfb x11-apps imagemagick xdotool openbox wmctrl x11-utils
     desktop-file-utils shared-mime-info libxml2-utils
     # The mend tests check that mended files still decode, with the decoders people use: sox, ffmpeg,
     # Python's wave and aifc modules, and fluidsynth with a soundfont Debian ships as .sf3 (odd chunks

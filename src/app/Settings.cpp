@@ -3,6 +3,7 @@
 #include "KsIni.h"
 #include "KsPath.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -33,21 +34,27 @@ constexpr TCheckSetting CHECK_SETTINGS[] = {
     {SECTION_SCAN_OPTIONS, "DetectByteOrder", TMenuItem::DetectByteOrder1, true},
 };
 
-bool Overlaps(const TWindowBounds& a, const TWindowBounds& b) {
-    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
-           b.Top < a.Top + a.Height;
+// How far above a screen's top a frame may start and keep enough of its title bar to be taken.
+constexpr int TITLE_BAR_SLACK = 10;
+
+// The frame's top edge, where the title bar is, lies on the screen: the user can take the window there.
+bool TitleBarOn(const TWindowBounds& bounds, const TWindowBounds& screen) {
+    return bounds.Top >= screen.Top - TITLE_BAR_SLACK && bounds.Top < screen.Top + screen.Height &&
+           bounds.Left < screen.Left + screen.Width && screen.Left < bounds.Left + bounds.Width;
 }
 
-// A window stored on a monitor that is gone would open where nobody can see it.
+// A window stored on a monitor that is gone, or with its title bar above a screen's top, would open
+// where nobody can see it or take it: it comes back to the middle of the primary screen, its title bar
+// on it.
 TWindowBounds OnAScreen(TWindowBounds bounds, const std::vector<TWindowBounds>& screens) {
     if (screens.empty())
         return bounds;
     for (const TWindowBounds& screen : screens)
-        if (Overlaps(bounds, screen))
+        if (TitleBarOn(bounds, screen))
             return bounds;
     const TWindowBounds& primary = screens.front();
-    bounds.Left = primary.Left + (primary.Width - bounds.Width) / 2;
-    bounds.Top = primary.Top + (primary.Height - bounds.Height) / 2;
+    bounds.Left = std::max(primary.Left, primary.Left + (primary.Width - bounds.Width) / 2);
+    bounds.Top = std::max(primary.Top, primary.Top + (primary.Height - bounds.Height) / 2);
     return bounds;
 }
 

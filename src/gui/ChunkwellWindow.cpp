@@ -7,6 +7,7 @@
 #include "FileNames.h"
 #include "FindBar.h"
 #include "FontDescriptions.h"
+#include "FrameExtents.h"
 #include "HexPane.h"
 #include "HexSource.h"
 #include "KsPath.h"
@@ -313,12 +314,51 @@ void TChunkwellWindow::SetTreeFont(const std::string& description) {
 
 void TChunkwellWindow::SetNormalBounds(const TWindowBounds& bounds) {
     FNormalBounds = bounds;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const bool frameKnown = isVisible() && !frame.isEmpty();
-    move(bounds.Left, bounds.Top);
-    resize(std::max(1, bounds.Width - (frameKnown ? frame.width() : 0)),
-           std::max(1, bounds.Height - (frameKnown ? frame.height() : 0)));
-    FFrameFitPending = !frameKnown;
+    if (isVisible()) {
+        FFrameFitPending = true;
+        FitFrameToNormalBounds(FRAME_WAITS);
+        return;
+    }
+    // Until the frame is known, the bounds go to the client area; the fit after the show puts them on
+    // the frame.
+    setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
+    FFrameFitPending = true;
+}
+
+void TChunkwellWindow::RestoreNormalBounds() {
+    // The frame's extents known now may still be those of the maximised frame, and so may the frame
+    // Qt reports: only the looks at the frame end this fit, not a move or resize reported meanwhile.
+    FFrameFitPending = true;
+    FFitEndsOnArrival = false;
+    FitFrameToNormalBounds(FRAME_WAITS);
+}
+
+std::optional<QMargins> TChunkwellWindow::FrameMargins() const {
+    if (const std::optional<QMargins> declared = DeclaredFrameExtents(*this))
+        return declared;
+    // Elsewhere Qt's frame stands, once it surrounds the client area.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame.size() == client.size() || !frame.contains(client))
+        return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+bool TChunkwellWindow::PlaceFrame(const TWindowBounds& bounds) {
+    const std::optional<QMargins> margins = FrameMargins();
+    if (!margins)
+        return false;
+    const QRect client = geometry();
+    const QRect wanted(bounds.Left + margins->left(), bounds.Top + margins->top(),
+                       std::max(1, bounds.Width - margins->left() - margins->right()),
+                       std::max(1, bounds.Height - margins->top() - margins->bottom()));
+    if (client == wanted)
+        return true;
+    // Geometry is the client area's. A window manager answers later, and may place the window once
+    // more after it mapped it: only a later look tells where it is.
+    setGeometry(wanted);
+    return false;
 }
 
 int TChunkwellWindow::WindowState() const {
@@ -361,21 +401,23 @@ void TChunkwellWindow::ShowAboutBox(std::uint32_t version, const std::string& na
 void TChunkwellWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (FFrameFitPending)
-        QTimer::singleShot(0, this, [this] { FitFrameToNormalBounds(); });
+        QTimer::singleShot(0, this, [this] { FitFrameToNormalBounds(FRAME_WAITS); });
     // The splitter has its width only once the window is laid out.
     QTimer::singleShot(0, this, [this] { ApplyHexPaneWidth(); });
 }
 
-void TChunkwellWindow::FitFrameToNormalBounds() {
+void TChunkwellWindow::FitFrameToNormalBounds(int waitsLeft) {
     if (!FFrameFitPending || windowState() != Qt::WindowNoState)
         return;
-    FFrameFitPending = false;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isEmpty())
-        return;
-    resize(std::max(1, FNormalBounds.Width - frame.width()),
-           std::max(1, FNormalBounds.Height - frame.height()));
-    move(FNormalBounds.Left, FNormalBounds.Top);
+    // A window manager tells the frame's extents some time after the window is mapped, and a window
+    // restored from maximised may keep the maximised extents for a moment; without a window manager
+    // they never come, and the bounds stay those of the client area. So the frame is placed until it
+    // shows the bounds, each time with the extents then known.
+    if (PlaceFrame(FNormalBounds) || waitsLeft == 0) {
+        FFrameFitPending = false;
+        FFitEndsOnArrival = true;
+    } else
+        QTimer::singleShot(FRAME_WAIT_MS, this, [this, waitsLeft] { FitFrameToNormalBounds(waitsLeft - 1); });
 }
 
 void TChunkwellWindow::changeEvent(QEvent* event) {
@@ -387,7 +429,7 @@ void TChunkwellWindow::changeEvent(QEvent* event) {
     // Back to normal: to the bounds kept meanwhile, which the window did not always show before (it may
     // have started maximised).
     if ((change->oldState() & left) != 0 && windowState() == Qt::WindowNoState)
-        QTimer::singleShot(0, this, [this] { SetNormalBounds(FNormalBounds); });
+        QTimer::singleShot(0, this, [this] { RestoreNormalBounds(); });
 }
 
 void TChunkwellWindow::moveEvent(QMoveEvent* event) {
@@ -404,8 +446,18 @@ void TChunkwellWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TChunkwellWindow::FollowNormalFrame() {
-    if (!isVisible() || FFrameFitPending || windowState() != Qt::WindowNoState)
+    if (!isVisible() || windowState() != Qt::WindowNoState)
         return;
-    const QRect frame = frameGeometry();
+    const std::optional<QMargins> margins = FrameMargins();
+    if (FFrameFitPending && !margins)
+        return;
+    // Without a frame (no window manager) the client area is the window's bounds.
+    const QRect frame = geometry().marginsAdded(margins.value_or(QMargins()));
+    // The frame has arrived where it was put: what moves it from now on is the user's.
+    if (FFrameFitPending && FFitEndsOnArrival &&
+        frame == QRect(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height))
+        FFrameFitPending = false;
+    if (FFrameFitPending)
+        return;
     FNormalBounds = {frame.left(), frame.top(), frame.width(), frame.height()};
 }

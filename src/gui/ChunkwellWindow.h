@@ -12,9 +12,11 @@
 #include "MainMenus.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ public:
     [[nodiscard]] std::string TreeFont() const override;
     void SetTreeFont(const std::string& description) override;
     [[nodiscard]] TWindowBounds NormalBounds() const override { return FNormalBounds; }
+    // False while the frame is being put on the normal bounds, after the show or a restore: moves and
+    // resizes count as the user's only after that.
+    [[nodiscard]] bool FramePlaced() const { return !FFrameFitPending; }
     void SetNormalBounds(const TWindowBounds& bounds) override;
     [[nodiscard]] int WindowState() const override;
     void SetWindowState(int state) override;
@@ -97,7 +102,17 @@ private:
     void FollowNormalFrame();
     // The frame's size is known only once the window is shown: the client area is then fitted so that
     // the frame has the size the settings asked for.
-    void FitFrameToNormalBounds();
+    // Back from maximised or minimised: the frame goes to the normal bounds kept meanwhile.
+    void RestoreNormalBounds();
+    // The frame's margins around the client area, once they are known.
+    [[nodiscard]] std::optional<QMargins> FrameMargins() const;
+    // True when the window's frame shows Bounds; otherwise asks for them with the frame's extents as
+    // known now (none while the frame is not known).
+    bool PlaceFrame(const TWindowBounds& bounds);
+    // Applies the normal bounds to the frame once its extents are known, looking again WaitsLeft times.
+    void FitFrameToNormalBounds(int waitsLeft);
+    static constexpr int FRAME_WAITS = 100;
+    static constexpr int FRAME_WAIT_MS = 20;
     // Shows the bytes of the node selected in the store.
     void ShowSelectedBytes();
     // Gives the hex pane its width, the tree the rest.
@@ -127,6 +142,8 @@ private:
     std::string FApplicationTitle;
     TWindowBounds FNormalBounds;
     bool FFrameFitPending = false;
+    // The fit after the show ends as soon as the frame arrives; the one after a restore by looking.
+    bool FFitEndsOnArrival = true;
     int FStartState = WINDOW_NORMAL; // the state the window shows in at the start
     std::unique_ptr<TFormChunkwell> FForm;
     std::unique_ptr<TFormCommands> FCommands;

@@ -100,6 +100,7 @@ private slots:
         {
             auto window = StartWindow();
             QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 640, 400));
+            QTRY_VERIFY(window->FramePlaced());
             QVERIFY(window->Chunk_Tree()->font().bold());
             window->move(50, 60);
             QTRY_COMPARE(window->NormalBounds(), (TWindowBounds{50, 60, 640, 400}));

@@ -1,0 +1,13 @@
+// The extents of the frame a window manager draws around a window, as it declares them on X11
+// (_NET_FRAME_EXTENTS). Qt's own frame geometry is worked out from the frame window, which a window
+// manager may still be setting up (Qt then reports a frame of 1 × 1 and keeps it), so the window's
+// bounds go by what the window manager says.
+#pragma once
+
+#include <QMargins>
+#include <optional>
+
+class QWidget;
+
+// Nothing where the platform is not X11, or while the window manager has not said (or there is none).
+[[nodiscard]] std::optional<QMargins> DeclaredFrameExtents(const QWidget& window);

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# The window's bounds under a real window manager (openbox on a virtual X server), which the offscreen
+# platform cannot show: config.ini holds the outer frame, and reads back exactly as written, start after
+# start. Exits with 77, which CTest counts as a skip, when a tool is missing.
+#   tests/gui/window-bounds-under-openbox.sh CHUNKWELL DATA_DIR
+set -euo pipefail
+program="$1"
+data="$2"
+for tool in Xvfb openbox xdotool wmctrl xprop xwininfo; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+# No session bus: without one, a program on a new display would have one started for it by way of the
+# display, which can keep it waiting half a minute.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"
+
+work="$(mktemp -d)"
+servers=()
+cleanup() {
+    pkill -f "$work/app/chunkwell" 2>/dev/null || true
+    for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A portable copy: config.ini is written beside the program.
+mkdir "$work/app"
+cp "$program" "$work/app/chunkwell"
+cp "$data/RiffDef.ini" "$data/KnownChunks.ini" "$work/app/"
+config="$work/app/config.ini"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Starts a virtual screen of the size given on a free display, with openbox on it; sets DISPLAY.
+start_screen() {
+    local number server ready
+    for number in $(seq 90 199); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 "$1x24" >/dev/null 2>&1 &
+        server=$!
+        export DISPLAY=":$number"
+        ready=no
+        for _ in $(seq 100); do
+            # A server that found the display taken has ended: the next number is tried.
+            kill -0 "$server" 2>/dev/null || break
+            if xdpyinfo >/dev/null 2>&1; then
+                ready=yes
+                break
+            fi
+            sleep 0.1
+        done
+        if [ "$ready" != yes ]; then
+            kill "$server" 2>/dev/null || true
+            continue
+        fi
+        servers+=("$server")
+        # A new server may turn the first client away for a moment: openbox gets three tries.
+        local attempt manager
+        for attempt in 1 2 3; do
+            openbox --sm-disable >"$work/openbox.log" 2>&1 &
+            manager=$!
+            servers+=("$manager")
+            # Openbox lists its clients once it has taken over the screen: a window mapped before then
+            # stays unmanaged, and unmapped.
+            for _ in $(seq 100); do
+                kill -0 "$manager" 2>/dev/null || break
+                xprop -root _NET_CLIENT_LIST 2>/dev/null | grep WINDOW >/dev/null && return 0
+                sleep 0.1
+            done
+            sleep 0.5
+        done
+        echo "openbox did not start:"
+        cat "$work/openbox.log"
+        exit 1
+    done
+    echo "no free display"
+    exit 1
+}
+
+window=""
+start_window() {
+    "$work/app/chunkwell" >>"$work/log" 2>&1 &
+    window=""
+    for _ in $(seq 100); do
+        window="$(xdotool search --onlyvisible --name '^Kestrune Chunkwell' 2>/dev/null | head -n 1 || true)"
+        [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep = >/dev/null && return 0
+        sleep 0.1
+    done
+    echo "the window did not appear (window '$window'); the program said:"
+    cat "$work/log"
+    xwininfo -root -tree | grep -i -E "chunkwell|openbox" || true
+    xprop -root _NET_CLIENT_LIST || true
+    [ -n "$window" ] && xwininfo -id "$window" | grep -E "Map State|Absolute|Width|Height" || true
+    exit 1
+}
+
+# The outer frame: the client area's position and size with the frame's extents around it.
+frame() {
+    local extents left right top bottom x y w h
+    extents="$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+    read -r left right top bottom <<<"$extents"
+    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4}
+                                         /^  Width:/{print "w="$2} /^  Height:/{print "h="$2}')"
+    echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
+}
+
+# Waits up to five seconds for the frame to be Expected.
+expect_frame() {
+    local seen=""
+    for _ in $(seq 50); do
+        seen="$(frame)"
+        [ "$seen" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the frame is $seen, expected $1"
+}
+
+close_window() {
+    # As the close box does: the window manager asks the window to close.
+    wmctrl -i -c "$window"
+    for _ in $(seq 50); do
+        pgrep -f "$work/app/chunkwell" >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the window did not close"
+    pkill -f "$work/app/chunkwell" || true
+}
+
+saved() {
+    grep -E '^(State|Width|Height|Left|Top)=' "$config" | tr '\n' ' '
+}
+
+expect_saved() {
+    [ "$(saved)" = "$1" ] || fail "$2: config.ini holds $(saved), expected $1"
+}
+
+set_maximised() {
+    wmctrl -i -r "$window" -b "$1,maximized_vert,maximized_horz"
+}
+
+start_screen 1920x1080
+
+# First start: the frame is the default 960 x 680, centred.
+start_window
+expect_frame "480,200 960x680" "first start"
+close_window
+expect_saved "State=0 Width=960 Height=680 Left=480 Top=200 " "first start"
+
+# Five starts, each moved and closed: the frame reads back as it was left, without growing.
+for step in 1 2 3 4 5; do
+    start_window
+    left=$((100 + 60 * step))
+    top=$((60 + 30 * step))
+    # xdotool moves the client area; the frame is the client's extents further out.
+    timeout 10 xdotool windowmove --sync "$window" "$left" "$top" || true
+    sleep 0.3
+    moved="$(frame)"
+    close_window
+    read -r position size <<<"$moved"
+    expect_saved "State=0 Width=${size%x*} Height=${size#*x} Left=${position%,*} Top=${position#*,} " "move $step"
+    start_window
+    expect_frame "$moved" "start after move $step"
+    close_window
+done
+
+# Closed maximised: the normal bounds stay; the next start is maximised and restores to them.
+before="$(saved)"
+start_window
+set_maximised add
+expect_frame "0,0 1920x1080" "maximised"
+close_window
+expect_saved "${before/State=0/State=2}" "closed maximised"
+start_window
+expect_frame "0,0 1920x1080" "started maximised"
+set_maximised remove
+read -r position size <<<"$(echo "$before" | sed -E 's/.*Width=([0-9]+) Height=([0-9]+) Left=(-?[0-9]+) Top=(-?[0-9]+).*/\3,\4 \1x\2/')"
+expect_frame "$position $size" "restored"
+# Moved after the restore: the move counts.
+timeout 10 xdotool windowmove --sync "$window" 301 81 || true
+sleep 0.3
+moved="$(frame)"
+close_window
+read -r position size <<<"$moved"
+expect_saved "State=0 Width=${size%x*} Height=${size#*x} Left=${position%,*} Top=${position#*,} " "moved after restore"
+
+# A small screen: maximise and restore give the bounds back, not the screen plus the frame.
+start_screen 1280x720
+rm -f "$config"
+start_window
+expect_frame "160,20 960x680" "first start on 1280 x 720"
+set_maximised add
+expect_frame "0,0 1280x720" "maximised on 1280 x 720"
+set_maximised remove
+expect_frame "160,20 960x680" "restored on 1280 x 720"
+close_window
+expect_saved "State=0 Width=960 Height=680 Left=160 Top=20 " "closed on 1280 x 720"
+# A frame stored with its title bar above the screen comes back on it.
+sed -i 's/^Top=.*/Top=-20/' "$config"
+start_window
+expect_frame "160,20 960x680" "title bar above the screen"
+close_window
+
+[ ! -e "$config.lock" ] || echo "note: config.ini.lock is left beside config.ini"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures checks failed"
+    exit 1
+fi
+echo "all window bounds as expected"
