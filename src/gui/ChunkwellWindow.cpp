@@ -326,11 +326,12 @@ void TChunkwellWindow::SetNormalBounds(const TWindowBounds& bounds) {
 }
 
 void TChunkwellWindow::RestoreNormalBounds() {
-    // The frame's extents known now may still be those of the maximised frame, and so may the frame
-    // Qt reports: only the looks at the frame end this fit, not a move or resize reported meanwhile.
+    // The frame's extents known now may still be those of the maximised frame, for a moment after the
+    // state has changed: the first look waits for them, and only looks at the frame end this fit, not a
+    // move or resize reported meanwhile.
     FFrameFitPending = true;
     FFitEndsOnArrival = false;
-    FitFrameToNormalBounds(FRAME_WAITS);
+    QTimer::singleShot(RESTORE_SETTLE_MS, this, [this] { FitFrameToNormalBounds(FRAME_WAITS); });
 }
 
 std::optional<QMargins> TChunkwellWindow::FrameMargins() const {
@@ -407,15 +408,18 @@ void TChunkwellWindow::showEvent(QShowEvent* event) {
 }
 
 void TChunkwellWindow::FitFrameToNormalBounds(int waitsLeft) {
-    if (!FFrameFitPending || windowState() != Qt::WindowNoState)
+    if (!FFrameFitPending || windowState() != Qt::WindowNoState || DeclaredOutOfNormalState(*this))
         return;
     // A window manager tells the frame's extents some time after the window is mapped, and a window
     // restored from maximised may keep the maximised extents for a moment; without a window manager
     // they never come, and the bounds stay those of the client area. So the frame is placed until it
     // shows the bounds, each time with the extents then known.
-    if (PlaceFrame(FNormalBounds) || waitsLeft == 0) {
+    // Done when two looks in a row find the frame in place: extents that change under it show between.
+    FFramePlacedLooks = PlaceFrame(FNormalBounds) ? FFramePlacedLooks + 1 : 0;
+    if (FFramePlacedLooks >= 2 || waitsLeft == 0) {
         FFrameFitPending = false;
         FFitEndsOnArrival = true;
+        FFramePlacedLooks = 0;
     } else
         QTimer::singleShot(FRAME_WAIT_MS, this, [this, waitsLeft] { FitFrameToNormalBounds(waitsLeft - 1); });
 }
@@ -446,7 +450,7 @@ void TChunkwellWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TChunkwellWindow::FollowNormalFrame() {
-    if (!isVisible() || windowState() != Qt::WindowNoState)
+    if (!isVisible() || windowState() != Qt::WindowNoState || DeclaredOutOfNormalState(*this))
         return;
     const std::optional<QMargins> margins = FrameMargins();
     if (FFrameFitPending && !margins)

@@ -113,6 +113,7 @@ private:
     void FitFrameToNormalBounds(int waitsLeft);
     static constexpr int FRAME_WAITS = 100;
     static constexpr int FRAME_WAIT_MS = 20;
+    static constexpr int RESTORE_SETTLE_MS = 100;
     // Shows the bytes of the node selected in the store.
     void ShowSelectedBytes();
     // Gives the hex pane its width, the tree the rest.
@@ -144,6 +145,7 @@ private:
     bool FFrameFitPending = false;
     // The fit after the show ends as soon as the frame arrives; the one after a restore by looking.
     bool FFitEndsOnArrival = true;
+    int FFramePlacedLooks = 0;
     int FStartState = WINDOW_NORMAL; // the state the window shows in at the start
     std::unique_ptr<TFormChunkwell> FForm;
     std::unique_ptr<TFormCommands> FCommands;

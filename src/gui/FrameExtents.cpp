@@ -18,13 +18,44 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+xcb_connection_t* X11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
+bool DeclaredOutOfNormalState(const QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection)
+        return false;
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE)
+        return false;
+    const xcb_atom_t outOfNormal[] = {
+        Atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"), Atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+        Atom(connection, "_NET_WM_STATE_FULLSCREEN"), Atom(connection, "_NET_WM_STATE_HIDDEN")};
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                                                state, XCB_ATOM_ATOM, 0, 64),
+                               nullptr);
+    bool out = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count && !out; ++i)
+            for (const xcb_atom_t atom : outOfNormal)
+                out = out || (atom != XCB_ATOM_NONE && atoms[i] == atom);
+    }
+    std::free(reply);
+    return out;
+}
+
 std::optional<QMargins> DeclaredFrameExtents(const QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::nullopt;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");

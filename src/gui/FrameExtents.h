@@ -11,3 +11,8 @@ class QWidget;
 
 // Nothing where the platform is not X11, or while the window manager has not said (or there is none).
 [[nodiscard]] std::optional<QMargins> DeclaredFrameExtents(const QWidget& window);
+
+// Whether the window manager holds the window maximised, full screen or minimised now (_NET_WM_STATE).
+// Qt learns of a state some time after the size that comes with it, so a window that has just been
+// maximised may look normal to Qt at the maximised size. False where the platform is not X11.
+[[nodiscard]] bool DeclaredOutOfNormalState(const QWidget& window);

@@ -3,26 +3,55 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
-TWriteLock::TWriteLock(const std::string& target, mode_t mode) {
-    const std::string name = target + ".lock";
-    FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-    // A lock file left by another user; a descriptor only for reading serves flock() as well.
-    if (FFd < 0 && errno == EACCES)
-        FFd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (FFd < 0)
-        return;
-    while (flock(FFd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(FFd);
-            FFd = -1;
+namespace {
+
+constexpr std::chrono::milliseconds POLL{10};
+
+// Whether the descriptor's file is still the one under the name: a holder removes the file before it
+// lets go, so a waiter may get the lock on a file nobody else will look at again.
+bool StillNamed(int fd, const std::string& name) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+} // namespace
+
+TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait) : FName(target + ".lock") {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        int fd = open(FName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // A lock file of another user; a descriptor only for reading serves flock() as well.
+        if (fd < 0 && errno == EACCES)
+            fd = open(FName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        bool locked = false;
+        while (!(locked = flock(fd, LOCK_EX | LOCK_NB) == 0)) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(POLL);
+        }
+        if (locked && StillNamed(fd, FName)) {
+            FFd = fd;
             return;
         }
+        close(fd);
+        if (!locked || std::chrono::steady_clock::now() >= deadline)
+            return;
     }
 }
 
 TWriteLock::~TWriteLock() {
-    if (FFd >= 0)
-        close(FFd);
+    if (FFd < 0)
+        return;
+    // Removed while still held, so that no writer can take a lock on it that another writer, coming
+    // later and creating the file anew, would not see.
+    unlink(FName.c_str());
+    close(FFd);
 }

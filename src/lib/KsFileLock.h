@@ -2,6 +2,7 @@
 // the settings file, in this process and in others.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -10,11 +11,17 @@
 // inode would not stop a writer that opened the new one. flock() rather than fcntl() locks, which
 // belong to the whole process, so would not keep out another thread, and are dropped when any
 // descriptor of the file in the process is closed.
+//
+// The lock file lives only while a writer holds it: the holder removes it before letting go, and a
+// writer that got the lock on a file no longer under the name tries again. A symbolic link under the
+// name is never followed, so a link planted there cannot have a file created or truncated elsewhere.
 class TWriteLock {
 public:
-    // Waits for the lock on "<Target>.lock", creating it with Mode when missing: the file's own mode, so
-    // that whoever may not read the file may not hold up its writers either.
-    TWriteLock(const std::string& target, mode_t mode);
+    static constexpr std::chrono::milliseconds DEFAULT_WAIT{5000};
+
+    // Waits at most Wait for the lock on "<Target>.lock", creating it readable and writable by the
+    // owner only; not held when the wait ran out or the file cannot be had.
+    explicit TWriteLock(const std::string& target, std::chrono::milliseconds wait = DEFAULT_WAIT);
     ~TWriteLock();
     TWriteLock(const TWriteLock&) = delete;
     TWriteLock& operator=(const TWriteLock&) = delete;
@@ -22,5 +29,6 @@ public:
     [[nodiscard]] bool Held() const { return FFd >= 0; }
 
 private:
+    std::string FName;
     int FFd = -1;
 };

@@ -437,7 +437,7 @@ bool WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes, const 
     // Refused before a lock file could be left beside a directory or a device.
     if (present && !S_ISREG(info.st_mode))
         return false;
-    const TWriteLock lock(target, present ? info.st_mode & 0666 : 0666);
+    const TWriteLock lock(target);
     if (!lock.Held())
         return false;
     const TFileContents existing = ReadWholeFile(target);

@@ -39,49 +39,36 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Starts a virtual screen of the size given on a free display, with openbox on it; sets DISPLAY.
+# Starts a virtual screen of the size given, on a display number the server itself picks (so that runs
+# side by side never share one), with openbox on it; sets DISPLAY.
 start_screen() {
-    local number server ready
-    for number in $(seq 90 199); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 "$1x24" >/dev/null 2>&1 &
-        server=$!
-        export DISPLAY=":$number"
-        ready=no
+    local numberFile="$work/display-$1" server
+    Xvfb -displayfd 3 -screen 0 "$1x24" 3>"$numberFile" >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 100); do [ -s "$numberFile" ] && break; sleep 0.1; done
+    if [ ! -s "$numberFile" ]; then
+        echo "Xvfb did not start"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$numberFile")"
+    servers+=("$server")
+    # A new server may turn the first client away for a moment: openbox gets three tries.
+    local attempt manager
+    for attempt in 1 2 3; do
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+        manager=$!
+        servers+=("$manager")
+        # Openbox lists its clients once it has taken over the screen: a window mapped before then stays
+        # unmanaged, and unmapped.
         for _ in $(seq 100); do
-            # A server that found the display taken has ended: the next number is tried.
-            kill -0 "$server" 2>/dev/null || break
-            if xdpyinfo >/dev/null 2>&1; then
-                ready=yes
-                break
-            fi
+            kill -0 "$manager" 2>/dev/null || break
+            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep WINDOW >/dev/null && return 0
             sleep 0.1
         done
-        if [ "$ready" != yes ]; then
-            kill "$server" 2>/dev/null || true
-            continue
-        fi
-        servers+=("$server")
-        # A new server may turn the first client away for a moment: openbox gets three tries.
-        local attempt manager
-        for attempt in 1 2 3; do
-            openbox --sm-disable >"$work/openbox.log" 2>&1 &
-            manager=$!
-            servers+=("$manager")
-            # Openbox lists its clients once it has taken over the screen: a window mapped before then
-            # stays unmanaged, and unmapped.
-            for _ in $(seq 100); do
-                kill -0 "$manager" 2>/dev/null || break
-                xprop -root _NET_CLIENT_LIST 2>/dev/null | grep WINDOW >/dev/null && return 0
-                sleep 0.1
-            done
-            sleep 0.5
-        done
-        echo "openbox did not start:"
-        cat "$work/openbox.log"
-        exit 1
+        sleep 0.5
     done
-    echo "no free display"
+    echo "openbox did not start (attempt $attempt):"
+    cat "$work/openbox.log"
     exit 1
 }
 
@@ -208,7 +195,7 @@ start_window
 expect_frame "160,20 960x680" "title bar above the screen"
 close_window
 
-[ ! -e "$config.lock" ] || echo "note: config.ini.lock is left beside config.ini"
+[ ! -e "$config.lock" ] || fail "config.ini.lock is left beside config.ini"
 if [ "$failures" -ne 0 ]; then
     echo "$failures checks failed"
     exit 1

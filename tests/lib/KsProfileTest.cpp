@@ -240,7 +240,7 @@ TEST(KsProfileWrite, Layout) {
         ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
         EXPECT_EQ(ReadAllText(path), c.After) << c.Name;
         EXPECT_EQ(GetPrivateProfileString(c.Section, c.Key, "<none>", 256, path), c.ReadBack) << c.Name;
-        EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini", "p.ini.lock"}))
+        EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini"}))
             << c.Name << ": temporary file left behind";
         // A second identical write must not even replace the file.
         const ino_t written = StatOf(path).st_ino;
@@ -363,7 +363,7 @@ TEST(KsProfileWrite, ConcurrentWritersKeepEveryKey) {
             if (snapshot.Find("s", keyOf(writer, key)) != std::to_string(key))
                 lost.push_back(keyOf(writer, key));
     EXPECT_TRUE(lost.empty()) << lost.size() << " keys lost, the first " << lost.front();
-    EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini", "p.ini.lock"}));
+    EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini"}));
 }
 
 // The lock is on "<file>.lock", and a flock() one: another thread of the same process is kept out too.
