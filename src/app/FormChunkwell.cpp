@@ -33,16 +33,16 @@ private:
 
 // The size the total and the notices count: what the header means, except that a placeholder means
 // "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
-std::uint64_t CountedSize(const TRiffChunk& chunk) {
-    return chunk.SizeSource == TSizeSource::Placeholder ? chunk.WalkSize : chunk.LongSize;
+std::uint64_t CountedSize(const TChunkList& chunks, const TRiffChunk& chunk) {
+    return chunk.SizeSource() == TSizeSource::Placeholder ? chunk.WalkSize() : chunks.LongSize(chunk);
 }
 
 } // namespace
 
 std::uint8_t ChunkImage(const TRiffChunk& chunk) {
     if (IsSizeMarked(chunk))
-        return chunk.IsContainer ? IMAGE_SIZE_MARKED_CONTAINER : IMAGE_SIZE_MARKED_CHUNK;
-    return chunk.IsContainer ? IMAGE_CONTAINER : chunk.IsValid ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
+        return chunk.IsContainer() ? IMAGE_SIZE_MARKED_CONTAINER : IMAGE_SIZE_MARKED_CHUNK;
+    return chunk.IsContainer() ? IMAGE_CONTAINER : chunk.IsValid() ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
 }
 
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
@@ -83,11 +83,11 @@ TFormChunkwell::~TFormChunkwell() {
     Chunk_Tree.SetChunkLabelSource(nullptr);
 }
 
-const TRiffChunk* TFormChunkwell::LabelChunk(std::int32_t tag) const {
+void TFormChunkwell::AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const {
     const TNodeRef ref = TNodeRef::OfTag(tag);
-    return ref.Kind == TNodeKind::Chunk && ref.Index < ChunkReader->FChunks.size()
-               ? &ChunkReader->FChunks[ref.Index]
-               : nullptr;
+    const TChunkList& chunks = ChunkReader->FChunks;
+    if (ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size())
+        ::AppendChunkLabel(out, chunks[ref.Index], chunks.LongSize(chunks[ref.Index]), name);
 }
 
 void TFormChunkwell::AppendFieldLabel(std::string& out, std::int32_t tag) const {
@@ -194,11 +194,11 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
 
-            total += chunk.IsContainer && !chunk.Skip ? 12 : CountedSize(chunk) + 8;
-            if ((CountedSize(chunk) & 1) != 0 && oddPadding)
+            total += chunk.IsContainer() && !chunk.Skip() ? 12 : CountedSize(chunks, chunk) + 8;
+            if ((CountedSize(chunks, chunk) & 1) != 0 && oddPadding)
                 ++total;
 
-            const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
+            const char(&nameKey)[4] = chunk.IsContainer() ? chunk.SubID : chunk.ID;
             const std::uint32_t key = TIdMap::KeyOf(nameKey);
             std::optional<std::uint32_t> nameIndex = nameIndexById.Find(key);
             if (!nameIndex) {
@@ -230,7 +230,7 @@ void TFormChunkwell::ShowSizeNotices(std::uint64_t total, std::optional<std::uin
                    FormatGrouped(total, FGrouping) + "\r\nFile size = " + FormatGrouped(shownSize, FGrouping),
                "Chunk Size Notice", MB_ICONWARNING);
     const TNodeId root = Chunk_Tree.GetNodeFromIndex(0);
-    const std::uint64_t mainChunkSize = CountedSize(ChunkReader->FChunks.front()) + 8;
+    const std::uint64_t mainChunkSize = CountedSize(ChunkReader->FChunks, ChunkReader->FChunks.front()) + 8;
     if (Chunk_Tree.Count(root) == 1 && shownSize != mainChunkSize) {
         const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
         MsgBox(Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",

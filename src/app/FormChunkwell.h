@@ -69,7 +69,7 @@ public:
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file, in
     // the byte order of the Big Endian option. A field of width 0 is not written (Failed).
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
-    [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
+    void AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 
     // The summed chunk size of the last rebuild, as the total panel shows it.

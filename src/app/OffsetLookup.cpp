@@ -12,8 +12,8 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 } // namespace
 
 TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding) {
-    const std::uint64_t pad = oddPadding && (chunk.WalkSize & 1) != 0 ? 1 : 0;
-    return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize))};
+    const std::uint64_t pad = oddPadding && (chunk.WalkSize() & 1) != 0 ? 1 : 0;
+    return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize()))};
 }
 
 std::optional<std::uint32_t> DeepestNodeAt(const TFormChunkwell& form, const TTreeStore& tree,

@@ -72,25 +72,25 @@ void AppendChunk(std::string& out, TFormChunkwell& form, std::size_t index,
     out.append(",\"id\":");
     AppendJsonId(out, chunk.ID, form.FileBytes());
     out.append(",\"size\":");
-    AppendNumber(out, chunk.LongSize);
+    AppendNumber(out, form.ChunkReader->FChunks.LongSize(chunk));
     if (IsSizeMarked(chunk)) {
         out.append(",\"sizeSource\":");
-        AppendJsonString(out, SizeSourceName(chunk.SizeSource));
+        AppendJsonString(out, SizeSourceName(chunk.SizeSource()));
         out.append(",\"headerSize\":");
         AppendNumber(out, chunk.Size);
         out.append(",\"readSize\":");
-        AppendNumber(out, chunk.WalkSize);
+        AppendNumber(out, chunk.WalkSize());
     }
     out.append(",\"subId\":");
     AppendJsonId(out, chunk.SubID, form.FileBytes());
     out.append(",\"container\":");
-    AppendBool(out, chunk.IsContainer);
+    AppendBool(out, chunk.IsContainer());
     out.append(",\"valid\":");
-    AppendBool(out, chunk.IsValid);
+    AppendBool(out, chunk.IsValid());
     out.append(",\"skip\":");
-    AppendBool(out, chunk.Skip);
+    AppendBool(out, chunk.Skip());
     out.append(",\"name\":");
-    AppendJsonString(out, form.ChunkReader->ChunkName(IdText(chunk.IsContainer ? chunk.SubID : chunk.ID)));
+    AppendJsonString(out, form.ChunkReader->ChunkName(IdText(chunk.IsContainer() ? chunk.SubID : chunk.ID)));
     out.append(",\"fields\":[");
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (k > 0)
