@@ -9,8 +9,8 @@ namespace {
 
 // The size the total and the notices count: what the header means, except that a placeholder means
 // "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
-std::uint64_t CountedSize(const TRiffChunk& chunk) {
-    return chunk.SizeSource == TSizeSource::Placeholder ? chunk.WalkSize : chunk.LongSize;
+std::uint64_t CountedSize(const TChunkList& chunks, const TRiffChunk& chunk) {
+    return chunk.SizeSource() == TSizeSource::Placeholder ? chunk.WalkSize() : chunks.LongSize(chunk);
 }
 
 void IgnoreField(std::size_t) {}
@@ -126,10 +126,12 @@ std::size_t TChunkDocument::CountFields() {
 
 std::uint64_t TChunkDocument::TotalChunkSize() const {
     const bool oddPadding = ChunkReader->FOddPadding;
+    const TChunkList& chunks = ChunkReader->FChunks;
     std::uint64_t total = 0;
-    for (const TRiffChunk& chunk : ChunkReader->FChunks) {
-        total += chunk.IsContainer && !chunk.Skip ? 12 : CountedSize(chunk) + 8;
-        if ((CountedSize(chunk) & 1) != 0 && oddPadding)
+    for (const TRiffChunk& chunk : chunks) {
+        const std::uint64_t counted = CountedSize(chunks, chunk);
+        total += chunk.IsContainer() && !chunk.Skip() ? 12 : counted + 8;
+        if ((counted & 1) != 0 && oddPadding)
             ++total;
     }
     return total;
@@ -151,7 +153,7 @@ std::vector<TMessage> TChunkDocument::SizeNotices(std::optional<std::uint64_t> f
                            "Chunk Size Notice", MB_ICONWARNING});
     const auto mainChunks =
         std::count_if(chunks.begin(), chunks.end(), [](const TRiffChunk& chunk) { return chunk.Level == 0; });
-    const std::uint64_t mainChunkSize = CountedSize(chunks.front()) + 8;
+    const std::uint64_t mainChunkSize = CountedSize(chunks, chunks.front()) + 8;
     if (mainChunks == 1 && shownSize != mainChunkSize) {
         const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
         notices.push_back({Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",

@@ -119,7 +119,7 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
     editor.AddField("Offset", OffsetText(chunk.Offset), true, 0);
     editor.AddField("Name", name, false, 4);
     editor.AddField("Size", size, false, 0);
-    if (chunk.IsContainer)
+    if (chunk.IsContainer())
         editor.AddField("Subname", subname, false, 4);
 
     const auto texts = ShowAndRead(*form, editor, title);

@@ -40,7 +40,7 @@ std::optional<std::string> ApplyHeaderTexts(TRiffChunk& chunk, const THeaderText
         return HeaderFailure(NotOneByteText(*texts.Name));
     if (texts.Size && !(size = ParseRowNumber(*texts.Size)))
         return HeaderFailure(NotAnIntegerText(*texts.Size));
-    if (texts.Subname && chunk.IsContainer && !(subId = IdBytesOfText(*texts.Subname)))
+    if (texts.Subname && chunk.IsContainer() && !(subId = IdBytesOfText(*texts.Subname)))
         return HeaderFailure(NotOneByteText(*texts.Subname));
 
     if (id) {

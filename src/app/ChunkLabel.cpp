@@ -4,7 +4,8 @@
 #include "KsText.h"
 #include "LibRiffChunks.h"
 
-void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name) {
+void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::uint64_t longSize,
+                      std::string_view name) {
     // The scanner keeps an ID (and a container's SubID) printable ASCII, unprintable bytes as '_': its
     // Latin-1 text is its bytes, so the label, formatted a million times by a dump, appends them as
     // they are.
@@ -13,9 +14,9 @@ void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_vie
     out.append(": [");
     out.append(IdText(chunk.ID));
     out.append("] ");
-    AppendUnsignedRight(out, chunk.LongSize, 13);
+    AppendUnsignedRight(out, longSize, 13);
     out.append(" | ");
-    if (chunk.IsContainer) {
+    if (chunk.IsContainer()) {
         out.push_back('[');
         out.append(IdText(chunk.SubID));
         out.append("] : ");

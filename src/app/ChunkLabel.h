@@ -12,8 +12,9 @@
 struct TRiffChunk;
 
 // "0x%.8x: [%s] %13.u | [%s] : %s" for a container (named after its sub-type), "0x%.8x: [%s] %13.u | %s"
-// for any other chunk.
-void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_view name);
+// for any other chunk; the size is LongSize, what its header means (TChunkList::LongSize).
+void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::uint64_t longSize,
+                      std::string_view name);
 
 // The root line of a file: "[%s] %13.u : Input File".
 [[nodiscard]] std::string RootLabel(std::string_view path, std::uint64_t fileSize);
@@ -22,8 +23,9 @@ void AppendChunkLabel(std::string& out, const TRiffChunk& chunk, std::string_vie
 class IChunkLabelSource {
 public:
     virtual ~IChunkLabelSource() = default;
-    // Null when the tag does not index the list the tree was built from.
-    [[nodiscard]] virtual const TRiffChunk* LabelChunk(std::int32_t tag) const = 0;
+    // Appends the label of the chunk a chunk node's tag names, with Name; nothing when the tag does not
+    // index the list the tree was built from.
+    virtual void AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const = 0;
     // Appends the label of the field a field node's tag names; nothing when it names none.
     virtual void AppendFieldLabel(std::string& out, std::int32_t tag) const = 0;
 };

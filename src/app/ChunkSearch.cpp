@@ -50,7 +50,7 @@ public:
             return false;
         const TRiffChunk& chunk = chunks[chunkIndex];
         const std::optional<std::uint32_t> name = FTree.NameIndex(node);
-        return Id(chunk.ID) || (chunk.IsContainer && Id(chunk.SubID)) ||
+        return Id(chunk.ID) || (chunk.IsContainer() && Id(chunk.SubID)) ||
                (name && *name < FNames.size() && FNames[*name]);
     }
 

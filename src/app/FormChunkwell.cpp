@@ -32,8 +32,8 @@ private:
 
 std::uint8_t ChunkImage(const TRiffChunk& chunk) {
     if (IsSizeMarked(chunk))
-        return chunk.IsContainer ? IMAGE_SIZE_MARKED_CONTAINER : IMAGE_SIZE_MARKED_CHUNK;
-    return chunk.IsContainer ? IMAGE_CONTAINER : chunk.IsValid ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
+        return chunk.IsContainer() ? IMAGE_SIZE_MARKED_CONTAINER : IMAGE_SIZE_MARKED_CHUNK;
+    return chunk.IsContainer() ? IMAGE_CONTAINER : chunk.IsValid() ? IMAGE_CHUNK : IMAGE_INVALID_CHUNK;
 }
 
 TFormChunkwell::TFormChunkwell(TTreeStore& tree, IStatusBar& status, IMenu& menu, std::string definitionsDir)
@@ -65,11 +65,11 @@ TFormChunkwell::~TFormChunkwell() {
     Chunk_Tree.SetChunkLabelSource(nullptr);
 }
 
-const TRiffChunk* TFormChunkwell::LabelChunk(std::int32_t tag) const {
+void TFormChunkwell::AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const {
     const TNodeRef ref = TNodeRef::OfTag(tag);
-    return ref.Kind == TNodeKind::Chunk && ref.Index < ChunkReader->FChunks.size()
-               ? &ChunkReader->FChunks[ref.Index]
-               : nullptr;
+    const TChunkList& chunks = ChunkReader->FChunks;
+    if (ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size())
+        ::AppendChunkLabel(out, chunks[ref.Index], chunks.LongSize(chunks[ref.Index]), name);
 }
 
 void TFormChunkwell::AppendFieldLabel(std::string& out, std::int32_t tag) const {
@@ -162,7 +162,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
 
-            const char(&nameKey)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
+            const char(&nameKey)[4] = chunk.IsContainer() ? chunk.SubID : chunk.ID;
             const std::uint32_t key = TIdMap::KeyOf(nameKey);
             std::optional<std::uint32_t> nameIndex = nameIndexById.Find(key);
             if (!nameIndex) {

@@ -72,7 +72,7 @@ public:
     // the byte order of the Big Endian option. A field of width 0 is not written (Failed). The write is
     // not recorded in the history: the caller knows where the field shows.
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited);
-    [[nodiscard]] const TRiffChunk* LabelChunk(std::int32_t tag) const override;
+    void AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 
     // The summed chunk size of the last rebuild, as the total panel shows it.

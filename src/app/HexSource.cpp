@@ -8,9 +8,9 @@ void MarkChunk(THexSource& source, const TRiffChunk& chunk, bool oddPadding) {
     source.Focus = at;
     source.Marks.push_back({{at, at + 4}, THexByteKind::HeaderId});
     source.Marks.push_back({{at + 4, at + 8}, THexByteKind::HeaderSize});
-    if (chunk.IsContainer)
+    if (chunk.IsContainer())
         source.Marks.push_back({{at + 8, at + 12}, THexByteKind::SubType});
-    if (source.Span.End - source.Span.Begin > 8 + chunk.WalkSize)
+    if (source.Span.End - source.Span.Begin > 8 + chunk.WalkSize())
         source.Marks.push_back({{source.Span.End - 1, source.Span.End}, THexByteKind::Pad});
 }
 

@@ -20,8 +20,8 @@ TByteSpan FieldSpan(const TChunkInfo& info) {
 } // namespace
 
 TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding) {
-    const std::uint64_t pad = oddPadding && !chunk.Unpadded && (chunk.WalkSize & 1) != 0 ? 1 : 0;
-    return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize))};
+    const std::uint64_t pad = oddPadding && !chunk.Unpadded() && (chunk.WalkSize() & 1) != 0 ? 1 : 0;
+    return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize()))};
 }
 
 const TRiffChunk* TOffsetIndex::ChunkOf(TNodeId node) const {
@@ -79,7 +79,7 @@ bool TOffsetIndex::CheckNesting() const {
             const TChunkInfo* field = FieldOf(tree.Child(node, row));
             if (!field)
                 continue;
-            if (chunk.IsContainer || field->Size == 0 || field->Offset < nextField ||
+            if (chunk.IsContainer() || field->Size == 0 || field->Offset < nextField ||
                 FieldSpan(*field).End > span.End)
                 return false;
             nextField = FieldSpan(*field).End;

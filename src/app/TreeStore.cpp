@@ -212,9 +212,8 @@ void TTreeStore::AppendText(std::string& out, TNodeId node) const {
             FChunkLabels->AppendFieldLabel(out, FNodes[node].Data);
         return;
     }
-    const TRiffChunk* chunk = FChunkLabels ? FChunkLabels->LabelChunk(FNodes[node].Data) : nullptr;
-    if (chunk)
-        AppendChunkLabel(out, *chunk, FNames[label]);
+    if (FChunkLabels)
+        FChunkLabels->AppendChunkLabel(out, FNodes[node].Data, FNames[label]);
 }
 
 std::optional<std::uint32_t> TTreeStore::NameIndex(TNodeId node) const {

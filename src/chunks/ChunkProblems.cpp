@@ -125,11 +125,11 @@ std::vector<TChunkProblem> TProblemFinder::Run() {
 void TProblemFinder::FindMainForm() {
     const auto first =
         std::find_if(FChunks.begin(), FChunks.end(), [](const TRiffChunk& c) { return c.Level == 0; });
-    if (first == FChunks.end() || !first->IsContainer)
+    if (first == FChunks.end() || !first->IsContainer())
         return;
     FMainForm = static_cast<std::uint32_t>(first - FChunks.begin());
     FFormSeries = std::any_of(first + 1, FChunks.end(), [&](const TRiffChunk& c) {
-        return c.Level == 0 && c.IsContainer && HasId(c.ID, first->ID);
+        return c.Level == 0 && c.IsContainer() && HasId(c.ID, first->ID);
     });
 }
 
@@ -138,8 +138,8 @@ void TProblemFinder::Visit(std::uint32_t index) {
     TFrame& parent = FFrames.back();
     const std::optional<std::uint64_t> size = CheckSize(index, parent);
     if (!parent.Chunk && FMainForm && index != *FMainForm &&
-        !(FFormSeries && chunk.IsContainer && HasId(chunk.ID, FChunks[*FMainForm].ID)))
-        Add(TProblemKind::TrailingChunk, index, chunk.Offset, chunk.LongSize);
+        !(FFormSeries && chunk.IsContainer() && HasId(chunk.ID, FChunks[*FMainForm].ID)))
+        Add(TProblemKind::TrailingChunk, index, chunk.Offset, FChunks.LongSize(chunk));
     if (parent.Wave && HasId(chunk.ID, "fmt "))
         CheckFmt(index, parent);
     if (parent.Wave && HasId(chunk.ID, "data") && size && parent.SampleFrame != 0 &&
@@ -152,11 +152,11 @@ void TProblemFinder::Visit(std::uint32_t index) {
     if (parent.Movi && HasId(chunk.ID, "idx1"))
         CheckIndex(index, parent);
 
-    const bool listsChildren = chunk.IsContainer && !chunk.Skip;
+    const bool listsChildren = chunk.IsContainer() && !chunk.Skip();
     if (size && !listsChildren)
         CheckPad(index, *size, parent.Limit);
     parent.Next = NextAfter(chunk);
-    if (chunk.IsContainer && HasId(chunk.ID, "LIST") && HasId(chunk.SubID, "movi"))
+    if (chunk.IsContainer() && HasId(chunk.ID, "LIST") && HasId(chunk.SubID, "movi"))
         parent.Movi = index;
     if (!listsChildren)
         return;
@@ -164,7 +164,7 @@ void TProblemFinder::Visit(std::uint32_t index) {
     TFrame frame;
     frame.Chunk = index;
     frame.Level = chunk.Level;
-    frame.Limit = std::min(EndOf(chunk.Offset, chunk.WalkSize), FFileSize);
+    frame.Limit = std::min(EndOf(chunk.Offset, chunk.WalkSize()), FFileSize);
     frame.Next = chunk.Offset + HEADER_BYTES + 4;
     frame.JudgePad = size.has_value();
     frame.PadSize = size.value_or(0);
@@ -195,7 +195,7 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
         return std::nullopt;
     }
     const std::uint64_t room = RoomBefore(chunk.Offset, parent.Limit);
-    std::uint64_t size = chunk.LongSize;
+    std::uint64_t size = FChunks.LongSize(chunk);
     if (parent.Ds64 && chunk.Size == PLACEHOLDER_SIZE) {
         // The size the ds64 chunk gives, whether or not the scan took it. Its faults are told at the ds64
         // chunk, and the data chunk's at its dataSize.
@@ -204,14 +204,14 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
                 return std::nullopt;
             size = *meant;
         }
-    } else if (chunk.SizeSource == TSizeSource::Placeholder) {
-        Add(TProblemKind::PlaceholderSize, index, chunk.Offset, chunk.Size, chunk.WalkSize);
+    } else if (chunk.SizeSource() == TSizeSource::Placeholder) {
+        Add(TProblemKind::PlaceholderSize, index, chunk.Offset, chunk.Size, chunk.WalkSize());
         return std::nullopt;
-    } else if (chunk.SizeSource == TSizeSource::NextChunk) {
-        Add(TProblemKind::SizeMissesNext, index, chunk.Offset, chunk.Size, chunk.WalkSize);
+    } else if (chunk.SizeSource() == TSizeSource::NextChunk) {
+        Add(TProblemKind::SizeMissesNext, index, chunk.Offset, chunk.Size, chunk.WalkSize());
         return std::nullopt;
-    } else if (chunk.SizeSource == TSizeSource::Children) {
-        Add(TProblemKind::ContainerTooShort, index, chunk.Offset, chunk.Size, chunk.WalkSize);
+    } else if (chunk.SizeSource() == TSizeSource::Children) {
+        Add(TProblemKind::ContainerTooShort, index, chunk.Offset, chunk.Size, chunk.WalkSize());
         return std::nullopt;
     }
     if (size > room) {
@@ -231,22 +231,22 @@ void TProblemFinder::CheckFormSize(std::uint32_t index) {
     // Read by the bytes, a form is judged by what it was read to hold; the bytes after a form that holds
     // its children are told as trailing chunks or unlisted bytes.
     if (FReadsSizes) {
-        if (form.SizeSource != TSizeSource::Header && form.SizeSource != TSizeSource::Ds64)
-            Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, form.WalkSize);
+        if (form.SizeSource() != TSizeSource::Header && form.SizeSource() != TSizeSource::Ds64)
+            Add(TProblemKind::FormSize, index, form.Offset, FChunks.LongSize(form), form.WalkSize());
         return;
     }
     // Even a pad byte after an odd size is wrong here: the form's children are padded inside it, so its
     // size is even and the file ends where the form does.
     const std::uint64_t expected = RoomBefore(form.Offset, FFileSize);
-    if (form.LongSize != expected)
-        Add(TProblemKind::FormSize, index, form.Offset, form.LongSize, expected);
+    if (FChunks.LongSize(form) != expected)
+        Add(TProblemKind::FormSize, index, form.Offset, FChunks.LongSize(form), expected);
 }
 
 void TProblemFinder::CheckPad(std::uint32_t index, std::uint64_t size, std::uint64_t limit) {
     if (!FPadding || size % 2 == 0)
         return;
     const std::uint64_t padAt = EndOf(FChunks[index].Offset, size);
-    if (FChunks[index].Unpadded) {
+    if (FChunks[index].Unpadded()) {
         Add(TProblemKind::NoPadBeforeNext, index, padAt, size);
         return;
     }
@@ -288,7 +288,7 @@ void TProblemFinder::CheckGap(const TFrame& frame) {
 void TProblemFinder::CheckFmt(std::uint32_t index, TFrame& parent) {
     const TRiffChunk& chunk = FChunks[index];
     std::uint8_t fields[FMT_FIELD_BYTES];
-    if (chunk.LongSize < FMT_FIELD_BYTES ||
+    if (FChunks.LongSize(chunk) < FMT_FIELD_BYTES ||
         ReadAt(chunk.Offset + HEADER_BYTES, FMT_FIELD_BYTES, fields) != FMT_FIELD_BYTES)
         return;
     const auto tag = static_cast<std::uint32_t>(DecodeUnsigned(fields, 2, FBigEndian));
@@ -352,7 +352,7 @@ void TProblemFinder::CheckDs64DataSize(std::uint32_t index, TFrame& form) {
     form.DataMet = true;
     // What the walk gave the data chunk: the bytes up to its next sibling, or to its form's end when the
     // ds64 size was too large or a placeholder (a pad byte after an odd size aside).
-    const std::uint64_t room = std::min(data.WalkSize, RoomBefore(data.Offset, form.Limit));
+    const std::uint64_t room = std::min(data.WalkSize(), RoomBefore(data.Offset, form.Limit));
     const std::uint64_t dataSize = form.Ds64->DataSize;
     const bool padded = FPadding && dataSize % 2 == 1 && dataSize + 1 == room;
     if (dataSize != room && !padded)
@@ -364,9 +364,9 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
     const TRiffChunk& idx1 = FChunks[index];
     const TRiffChunk& movi = FChunks[*parent.Movi];
     const std::uint64_t moviType = movi.Offset + HEADER_BYTES;
-    const std::uint64_t moviEnd = std::min(EndOf(movi.Offset, movi.WalkSize), FFileSize);
+    const std::uint64_t moviEnd = std::min(EndOf(movi.Offset, movi.WalkSize()), FFileSize);
     const std::uint64_t entries =
-        std::min(idx1.LongSize, RoomBefore(idx1.Offset, parent.Limit)) / INDEX_ENTRY_BYTES;
+        std::min(FChunks.LongSize(idx1), RoomBefore(idx1.Offset, parent.Limit)) / INDEX_ENTRY_BYTES;
     std::vector<TChunkProblem> listed;
     std::uint64_t outside = 0;
     std::uint64_t base = moviType;
@@ -401,9 +401,9 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
 }
 
 std::uint64_t TProblemFinder::NextAfter(const TRiffChunk& chunk) const {
-    const std::uint64_t end = EndOf(chunk.Offset, chunk.WalkSize);
-    const std::uint64_t padBy = FReadsSizes ? chunk.WalkSize : end;
-    return FPadding && !chunk.Unpadded && padBy % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
+    const std::uint64_t end = EndOf(chunk.Offset, chunk.WalkSize());
+    const std::uint64_t padBy = FReadsSizes ? chunk.WalkSize() : end;
+    return FPadding && !chunk.Unpadded() && padBy % 2 == 1 && end != UINT64_MAX ? end + 1 : end;
 }
 
 std::uint32_t TProblemFinder::ReadAt(std::uint64_t offset, std::uint32_t count, std::uint8_t* bytes) {

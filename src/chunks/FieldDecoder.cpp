@@ -128,18 +128,18 @@ const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
 }
 
 bool TFieldDecoder::HasLayout(const TRiffChunk& chunk) {
-    return !chunk.IsContainer && !LayoutOf(chunk).Fields.empty();
+    return !chunk.IsContainer() && !LayoutOf(chunk).Fields.empty();
 }
 
 std::size_t TFieldDecoder::FieldCount(const TRiffChunk& chunk) {
-    if (chunk.IsContainer)
+    if (chunk.IsContainer())
         return 0;
     const TLayout& layout = LayoutOf(chunk);
-    if (chunk.WalkSize == 0)
+    if (chunk.WalkSize() == 0)
         return std::min<std::size_t>(layout.Fields.size(), 1);
     // Fields are read until their widths reach the chunk's size; the one that reaches it counts.
     const auto reaching =
-        std::lower_bound(layout.EndOfField.begin(), layout.EndOfField.end(), chunk.WalkSize);
+        std::lower_bound(layout.EndOfField.begin(), layout.EndOfField.end(), chunk.WalkSize());
     return reaching == layout.EndOfField.end()
                ? layout.Fields.size()
                : static_cast<std::size_t>(reaching - layout.EndOfField.begin()) + 1;
@@ -147,7 +147,7 @@ std::size_t TFieldDecoder::FieldCount(const TRiffChunk& chunk) {
 
 std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, bool bigEndian,
                                     TChunkInfoList& infos, const std::function<void(std::size_t)>& onField) {
-    if (file.FHandle < 0 || chunk.IsContainer)
+    if (file.FHandle < 0 || chunk.IsContainer())
         return 0;
     const TLayout& layout = LayoutOf(chunk);
     const std::uint64_t firstDataByte = chunk.Offset + 8;
@@ -167,7 +167,7 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
         onField(index);
 
         consumed += info.Size;
-        if (consumed >= chunk.WalkSize)
+        if (consumed >= chunk.WalkSize())
             break;
     }
     return consumed;

@@ -1,11 +1,13 @@
 #include "LibRiffChunks.h"
 
 #include "KsBytes.h"
+#include "KsFormat.h"
 #include "KsPath.h"
 #include "KsText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -37,6 +39,10 @@ bool IsPrintable(char c) {
 
 bool AllPrintable(const char (&bytes)[4]) {
     return std::all_of(bytes, bytes + 4, IsPrintable);
+}
+
+bool ValidIds(const char (&id)[4], const char (&subId)[4], bool container) {
+    return AllPrintable(id) && (!container || AllPrintable(subId));
 }
 
 void CleanId(char (&bytes)[4]) {
@@ -96,6 +102,57 @@ std::string_view SizeSourceName(TSizeSource source) {
     return {};
 }
 
+void TRiffChunk::RefuseWalkSize(std::uint64_t size) {
+    throw std::length_error(Format("a chunk of %u data bytes is more than a chunk record holds (%u at most)",
+                                   {size, LARGEST_WALK_SIZE}));
+}
+
+std::size_t TChunkList::AsidePlace(std::uint64_t offset) const {
+    const auto at =
+        std::lower_bound(FAside.begin(), FAside.end(), offset,
+                         [](const TAsideSize& aside, std::uint64_t key) { return aside.Offset < key; });
+    return static_cast<std::size_t>(at - FAside.begin());
+}
+
+std::uint64_t TChunkList::AsideSize(const TRiffChunk& chunk) const {
+    const std::size_t place = AsidePlace(chunk.Offset);
+    // None kept: its 0xFFFFFFFF means itself, a placeholder.
+    return place < FAside.size() && FAside[place].Offset == chunk.Offset ? FAside[place].LongSize
+                                                                         : chunk.Size;
+}
+
+void TChunkList::KeepAside(std::uint64_t offset, std::uint32_t size, std::uint64_t longSize) {
+    // A ds64 size stands only for 0xFFFFFFFF, and LongSize finds only those.
+    if (size != PLACEHOLDER_SIZE)
+        throw std::invalid_argument(
+            Format("a header size of %u stands for no other size (%u)", {std::uint64_t{size}, longSize}));
+    // A scan adds in rising offsets: this appends.
+    const std::size_t place = AsidePlace(offset);
+    if (place < FAside.size() && FAside[place].Offset == offset)
+        FAside[place].LongSize = longSize;
+    else
+        FAside.insert(FAside.begin() + static_cast<std::ptrdiff_t>(place), {offset, longSize});
+}
+
+void TChunkList::DropAside(const TRiffChunk& chunk) {
+    if (chunk.Size != PLACEHOLDER_SIZE || FAside.empty())
+        return;
+    const std::size_t place = AsidePlace(chunk.Offset);
+    if (place < FAside.size() && FAside[place].Offset == chunk.Offset)
+        FAside.erase(FAside.begin() + static_cast<std::ptrdiff_t>(place));
+}
+
+void TChunkList::pop_back() {
+    DropAside(FRecords.back());
+    FRecords.pop_back();
+}
+
+void TChunkList::resize(std::size_t count) {
+    for (std::size_t index = count; index < FRecords.size(); ++index)
+        DropAside(FRecords[index]);
+    FRecords.resize(count);
+}
+
 std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FChunks.clear();
     FDs64Tables.clear();
@@ -115,6 +172,12 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FFile.FPatches = FPatches;
     FHeaderAt = UINT64_MAX;
     FFileSize = BinaryFileSize(FFile);
+    if (FFileSize > TRiffChunk::LARGEST_WALK_SIZE) {
+        FScannedFile.reset();
+        throw std::length_error(
+            Format("the file's %u bytes are more than a chunk list can describe (%u at most)",
+                   {FFileSize, TRiffChunk::LARGEST_WALK_SIZE}));
+    }
     // Linear in the file's size: a large file is searched as thoroughly as a small one.
     FSearchBudget = SEARCH_BUDGET + SEARCH_BUDGET_PER_BYTE * FFileSize;
     if (FFileSize >= 8)
@@ -122,7 +185,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
 }
 
-inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TRiffChunk& chunk) {
+inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TChunkReading& chunk) {
     // One read of the twelve header bytes; bytes past the end of the file stay zero.
     std::uint8_t* header = FHeaderBytes;
     if (start != FHeaderAt) {
@@ -160,55 +223,56 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             FinishLevel(levels);
             continue;
         }
-        TRiffChunk chunk{};
+        TChunkReading chunk{};
         ReadHeader(current.Start, chunk);
         chunk.Level = current.Level;
-        chunk.IsContainer = IsContainerId(chunk.ID);
-        chunk.IsValid = IsValidID(chunk);
-        chunk.Skip = chunk.IsContainer && IsSkipContainer(IdText(chunk.SubID));
-        chunk.LongSize = chunk.WalkSize = chunk.Size;
+        const bool container = IsContainerId(chunk.ID);
+        chunk.SetWalkSizeAndFlags(chunk.Size, container, ValidIds(chunk.ID, chunk.SubID, container),
+                                  container && IsSkipContainer(IdText(chunk.SubID)), false,
+                                  TSizeSource::Header);
+        chunk.LongSize = chunk.Size;
         // Eight zero bytes, an unprintable ID of size 0, or a size beyond the whole file end this
         // level's walk; the level above goes on. Lenient reading takes the sizes of valid chunks only.
-        if ((!chunk.IsValid && chunk.Size == 0) || (current.Grown && EndsGrownWalk(chunk, current))) {
+        if ((!chunk.IsValid() && chunk.Size == 0) || (current.Grown && EndsGrownWalk(chunk, current))) {
             FinishLevel(levels);
             continue;
         }
         std::int32_t ds64 = current.Ds64;
-        if ((FLenientSizes || FExactSizes) && chunk.IsValid && current.Level == 0 && chunk.IsContainer &&
+        if ((FLenientSizes || FExactSizes) && chunk.IsValid() && current.Level == 0 && chunk.IsContainer() &&
             IsDs64FormId(chunk.ID))
             ds64 = ReadDs64Of(chunk);
-        if (FLenientSizes && chunk.IsValid) {
+        if (FLenientSizes && chunk.IsValid()) {
             ReadSizeLeniently(chunk, current, ds64);
         } else {
-            if (FExactSizes && chunk.IsValid)
+            if (FExactSizes && chunk.IsValid())
                 ReadDs64Size(chunk, current, ds64);
             if (chunk.LongSize > FFileSize) {
                 FinishLevel(levels);
                 continue;
             }
-            chunk.Unpadded =
-                FExactSizes && std::binary_search(FUnpaddedAt.begin(), FUnpaddedAt.end(), chunk.Offset);
+            chunk.SetUnpadded(FExactSizes &&
+                              std::binary_search(FUnpaddedAt.begin(), FUnpaddedAt.end(), chunk.Offset));
         }
         CleanId(chunk.ID);
-        if (chunk.IsContainer)
+        if (chunk.IsContainer())
             CleanId(chunk.SubID);
-        FChunks.push_back(chunk);
+        FChunks.push_back(chunk, chunk.LongSize);
 
-        current.Start += chunk.WalkSize + 8;
+        current.Start += chunk.WalkSize() + 8;
         // The strict walk pads after an odd position, as it always has; the lenient and exact readings
         // pad after an odd size, as readers do, so that a list that starts at an odd position after a
         // missing pad byte is read right to its end.
-        const std::uint64_t padBy = FLenientSizes || FExactSizes ? chunk.WalkSize : current.Start;
-        if (FOddPadding && !chunk.Unpadded && (padBy & 1) != 0)
+        const std::uint64_t padBy = FLenientSizes || FExactSizes ? chunk.WalkSize() : current.Start;
+        if (FOddPadding && !chunk.Unpadded() && (padBy & 1) != 0)
             ++current.Start;
         // A pad byte past the end is only missing; data past it grows the container. Only a valid chunk
         // was read by the lenient rules, which let it run past only where its container may grow.
-        if (FLenientSizes && chunk.IsValid && chunk.Offset + 8 + chunk.WalkSize > current.Stop)
+        if (FLenientSizes && chunk.IsValid() && chunk.Offset + 8 + chunk.WalkSize() > current.Stop)
             RunPastStop(current);
-        if (chunk.IsContainer && !chunk.Skip) {
-            const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize, FFileSize);
+        if (chunk.IsContainer() && !chunk.Skip()) {
+            const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize(), FFileSize);
             // A container whose ID is not valid was walked by its header alone: it does not grow.
-            const std::uint64_t outer = chunk.IsValid ? current.Stop : childStop;
+            const std::uint64_t outer = chunk.IsValid() ? current.Stop : childStop;
             levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
                               outer, FChunks.size() - 1});
         }
@@ -224,13 +288,13 @@ void TRiffChunkReader::RunPastStop(TLevel& level) const {
     level.Stop = formChildren ? level.Outer : std::min(level.Start, level.Outer);
 }
 
-bool TRiffChunkReader::EndsGrownWalk(const TRiffChunk& chunk, const TLevel& level) const {
+bool TRiffChunkReader::EndsGrownWalk(const TChunkReading& chunk, const TLevel& level) const {
     // Past a short form's end, the next form of a series (an AVI's RIFF AVIX) is no child of it.
     if (level.Container == SIZE_MAX)
         return false;
     // Its size is as read until the level is finished.
     const TRiffChunk& form = FChunks[level.Container];
-    return form.Level == 0 && level.Start >= form.Offset + 8 + form.WalkSize &&
+    return form.Level == 0 && level.Start >= form.Offset + 8 + form.WalkSize() &&
            std::memcmp(chunk.ID, form.ID, 4) == 0;
 }
 
@@ -242,17 +306,17 @@ void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
     // The container holds the children read past its size; the walk of its own level goes on after them.
     TRiffChunk& container = FChunks[done.Container];
     const std::uint64_t end = std::min(done.Start, FFileSize);
-    container.WalkSize = end - container.Offset - 8;
-    container.SizeSource = TSizeSource::Children;
-    container.Unpadded = FOddPadding && (container.WalkSize & 1) != 0 && end < FFileSize;
+    container.SetWalkSize(end - container.Offset - 8);
+    container.SetSizeSource(TSizeSource::Children);
+    container.SetUnpadded(FOddPadding && (container.WalkSize() & 1) != 0 && end < FFileSize);
     TLevel& parent = levels.back();
     parent.Start = end;
     if (parent.Start > parent.Stop)
         RunPastStop(parent);
 }
 
-std::int32_t TRiffChunkReader::ReadDs64Of(const TRiffChunk& form) {
-    TRiffChunk first{};
+std::int32_t TRiffChunkReader::ReadDs64Of(const TChunkReading& form) {
+    TChunkReading first{};
     ReadHeader(form.Offset + 12, first);
     if (std::memcmp(first.ID, "ds64", 4) != 0)
         return -1;
@@ -264,18 +328,18 @@ std::int32_t TRiffChunkReader::ReadDs64Of(const TRiffChunk& form) {
 bool TRiffChunkReader::StartsValidHeader(std::uint64_t start, std::uint64_t stop) {
     if (start + 8 > stop)
         return false;
-    TRiffChunk next{};
+    TChunkReading next{};
     ReadHeader(start, next);
     return AllPrintable(next.ID);
 }
 
-bool TRiffChunkReader::HasPlaceholderSize(const TRiffChunk& chunk, const TLevel& level) {
-    if (chunk.SizeSource == TSizeSource::Header && chunk.Size == PLACEHOLDER_SIZE)
+bool TRiffChunkReader::HasPlaceholderSize(const TChunkReading& chunk, const TLevel& level) {
+    if (chunk.SizeSource() == TSizeSource::Header && chunk.Size == PLACEHOLDER_SIZE)
         return true;
     // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
     if (chunk.LongSize != 0)
         return false;
-    if (chunk.IsContainer && level.Level == 0)
+    if (chunk.IsContainer() && level.Level == 0)
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.
@@ -283,57 +347,58 @@ bool TRiffChunkReader::HasPlaceholderSize(const TRiffChunk& chunk, const TLevel&
     return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop);
 }
 
-void TRiffChunkReader::ReadDs64Size(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
+void TRiffChunkReader::ReadDs64Size(TChunkReading& chunk, const TLevel& level, std::int32_t ds64) {
     if (chunk.Size != PLACEHOLDER_SIZE || ds64 < 0)
         return;
     const TDs64& table = FDs64Tables[static_cast<std::size_t>(ds64)];
     const std::optional<std::uint64_t> size = level.Level == 0 ? table.RiffSize : table.SizeFor(chunk.ID);
     if (size) {
-        chunk.LongSize = chunk.WalkSize = *size;
-        chunk.SizeSource = TSizeSource::Ds64;
+        chunk.LongSize = *size;
+        chunk.SetWalkSize(*size);
+        chunk.SetSizeSource(TSizeSource::Ds64);
     }
 }
 
-void TRiffChunkReader::ReadSizeLeniently(TRiffChunk& chunk, const TLevel& level, std::int32_t ds64) {
+void TRiffChunkReader::ReadSizeLeniently(TChunkReading& chunk, const TLevel& level, std::int32_t ds64) {
     ReadDs64Size(chunk, level, ds64);
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
     if (HasPlaceholderSize(chunk, level)) {
-        chunk.WalkSize = room;
-        chunk.SizeSource = TSizeSource::Placeholder;
+        chunk.SetWalkSize(room);
+        chunk.SetSizeSource(TSizeSource::Placeholder);
         return;
     }
-    if (chunk.SizeSource == TSizeSource::Ds64) {
-        if (chunk.WalkSize > room) {
-            chunk.WalkSize = room;
-            chunk.SizeSource = TSizeSource::Truncated;
+    if (chunk.SizeSource() == TSizeSource::Ds64) {
+        if (chunk.WalkSize() > room) {
+            chunk.SetWalkSize(room);
+            chunk.SetSizeSource(TSizeSource::Truncated);
         }
         return;
     }
     if (KeepsOwnSize(chunk, level))
         return;
     // A container's own end is judged before its children are read; they may still grow it.
-    if (!chunk.IsContainer)
+    if (!chunk.IsContainer())
         if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
-            chunk.WalkSize = *next - chunk.Offset - 8;
-            chunk.SizeSource = TSizeSource::NextChunk;
-            chunk.Unpadded = FOddPadding && (chunk.WalkSize & 1) != 0;
+            chunk.SetWalkSize(*next - chunk.Offset - 8);
+            chunk.SetSizeSource(TSizeSource::NextChunk);
+            chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
             return;
         }
-    if (chunk.WalkSize > room) {
-        chunk.WalkSize = room;
-        chunk.SizeSource = TSizeSource::Truncated;
-    } else if (!chunk.IsContainer && level.Level > 0 && !LooksUnlisted(OwnEnd(chunk), level.Stop)) {
+    if (chunk.WalkSize() > room) {
+        chunk.SetWalkSize(room);
+        chunk.SetSizeSource(TSizeSource::Truncated);
+    } else if (!chunk.IsContainer() && level.Level > 0 && !LooksUnlisted(OwnEnd(chunk), level.Stop)) {
         // Inside a container, bytes after a size that ends where no chunk starts are most likely its
         // own (samples after a size that was too small): it is read to its parent's end. Not so when
         // they start with zero fill, or have a chunk's shape (a header whose size fits the rest of the
         // parent, or a placeholder) if with an ID that is not printable. A container's size, or a
         // top-level chunk's, stands: the bytes after it are reported, never taken in.
-        chunk.WalkSize = room;
-        chunk.SizeSource = TSizeSource::NextChunk;
+        chunk.SetWalkSize(room);
+        chunk.SetSizeSource(TSizeSource::NextChunk);
     }
 }
 
-std::uint64_t TRiffChunkReader::OwnEnd(const TRiffChunk& chunk) const {
+std::uint64_t TRiffChunkReader::OwnEnd(const TChunkReading& chunk) const {
     const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
     return FOddPadding && (chunk.LongSize & 1) != 0 ? end + 1 : end;
 }
@@ -341,7 +406,7 @@ std::uint64_t TRiffChunkReader::OwnEnd(const TRiffChunk& chunk) const {
 bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
     if (at >= stop)
         return false;
-    TRiffChunk header{};
+    TChunkReading header{};
     ReadHeader(at, header);
     // The twelve header bytes as far as the parent holds them; those past the file read as zero.
     const std::uint64_t held = std::min<std::uint64_t>(12, stop - at);
@@ -351,7 +416,7 @@ bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
     return held >= 8 && (header.Size == PLACEHOLDER_SIZE || header.Size <= stop - at - 8);
 }
 
-bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
+bool TRiffChunkReader::KeepsOwnSize(TChunkReading& chunk, const TLevel& level) {
     const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
     const bool odd = FOddPadding && (chunk.LongSize & 1) != 0;
     const std::uint64_t padded = odd ? end + 1 : end;
@@ -364,7 +429,7 @@ bool TRiffChunkReader::KeepsOwnSize(TRiffChunk& chunk, const TLevel& level) {
         const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
         if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
             Lands(end, level)) {
-            chunk.Unpadded = true;
+            chunk.SetUnpadded(true);
             return true;
         }
     }
@@ -380,7 +445,7 @@ bool TRiffChunkReader::Lands(std::uint64_t end, const TLevel& level) {
 TRiffChunkReader::THeaderLikeness TRiffChunkReader::HeaderLikeness(std::uint64_t at) {
     if (at + 8 > FFileSize)
         return THeaderLikeness::None;
-    TRiffChunk header{};
+    TChunkReading header{};
     ReadHeader(at, header);
     if (!AllPrintable(header.ID))
         return THeaderLikeness::None;
@@ -424,7 +489,7 @@ bool TRiffChunkReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         FSearchBudget -= CHAIN_LINK_COST;
         if (HeaderLikeness(position) == THeaderLikeness::None)
             return false;
-        TRiffChunk header{};
+        TChunkReading header{};
         ReadHeader(position, header);
         if (header.Size == PLACEHOLDER_SIZE)
             return true;
@@ -453,7 +518,7 @@ bool TRiffChunkReader::IsSkipContainer(std::string_view key) const {
 }
 
 bool TRiffChunkReader::IsValidID(const TRiffChunk& chunk) {
-    return AllPrintable(chunk.ID) && (!chunk.IsContainer || AllPrintable(chunk.SubID));
+    return ValidIds(chunk.ID, chunk.SubID, chunk.IsContainer());
 }
 
 std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {
@@ -483,7 +548,7 @@ void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, 
         std::memcpy(bytes, chunk.ID, 4);
     if ((parts & HEADER_SIZE) != 0)
         EncodeUnsigned(chunk.Size, 4, bigEndian, bytes + 4);
-    if ((parts & HEADER_SUBID) != 0 && chunk.IsContainer)
+    if ((parts & HEADER_SUBID) != 0 && chunk.IsContainer())
         std::memcpy(bytes + 8, chunk.SubID, 4);
 }
 
@@ -515,7 +580,7 @@ TByteReplacement TRiffChunkReader::HeaderChange(const TRiffChunk& asRead, const 
     // when they read as the record does. Otherwise the record's bytes are expected, which the file does
     // not hold, so the write is refused.
     if (const auto held = ReadBytesAt(FFileName, asRead.Offset, length);
-        held && ReadsAs(*held, header, asRead.IsContainer))
+        held && ReadsAs(*held, header, asRead.IsContainer()))
         std::copy(held->begin(), held->end(), header);
     TByteReplacement change{asRead.Offset, {header, header + length}, {}};
     EncodeChunkHeader(edited, FBigEndian, parts, header);

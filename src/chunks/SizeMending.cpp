@@ -20,12 +20,12 @@ struct TSizeField {
 };
 
 bool IsDs64Form(const TRiffChunk& chunk) {
-    return chunk.IsContainer && IsDs64FormId(chunk.ID);
+    return chunk.IsContainer() && IsDs64FormId(chunk.ID);
 }
 
 // Whether the scan read the chunk with a size other than the one its header (or ds64) gives.
 bool ReadWithAnotherSize(const TRiffChunk& chunk) {
-    return chunk.SizeSource != TSizeSource::Header && chunk.SizeSource != TSizeSource::Ds64;
+    return chunk.SizeSource() != TSizeSource::Header && chunk.SizeSource() != TSizeSource::Ds64;
 }
 
 // Per chunk: whether it lies (or its top-level chunk lies) after the main form (the first top-level chunk,
@@ -37,10 +37,10 @@ std::vector<bool> Trailing(const TChunkList& chunks) {
         const TRiffChunk& chunk = chunks[index];
         if (chunk.Level != 0)
             trailing[index] = index > 0 && trailing[index - 1];
-        else if (!mainForm && chunk.IsContainer && index == 0)
+        else if (!mainForm && chunk.IsContainer() && index == 0)
             mainForm = &chunk;
         else if (mainForm)
-            trailing[index] = !(chunk.IsContainer && std::memcmp(chunk.ID, mainForm->ID, 4) == 0);
+            trailing[index] = !(chunk.IsContainer() && std::memcmp(chunk.ID, mainForm->ID, 4) == 0);
     }
     return trailing;
 }
@@ -83,7 +83,7 @@ std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, cons
             field = *ds64Field;
             ignoredField = ds64->Status != TDs64Status::Valid;
         }
-    const std::uint64_t readSize = chunk.WalkSize;
+    const std::uint64_t readSize = chunk.WalkSize();
     // A scan that ignored the ds64 read this chunk to its parent's end as a placeholder. That is where
     // the chunk ends only if its ds64 size runs past there too; a size that fits may well be right, and
     // the chunk then ends before what the scan took for its parent's end.
@@ -139,7 +139,7 @@ public:
         exact.FPatches = patches;
         // The pad bytes a file lacks are no fault of the mends, but a mended chunk must be padded.
         for (const TRiffChunk& chunk : FLenient.FChunks)
-            if (chunk.Unpadded && mended.count(chunk.Offset) == 0)
+            if (chunk.Unpadded() && mended.count(chunk.Offset) == 0)
                 exact.FUnpaddedAt.push_back(chunk.Offset);
         exact.ScanFile(0);
         if (exact.FFileSize != FLenient.FFileSize)
@@ -157,9 +157,9 @@ public:
             const TRiffChunk* found = next != read.end() && next->Offset == chunk.Offset ? &*next : nullptr;
             if (!found || found->Level != chunk.Level || std::memcmp(found->ID, chunk.ID, 4) != 0)
                 return "a strict reading after it would not list " + ChunkText(chunk);
-            if (found->WalkSize != chunk.WalkSize)
+            if (found->WalkSize() != chunk.WalkSize())
                 return Format("a strict reading after it would read %s with %u bytes, not %u",
-                              {ChunkText(chunk), found->WalkSize, chunk.WalkSize});
+                              {ChunkText(chunk), found->WalkSize(), chunk.WalkSize()});
         }
         for (const TSizeMend* mend : mends)
             if (std::string fault = CheckField(*mend, read, expected); !fault.empty())
@@ -233,7 +233,7 @@ private:
         for (const TRiffChunk& chunk : read) {
             while (!open.empty() && open.back().Level >= chunk.Level)
                 open.pop_back();
-            const std::uint64_t end = chunk.Offset + 8 + chunk.WalkSize;
+            const std::uint64_t end = chunk.Offset + 8 + chunk.WalkSize();
             const std::uint64_t room = open.empty() ? FLenient.FFileSize : open.back().End;
             while (next != lenient.end() && next->Offset < chunk.Offset)
                 ++next;
@@ -241,7 +241,7 @@ private:
                                 expected[static_cast<std::size_t>(next - lenient.begin())];
             if (shared && end > room)
                 return "after it " + ChunkText(chunk) + " would run past the chunk around it or the file";
-            if (chunk.IsContainer && !chunk.Skip)
+            if (chunk.IsContainer() && !chunk.Skip())
                 open.push_back({chunk.Level, std::min(end, room)});
         }
         return {};
@@ -266,7 +266,7 @@ private:
         }
         const TRiffChunk* ds64 = Ds64ChunkAround(read, *chunk);
         if (!ds64 || !IsExpected(ds64->Offset, expected) || mend.FieldOffset < ds64->Offset + 8 ||
-            mend.FieldOffset + mend.FieldWidth > ds64->Offset + 8 + ds64->WalkSize)
+            mend.FieldOffset + mend.FieldWidth > ds64->Offset + 8 + ds64->WalkSize())
             return Format("its field at 0x%.8x lies in no ds64 chunk of its form", {mend.FieldOffset});
         return {};
     }
@@ -340,7 +340,7 @@ TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
         const TRiffChunk& chunk = chunks[index];
         if (chunk.Level == 0)
             ds64 = FormDs64(chunk, reader.Ds64Tables(), nextTable);
-        if (!chunk.IsValid || !ReadWithAnotherSize(chunk))
+        if (!chunk.IsValid() || !ReadWithAnotherSize(chunk))
             continue;
         std::string refusal;
         if (std::optional<TSizeMend> mend = MendOf(chunk, index, ds64, refusal)) {

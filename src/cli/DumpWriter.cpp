@@ -57,26 +57,26 @@ void AppendChunk(std::string& out, const TChunkDocument& document, std::size_t i
     out.append(",\"id\":");
     AppendJsonId(out, chunk.ID, document.FileBytes());
     out.append(",\"size\":");
-    AppendNumber(out, chunk.LongSize);
+    AppendNumber(out, document.ChunkReader->FChunks.LongSize(chunk));
     if (IsSizeMarked(chunk)) {
         out.append(",\"sizeSource\":");
-        AppendJsonString(out, SizeSourceName(chunk.SizeSource));
+        AppendJsonString(out, SizeSourceName(chunk.SizeSource()));
         out.append(",\"headerSize\":");
         AppendNumber(out, chunk.Size);
         out.append(",\"readSize\":");
-        AppendNumber(out, chunk.WalkSize);
+        AppendNumber(out, chunk.WalkSize());
     }
     out.append(",\"subId\":");
     AppendJsonId(out, chunk.SubID, document.FileBytes());
     out.append(",\"container\":");
-    AppendBool(out, chunk.IsContainer);
+    AppendBool(out, chunk.IsContainer());
     out.append(",\"valid\":");
-    AppendBool(out, chunk.IsValid);
+    AppendBool(out, chunk.IsValid());
     out.append(",\"skip\":");
-    AppendBool(out, chunk.Skip);
+    AppendBool(out, chunk.Skip());
     out.append(",\"name\":");
     AppendJsonString(out,
-                     document.ChunkReader->ChunkName(IdText(chunk.IsContainer ? chunk.SubID : chunk.ID)));
+                     document.ChunkReader->ChunkName(IdText(chunk.IsContainer() ? chunk.SubID : chunk.ID)));
     out.append(",\"fields\":[");
     const TFieldSpan fields = document.FieldsOf(index);
     for (std::uint32_t k = 0; k < fields.Count; ++k) {
@@ -103,7 +103,7 @@ class TNameCache {
 public:
     explicit TNameCache(const TRiffChunkReader& names) : FNames(names) {}
     std::string_view NameOf(const TRiffChunk& chunk) {
-        const char(&key)[4] = chunk.IsContainer ? chunk.SubID : chunk.ID;
+        const char(&key)[4] = chunk.IsContainer() ? chunk.SubID : chunk.ID;
         const std::uint32_t packed = TIdMap::KeyOf(key);
         if (const std::optional<std::uint32_t> known = FIndexById.Find(packed))
             return FViews[*known];
@@ -191,7 +191,7 @@ void WriteTreeText(TOutputSink& out, const TChunkDocument& document, const TDigi
         const auto level = static_cast<std::uint32_t>(chunk.Level) + 1;
         AppendIndent(buffer, level);
         std::size_t labelStart = buffer.size();
-        AppendChunkLabel(buffer, chunk, names.NameOf(chunk));
+        AppendChunkLabel(buffer, chunk, chunks.LongSize(chunk), names.NameOf(chunk));
         endLine(labelStart);
         const TFieldSpan fields = document.FieldsOf(b);
         for (std::uint32_t k = 0; k < fields.Count; ++k) {

@@ -58,7 +58,7 @@ TPlanResult PlanHeaderEdit(const TChunkDocument& document, TRiffChunk& chunk, co
     const std::string at = OffsetText(chunk.Offset);
     if (settings.Value)
         return Refused("the node at " + at + " is a chunk: value= is for fields");
-    if (settings.SubId && !chunk.IsContainer)
+    if (settings.SubId && !chunk.IsContainer())
         return Refused("the chunk at " + at + " is no container: subid= does not apply");
 
     const std::uint32_t length = HeaderLength(chunk);

@@ -200,7 +200,7 @@ TEST_F(OffsetIndexAgreement, AChunkWithoutItsPadByteLeavesTheByteToTheNextChunk)
     Open(OddChunksWithoutPads());
     // "INAM" at 12 holds 3 bytes, 20..22; "fmt " starts at 23, where a pad byte would have been.
     const TRiffChunk& name = Form().ChunkReader->FChunks[1];
-    ASSERT_TRUE(name.Unpadded);
+    ASSERT_TRUE(name.Unpadded());
     EXPECT_EQ(ChunkSpan(name, true).End, 23u);
     EXPECT_EQ(Form().Offsets().DeepestNodeAt(23), 3u) << "the first byte of \"fmt \"";
 }

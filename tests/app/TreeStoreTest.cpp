@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class TRecorder : public ITreeObserver {
@@ -120,27 +122,31 @@ TEST_F(StoreFixture, ObserverSeesSingleChangesAndBatchesAsOneReset) {
 
 TEST(TreeStore, ChunkLabelsAreFormattedOnDemandFromTheirSource) {
     struct TSource : IChunkLabelSource {
-        std::vector<TRiffChunk> Chunks;
-        const TRiffChunk* LabelChunk(std::int32_t tag) const override {
-            return static_cast<std::size_t>(tag) < Chunks.size() ? &Chunks[static_cast<std::size_t>(tag)]
-                                                                 : nullptr;
+        TChunkList Chunks;
+        void AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const override {
+            const auto index = static_cast<std::size_t>(tag);
+            if (index < Chunks.size())
+                ::AppendChunkLabel(out, Chunks[index], Chunks.LongSize(Chunks[index]), name);
         }
         void AppendFieldLabel(std::string& out, std::int32_t tag) const override {
             out.append("field " + std::to_string(tag));
         }
     } source;
-    source.Chunks.push_back({{'R', 'I', 'F', 'F'},
-                             136,
-                             {'W', 'A', 'V', 'E'},
-                             0,
-                             0,
-                             true,
-                             true,
-                             false,
-                             TSizeSource::Header,
-                             136,
-                             136});
-    source.Chunks.push_back({{'f', 'm', 't', ' '}, 0, {}, 0x1000000000, 1, false, true, false});
+    const auto record = [](const char(&id)[4], std::uint32_t size, const char(&subId)[4],
+                           std::uint64_t offset, std::int32_t level, bool container) {
+        TRiffChunk chunk{};
+        std::memcpy(chunk.ID, id, 4);
+        chunk.Size = size;
+        std::memcpy(chunk.SubID, subId, 4);
+        chunk.Level = level;
+        chunk.Offset = offset;
+        chunk.SetIsContainer(container);
+        chunk.SetIsValid(true);
+        chunk.SetWalkSize(size);
+        return chunk;
+    };
+    source.Chunks.push_back(record({'R', 'I', 'F', 'F'}, 136, {'W', 'A', 'V', 'E'}, 0, 0, true));
+    source.Chunks.push_back(record({'f', 'm', 't', ' '}, 0, {}, 0x1000000000, 1, false));
     TTreeStore store;
     store.SetChunkLabelSource(&source);
     const TNodeId root = store.AddObject("root", -1);

@@ -24,9 +24,9 @@ std::string Describe(const TChunkList& chunks) {
         out.append(IdText(c.ID)).append("@").append(std::to_string(c.Offset));
         out.append("/").append(std::to_string(c.Level));
         if (IsSizeMarked(c))
-            out.append(" ").append(SizeSourceName(c.SizeSource));
-        out.append(" ").append(std::to_string(c.LongSize));
-        out.append("/").append(std::to_string(c.WalkSize)).append("; ");
+            out.append(" ").append(SizeSourceName(c.SizeSource()));
+        out.append(" ").append(std::to_string(chunks.LongSize(c)));
+        out.append("/").append(std::to_string(c.WalkSize())).append("; ");
     }
     return out;
 }
@@ -100,6 +100,22 @@ std::vector<TLenientCase> Cases() {
         cases.push_back({"Rf64", b.Bytes(), false,
                          "RF64@0/0 ds64 82/82; ds64@12/1 40/40; junk@60/1 ds64 4/4; data@72/1 ds64 10/10; ",
                          ""});
+    }
+    {
+        // A ds64 dataSize past the form's end, inside the file: read to the form's end, its own size kept.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        b.Ds64(52, 20).Header("data", 0xFFFFFFFF).Raw(Zeros(4)).Raw(Zeros(16));
+        cases.push_back({"Rf64DataPastItsForm", b.Bytes(), false,
+                         "RF64@0/0 ds64 52/52; ds64@12/1 28/28; data@48/1 truncated 20/4; ", ""});
+    }
+    {
+        // A ds64 riffSize short of a child that ends with the file: the form holds it, its own size kept.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
+        b.Ds64(52, 0).Chunk("fmt ", Zeros(16));
+        cases.push_back({"Rf64ShortOfItsLastChild", b.Bytes(), false,
+                         "RF64@0/0 children 52/64; ds64@12/1 28/28; fmt @48/1 16/16; ", ""});
     }
     {
         // ffmpeg's RF64 to a pipe: the sizes stand in ds64, which keeps them all at 0.
@@ -196,8 +212,8 @@ TEST(LenientScan, NestedPlaceholdersAndTruncatedLevelsStayLinear) {
         ASSERT_EQ(reader.FChunks.size(), DEPTH + 1);
         const TRiffChunk& leaf = reader.FChunks.back();
         EXPECT_EQ(leaf.Level, static_cast<std::int32_t>(DEPTH));
-        EXPECT_EQ(leaf.WalkSize, 2u);
-        EXPECT_EQ(reader.FChunks.front().WalkSize, b.Bytes().size() - 8);
+        EXPECT_EQ(leaf.WalkSize(), 2u);
+        EXPECT_EQ(reader.FChunks.front().WalkSize(), b.Bytes().size() - 8);
     }
 }
 

@@ -39,10 +39,11 @@ std::string DescribeReading(const TChunkList& chunks) {
     for (const TRiffChunk& c : chunks) {
         AppendAt(out, c.ID, c.Offset).append("/").append(std::to_string(c.Level));
         if (IsSizeMarked(c))
-            out.append(" ").append(SizeSourceName(c.SizeSource));
-        if (c.Unpadded)
+            out.append(" ").append(SizeSourceName(c.SizeSource()));
+        if (c.Unpadded())
             out.append(" unpadded");
-        out.append(" ").append(std::to_string(c.LongSize)).append("/").append(std::to_string(c.WalkSize));
+        out.append(" ").append(std::to_string(chunks.LongSize(c)));
+        out.append("/").append(std::to_string(c.WalkSize()));
         out.append("; ");
     }
     return out;
@@ -71,7 +72,7 @@ std::string DescribeLeftOut(const std::vector<TLeftOutMend>& leftOut) {
 std::string DescribeWalk(const TChunkList& chunks) {
     std::string out;
     for (const TRiffChunk& c : chunks)
-        AppendAt(out, c.ID, c.Offset).append(":").append(std::to_string(c.WalkSize)).append(" ");
+        AppendAt(out, c.ID, c.Offset).append(":").append(std::to_string(c.WalkSize())).append(" ");
     return out;
 }
 
@@ -196,7 +197,7 @@ TEST_P(RepairReadingTest, ShouldBeValuesAreTheMends) {
 // The mended bytes, read strictly, list every chunk of the lenient reading with the size it was read with.
 TEST_P(RepairReadingTest, MendedBytesReadStrictlyAsTheRepairReading) {
     const TChunkList expected = Scan(GetParam().Bytes, true).FChunks;
-    if (std::any_of(expected.begin(), expected.end(), [](const TRiffChunk& c) { return c.Unpadded; }))
+    if (std::any_of(expected.begin(), expected.end(), [](const TRiffChunk& c) { return c.Unpadded(); }))
         GTEST_SKIP() << "a padded strict reading goes astray after a missing pad byte";
     const TMendPlan plan = PlanSizeMends(*FReader);
     if (!plan.LeftOut.empty())

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,11 +71,11 @@ TEST_F(ScannerTest, WalksNestedContainersInPreOrder) {
                            .Bytes();
     const TChunkList& chunks = Scan(bytes).FChunks;
     EXPECT_EQ(Ids(chunks), "RIFF@0/0 fmt @12/1 LIST@36/1 INAM@48/2 data@60/1 ");
-    EXPECT_TRUE(chunks[0].IsContainer);
+    EXPECT_TRUE(chunks[0].IsContainer());
     EXPECT_EQ(IdText(chunks[0].SubID), "WAVE");
     EXPECT_EQ(chunks[0].Size, bytes.size() - 8);
-    EXPECT_FALSE(chunks[1].IsContainer);
-    EXPECT_TRUE(chunks[1].IsValid);
+    EXPECT_FALSE(chunks[1].IsContainer());
+    EXPECT_TRUE(chunks[1].IsValid());
     EXPECT_EQ(chunks[1].Size, 16u);
 }
 
@@ -114,7 +115,7 @@ TEST_F(ScannerTest, InvalidIdsAndZeroFill) {
     const TChunkList& chunks = Scan(bytes).FChunks;
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(IdText(chunks[0].ID), "a_z_");
-    EXPECT_FALSE(chunks[0].IsValid);
+    EXPECT_FALSE(chunks[0].IsValid());
     EXPECT_EQ(IdText(chunks[1].ID), "next");
     // Eight zero bytes end the walk: "lost" is never reached.
 }
@@ -148,9 +149,9 @@ TEST_F(ScannerTest, SkippedAndTinyContainers) {
                            .Bytes();
     const TChunkList& chunks = Scan(bytes).FChunks;
     EXPECT_EQ(Ids(chunks), "LIST@0/0 LIST@22/0 tail@32/0 ");
-    EXPECT_TRUE(chunks[0].Skip);
-    EXPECT_FALSE(chunks[1].Skip);
-    EXPECT_TRUE(chunks[1].IsContainer);
+    EXPECT_TRUE(chunks[0].Skip());
+    EXPECT_FALSE(chunks[1].Skip());
+    EXPECT_TRUE(chunks[1].IsContainer());
 }
 
 TEST_F(ScannerTest, BigEndianSizes) {
@@ -191,10 +192,10 @@ TEST_F(ScannerTest, ShortIdsAreLookedUpUpToTheirFirstZeroByte) {
     const TChunkList& chunks = Scan(bytes).FChunks;
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(IdText(chunks[0].ID), "ab__");
-    EXPECT_TRUE(chunks[0].IsContainer);
-    EXPECT_FALSE(chunks[0].IsValid);
+    EXPECT_TRUE(chunks[0].IsContainer());
+    EXPECT_FALSE(chunks[0].IsValid());
     EXPECT_EQ(chunks[1].Level, 1);
-    EXPECT_FALSE(chunks[2].IsContainer);
+    EXPECT_FALSE(chunks[2].IsContainer());
     EXPECT_EQ(IdText(chunks[2].ID), "_RIF");
 }
 
@@ -258,10 +259,23 @@ struct THeaderCase {
 
 class WriteChunkHeaderTest : public ::testing::TestWithParam<THeaderCase> {};
 
+// A top-level record of the header bytes given.
+TRiffChunk HeaderRecord(const char (&id)[4], std::uint32_t size, const char (&subId)[4], std::uint64_t offset,
+                        bool container, bool valid) {
+    TRiffChunk chunk{};
+    std::memcpy(chunk.ID, id, 4);
+    chunk.Size = size;
+    std::memcpy(chunk.SubID, subId, 4);
+    chunk.Offset = offset;
+    chunk.SetIsContainer(container);
+    chunk.SetIsValid(valid);
+    return chunk;
+}
+
 // The header of the chunk at Offset as the scan read it from a file of 0xAA bytes: its unprintable ID
 // bytes as '_'.
 TRiffChunk AsReadFromAA(std::uint64_t offset, bool container) {
-    return {{'_', '_', '_', '_'}, 0xAAAAAAAAu, {'_', '_', '_', '_'}, offset, 0, container, false, false};
+    return HeaderRecord({'_', '_', '_', '_'}, 0xAAAAAAAAu, {'_', '_', '_', '_'}, offset, container, false);
 }
 
 TEST_P(WriteChunkHeaderTest, WritesEightOrTwelveBytes) {
@@ -271,7 +285,8 @@ TEST_P(WriteChunkHeaderTest, WritesEightOrTwelveBytes) {
     TRiffChunkReader reader(path, dir.File("none.ini"));
     reader.FBigEndian = c.BigEndian;
     reader.ScanFile(0);
-    TRiffChunk chunk{{'a', 'b', '_', 'd'}, 258, {'W', 'A', 'V', 'E'}, c.Offset, 0, c.Container, true, false};
+    const TRiffChunk chunk =
+        HeaderRecord({'a', 'b', '_', 'd'}, 258, {'W', 'A', 'V', 'E'}, c.Offset, c.Container, true);
     EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(c.Offset, c.Container), chunk).Result ==
                   TReplaceResult::Replaced,
               c.Written);
@@ -330,7 +345,8 @@ TEST(WriteChunkHeader, WritesOnlyTheGivenParts) {
         const std::string path = dir.Write("h.bin", std::vector<std::uint8_t>(16, 0xAA));
         TRiffChunkReader reader(path, dir.File("none.ini"));
         reader.ScanFile(0);
-        TRiffChunk chunk{{'a', 'b', 1, 'd'}, 258, {'W', 'A', 'V', 'E'}, 0, 0, c.Container, true, false};
+        const TRiffChunk chunk =
+            HeaderRecord({'a', 'b', 1, 'd'}, 258, {'W', 'A', 'V', 'E'}, 0, c.Container, true);
         EXPECT_EQ(reader.WriteChunkHeader(AsReadFromAA(0, c.Container), chunk, c.Parts).Result,
                   TReplaceResult::Replaced)
             << c.Parts;
@@ -377,7 +393,7 @@ TEST(WriteChunkHeader, FailsOnAMissingFile) {
     TTempDir dir;
     TRiffChunkReader reader(dir.File("gone.bin"), dir.File("none.ini"));
     reader.ScanFile(0);
-    TRiffChunk chunk{{'a', 'b', 'c', 'd'}, 0, {}, 0, 0, false, true, false};
+    const TRiffChunk chunk = HeaderRecord({'a', 'b', 'c', 'd'}, 0, {}, 0, false, true);
     EXPECT_EQ(reader.WriteChunkHeader(chunk, chunk).Result, TReplaceResult::Failed);
     EXPECT_FALSE(IsRegularFile(dir.File("gone.bin")));
 }

@@ -231,8 +231,8 @@ TEST_P(SizeMendingTest, MendedFileNeedsNoMore) {
     if (!more.empty() || !plan.LeftOut.empty())
         return;
     for (const TRiffChunk& chunk : FReader->FChunks) {
-        EXPECT_TRUE(chunk.SizeSource == TSizeSource::Header || chunk.SizeSource == TSizeSource::Ds64)
-            << IdText(chunk.ID) << " at " << chunk.Offset << ": " << SizeSourceName(chunk.SizeSource);
+        EXPECT_TRUE(chunk.SizeSource() == TSizeSource::Header || chunk.SizeSource() == TSizeSource::Ds64)
+            << IdText(chunk.ID) << " at " << chunk.Offset << ": " << SizeSourceName(chunk.SizeSource());
     }
 }
 

@@ -207,8 +207,8 @@ TRiffChunk ChunkNamed(std::string_view name, std::uint32_t size) {
     std::memset(chunk.ID, ' ', sizeof chunk.ID);
     std::memcpy(chunk.ID, name.data(), std::min(name.size(), sizeof chunk.ID));
     chunk.Size = size;
-    chunk.LongSize = chunk.WalkSize = size;
-    chunk.IsValid = true;
+    chunk.SetWalkSize(size);
+    chunk.SetIsValid(true);
     return chunk;
 }
 
@@ -241,7 +241,7 @@ void CheckLayouts(const std::vector<std::string>& sections, std::string_view inp
             FUZZ_CHECK(has, id);
     }
     TRiffChunk container = ChunkNamed("LIST", 4);
-    container.IsContainer = true;
+    container.SetIsContainer(true);
     FUZZ_CHECK(!decoder.HasLayout(container));
 }
 

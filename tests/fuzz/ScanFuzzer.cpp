@@ -67,22 +67,23 @@ void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPa
         TOpen& level = levels.back();
         FUZZ_CHECK(chunk.Offset == level.Next, where);
         FUZZ_CHECK(chunk.Offset + 8 <= level.Stop, where);
-        FUZZ_CHECK(chunk.WalkSize <= fileSize, where);
-        FUZZ_CHECK(!chunk.Skip || chunk.IsContainer, where);
-        if (lenient && chunk.IsValid)
-            FUZZ_CHECK(chunk.Offset + 8 + chunk.WalkSize <= level.Stop, where);
-        if (!lenient || !chunk.IsValid)
-            FUZZ_CHECK(!IsSizeMarked(chunk) && chunk.LongSize == chunk.Size && chunk.WalkSize == chunk.Size,
+        FUZZ_CHECK(chunk.WalkSize() <= fileSize, where);
+        FUZZ_CHECK(!chunk.Skip() || chunk.IsContainer(), where);
+        if (lenient && chunk.IsValid())
+            FUZZ_CHECK(chunk.Offset + 8 + chunk.WalkSize() <= level.Stop, where);
+        if (!lenient || !chunk.IsValid())
+            FUZZ_CHECK(!IsSizeMarked(chunk) && chunks.LongSize(chunk) == chunk.Size &&
+                           chunk.WalkSize() == chunk.Size,
                        where);
-        FUZZ_CHECK(lenient || !chunk.Unpadded, where);
-        level.Next = chunk.Offset + 8 + chunk.WalkSize;
+        FUZZ_CHECK(lenient || !chunk.Unpadded(), where);
+        level.Next = chunk.Offset + 8 + chunk.WalkSize();
         // A strict walk pads after an odd position, a lenient one after an odd size; a lenient one
         // leaves out the pad byte a chunk lacks.
-        const std::uint64_t padBy = lenient ? chunk.WalkSize : level.Next;
-        if (oddPadding && !chunk.Unpadded && (padBy & 1) != 0)
+        const std::uint64_t padBy = lenient ? chunk.WalkSize() : level.Next;
+        if (oddPadding && !chunk.Unpadded() && (padBy & 1) != 0)
             ++level.Next;
-        if (chunk.IsContainer && !chunk.Skip)
-            levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.WalkSize, fileSize)});
+        if (chunk.IsContainer() && !chunk.Skip())
+            levels.push_back({chunk.Offset + 12, std::min(chunk.Offset + 8 + chunk.WalkSize(), fileSize)});
     }
 }
 
@@ -116,7 +117,7 @@ void CheckTree(TFormChunkwell& form, const TTreeStore& tree) {
             FUZZ_CHECK(label.starts_with(prefix), Escaped(label));
         } else {
             const TRiffChunk* owner = form.ChunkAt(tree.AbsoluteIndex(tree.Parent(node)));
-            FUZZ_CHECK(owner != nullptr && !owner->IsContainer, "field node " + std::to_string(i));
+            FUZZ_CHECK(owner != nullptr && !owner->IsContainer(), "field node " + std::to_string(i));
         }
     }
     for (std::size_t index = 0; index < seen.size(); ++index)
@@ -175,7 +176,7 @@ void CheckProblems(const TRiffChunkReader& reader) {
 bool MendsCoverEveryChunk(const TRiffChunkReader& reader, const std::vector<TSizeMend>& mends) {
     std::size_t next = 0;
     for (std::size_t index = 0; index < reader.FChunks.size(); ++index) {
-        const TSizeSource source = reader.FChunks[index].SizeSource;
+        const TSizeSource source = reader.FChunks[index].SizeSource();
         const bool mended = next < mends.size() && mends[next].ChunkIndex == index;
         next += mended ? 1 : 0;
         if (source != TSizeSource::Header && source != TSizeSource::Ds64 && !mended)
@@ -195,7 +196,7 @@ TChunkList ReadMended(const TRiffChunkReader& reader, const std::string& mendedB
     exact.FOddPadding = reader.FOddPadding;
     exact.FExactSizes = true;
     for (const TRiffChunk& chunk : reader.FChunks)
-        if (chunk.Unpadded && std::none_of(mends.begin(), mends.end(), [&](const TSizeMend& mend) {
+        if (chunk.Unpadded() && std::none_of(mends.begin(), mends.end(), [&](const TSizeMend& mend) {
                 return mend.ChunkOffset == chunk.Offset;
             }))
             exact.FUnpaddedAt.push_back(chunk.Offset);
@@ -236,14 +237,14 @@ void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
         const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
         const TRiffChunk* chunk = find(mend.ChunkOffset);
         FUZZ_CHECK(chunk && std::memcmp(chunk->ID, mend.ID, 4) == 0, where + ": not read back");
-        FUZZ_CHECK(chunk->WalkSize == mend.NewSize, where + ": read back with another size");
+        FUZZ_CHECK(chunk->WalkSize() == mend.NewSize, where + ": read back with another size");
         if (mend.FieldWidth == HEADER_SIZE_WIDTH) {
             FUZZ_CHECK(mend.FieldOffset == chunk->Offset + 4, where + ": field outside its header");
             continue;
         }
         const bool inDs64 = std::any_of(read.begin(), read.end(), [&](const TRiffChunk& c) {
             return std::memcmp(c.ID, "ds64", 4) == 0 && mend.FieldOffset >= c.Offset + 8 &&
-                   mend.FieldOffset + mend.FieldWidth <= c.Offset + 8 + c.WalkSize;
+                   mend.FieldOffset + mend.FieldWidth <= c.Offset + 8 + c.WalkSize();
         });
         FUZZ_CHECK(inDs64, where + ": ds64 field outside a ds64 chunk");
     }
@@ -254,7 +255,7 @@ void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
         const std::string where = "chunk at " + std::to_string(chunk.Offset);
         FUZZ_CHECK(again && again->Level == chunk.Level && std::memcmp(again->ID, chunk.ID, 4) == 0,
                    where + ": lost by the mends");
-        FUZZ_CHECK(again->WalkSize == chunk.WalkSize, where + ": read back with another size");
+        FUZZ_CHECK(again->WalkSize() == chunk.WalkSize(), where + ": read back with another size");
     }
 }
 
