@@ -26,6 +26,7 @@ TChunkDocument::TChunkDocument(std::string definitionsDir)
     : FDefinitionsDir(definitionsDir.empty() ? DataDir() : std::move(definitionsDir)),
       FFieldDecoder(FDefinitionsDir + "KnownChunks.ini") {
     ChunkReader = std::make_unique<TRiffChunkReader>("", FDefinitionsDir + "RiffDef.ini");
+    SetScanOptions(TScanOptions{});
 }
 
 std::optional<TFileForm> TChunkDocument::DetectForm(const std::string& path) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-// How a scan reads sizes.
+// How a scan reads sizes; a document starts with these defaults, a first run's.
 struct TScanOptions {
     bool BigEndian = false;
     bool OddPadding = true;

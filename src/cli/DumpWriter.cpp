@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -98,26 +99,6 @@ void AppendIndent(std::string& out, std::uint32_t level) {
     out.append(2 * static_cast<std::size_t>(level), ' ');
 }
 
-// The names of the chunks, each ID looked up once: a million chunks share a handful of IDs.
-class TNameCache {
-public:
-    explicit TNameCache(const TRiffChunkReader& names) : FNames(names) {}
-    std::string_view NameOf(const TRiffChunk& chunk) {
-        const char(&key)[4] = chunk.IsContainer() ? chunk.SubID : chunk.ID;
-        const std::uint32_t packed = TIdMap::KeyOf(key);
-        if (const std::optional<std::uint32_t> known = FIndexById.Find(packed))
-            return FViews[*known];
-        FViews.push_back(FNames.ChunkName(IdText(key)));
-        FIndexById.Store(packed, static_cast<std::uint32_t>(FViews.size() - 1));
-        return FViews.back();
-    }
-
-private:
-    const TRiffChunkReader& FNames;
-    TIdMap FIndexById;
-    std::vector<std::string_view> FViews;
-};
-
 // Labels hold bytes of the file (field values) and of the user's names (file, definitions): a line feed
 // would split a node over two lines, an escape byte would reach the terminal. Branch-free over local
 // bounds, so that the compiler vectorises it.
@@ -150,6 +131,30 @@ void MaskLatin1Controls(std::string& text, std::size_t from) {
     if (to < text.size())
         text.resize(to);
 }
+
+// The names of the chunks, each ID looked up once and its control bytes masked once: a million chunks
+// share a handful of IDs. The rest of a chunk's line needs no masking: the scanner keeps an ID (and a
+// container's SubID) printable, and the offset and size are digits.
+class TNameCache {
+public:
+    explicit TNameCache(const TRiffChunkReader& names) : FNames(names) {}
+    std::string_view NameOf(const TRiffChunk& chunk) {
+        const char(&key)[4] = chunk.IsContainer() ? chunk.SubID : chunk.ID;
+        const std::uint32_t packed = TIdMap::KeyOf(key);
+        if (const std::optional<std::uint32_t> known = FIndexById.Find(packed))
+            return FMasked[*known];
+        std::string name(FNames.ChunkName(IdText(key)));
+        MaskControlBytes(name.data(), name.data() + name.size());
+        FMasked.push_back(std::move(name));
+        FIndexById.Store(packed, static_cast<std::uint32_t>(FMasked.size() - 1));
+        return FMasked.back();
+    }
+
+private:
+    const TRiffChunkReader& FNames;
+    TIdMap FIndexById;
+    std::deque<std::string> FMasked; // a deque: the views handed out stay valid as it grows
+};
 
 } // namespace
 
@@ -190,13 +195,12 @@ void WriteTreeText(TOutputSink& out, const TChunkDocument& document, const TDigi
         const TRiffChunk& chunk = chunks[b];
         const auto level = static_cast<std::uint32_t>(chunk.Level) + 1;
         AppendIndent(buffer, level);
-        std::size_t labelStart = buffer.size();
         AppendChunkLabel(buffer, chunk, chunks.LongSize(chunk), names.NameOf(chunk));
-        endLine(labelStart);
+        endLine(buffer.size());
         const TFieldSpan fields = document.FieldsOf(b);
         for (std::uint32_t k = 0; k < fields.Count; ++k) {
             AppendIndent(buffer, level + 1);
-            labelStart = buffer.size();
+            const std::size_t labelStart = buffer.size();
             document.AppendFieldLabel(buffer, document.ChunkInfos[fields.First + k]);
             endLine(labelStart);
         }

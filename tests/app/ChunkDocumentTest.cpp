@@ -27,6 +27,13 @@ protected:
     TChunkDocument FDocument{FDir.Path() + "/"};
 };
 
+TEST_F(ChunkDocumentTest, StartsWithTheOptionsOfAFirstRun) {
+    const TScanOptions options = FDocument.ScanOptions();
+    EXPECT_FALSE(options.BigEndian);
+    EXPECT_TRUE(options.OddPadding);
+    EXPECT_FALSE(options.LenientSizes);
+}
+
 TEST_F(ChunkDocumentTest, APassGivesEachChunkItsFields) {
     FDocument.Scan(FPath);
     FDocument.DecodeAllFields(false);

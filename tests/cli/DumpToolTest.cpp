@@ -65,6 +65,8 @@ TEST_F(DumpTool, PrintsTheTreeAndTheNotices) {
 }
 
 TEST_F(DumpTool, ShowsControlBytesAsDotsInTextOnly) {
+    // A name of the user's definitions may hold them too: a tab, an escape.
+    FDir.WriteText("RiffDef.ini", "[Chunks]\nabcd=Tab\there, \x1b[2Jcleared\n");
     FDir.WriteText("KnownChunks.ini", "[abcd]\n0=4\t1\tText\n");
     const auto bytes = TChunkBuilder().Chunk("abcd", {'\n', 'a', 0x1B, 0x7F}).Bytes();
     const std::string path = FDir.Write("two\nlines\x1b[2J.bin", bytes);
@@ -72,7 +74,7 @@ TEST_F(DumpTool, ShowsControlBytesAsDotsInTextOnly) {
     EXPECT_EQ(text.ExitCode, 0);
     EXPECT_EQ(text.Out, "[" + FDir.Path() +
                             "/two.lines.[2J.bin]            12 : Input File\n"
-                            "  0x00000000: [abcd]             4 | Unknown Chunk\n"
+                            "  0x00000000: [abcd]             4 | Tab.here, .[2Jcleared\n"
                             "    0x00000008,04:          .a.. : Text\n"
                             "Chunks: 1\n"
                             "Total Chunk Size: 12\n");
