@@ -22,6 +22,19 @@ protected:
 
     std::vector<std::uint8_t> FileBytes() const { return *ReadBytesAt(FPath, 0, 144); }
 
+    // Scans the file, decodes its fields and writes Channels into the channel count at 22 as the editor
+    // does, recording the write.
+    TReplaceResult ScanAndWriteChannels(std::uint32_t channels) {
+        FDocument.Scan(FPath);
+        FDocument.DecodeAllFields(false);
+        const TChunkInfo asRead = FDocument.ChunkInfos[FDocument.FieldsOf(1).First + 1];
+        TChunkInfo edited = asRead;
+        edited.Value = channels;
+        const TWriteOutcome written = FDocument.WriteChunkInfo(asRead, edited, false);
+        FDocument.RecordWrite({TWriteKind::Field, asRead.Offset, 12, 1}, written);
+        return written.Result;
+    }
+
     TTempDir FDir;
     std::string FPath;
     TChunkDocument FDocument{FDir.Path() + "/"};
@@ -50,14 +63,7 @@ TEST_F(ChunkDocumentTest, APassGivesEachChunkItsFields) {
 }
 
 TEST_F(ChunkDocumentTest, AWriteIsUndoneAndRedoneOverTheBytesItLeft) {
-    FDocument.Scan(FPath);
-    FDocument.DecodeAllFields(false);
-    const TChunkInfo asRead = FDocument.ChunkInfos[FDocument.FieldsOf(1).First + 1];
-    TChunkInfo edited = asRead;
-    edited.Value = 7;
-    const TWriteOutcome written = FDocument.WriteChunkInfo(asRead, edited, false);
-    ASSERT_EQ(written.Result, TReplaceResult::Replaced);
-    FDocument.RecordWrite({TWriteKind::Field, asRead.Offset, 12, 1}, written);
+    ASSERT_EQ(ScanAndWriteChannels(7), TReplaceResult::Replaced);
     EXPECT_EQ(FileBytes()[22], 7);
 
     const std::optional<THistoryStep> undone = FDocument.UndoWrite();
@@ -84,13 +90,7 @@ TEST_F(ChunkDocumentTest, AWriteIsUndoneAndRedoneOverTheBytesItLeft) {
 }
 
 TEST_F(ChunkDocumentTest, TheHistoryStaysWithTheFileScanned) {
-    FDocument.Scan(FPath);
-    FDocument.DecodeAllFields(false);
-    const TChunkInfo asRead = FDocument.ChunkInfos[FDocument.FieldsOf(1).First + 1];
-    TChunkInfo edited = asRead;
-    edited.Value = 3;
-    FDocument.RecordWrite({TWriteKind::Field, asRead.Offset, 12, 1},
-                          FDocument.WriteChunkInfo(asRead, edited, false));
+    ASSERT_EQ(ScanAndWriteChannels(3), TReplaceResult::Replaced);
     FDocument.Scan(FPath);
     EXPECT_NE(FDocument.History().UndoRecord(), nullptr) << "the same file, rescanned";
     FDocument.Scan(FDir.Write("other.wav", SmallWave()));
