@@ -83,8 +83,10 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
     FFindBar = new TFindBar(central);
+    // The bar keeps the height of its one row; the tree and the panes take the rest.
+    FFindBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     centralLayout->addWidget(FFindBar);
-    centralLayout->addWidget(FHexSplitter);
+    centralLayout->addWidget(FHexSplitter, 1);
     setCentralWidget(central);
     FStatus = new TMainStatus(this);
     setStatusBar(FStatus);

@@ -96,6 +96,21 @@ private slots:
         QCOMPARE(window->FindBar()->StatusLabel()->text(), QString());
     }
 
+    // One row high at every size of the window: the tree keeps the room.
+    void theBarKeepsItsOwnHeight() {
+        auto window = OpenWindow();
+        OpenFindBar(*window);
+        for (const QSize size : {QSize(960, 680), QSize(700, 400), QSize(1200, 1000)}) {
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            QTRY_COMPARE(window->FindBar()->height(), window->FindBar()->sizeHint().height());
+            QVERIFY2(window->Chunk_Tree()->height() > window->FindBar()->height() * 3,
+                     qPrintable(QStringLiteral("tree %1, bar %2")
+                                    .arg(window->Chunk_Tree()->height())
+                                    .arg(window->FindBar()->height())));
+        }
+    }
+
     void typingSelectsTheFirstMatchAndF3MovesOn() {
         auto window = OpenWindow();
         window->Store().Collapse(window->Store().GetNodeFromIndex(0), true);
