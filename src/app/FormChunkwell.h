@@ -33,12 +33,6 @@ inline constexpr std::uint8_t IMAGE_SIZE_MARKED_CHUNK = 13;
 // The tree's picture of a chunk node, before its fields are decoded.
 [[nodiscard]] std::uint8_t ChunkImage(const TRiffChunk& chunk);
 
-// Panels of the status bar.
-inline constexpr int PANEL_PATH = 0;
-inline constexpr int PANEL_COUNT = 1;
-inline constexpr int PANEL_TOTAL = 2;
-inline constexpr int PANEL_FORM = 3;
-
 class TFormChunkwell : public IChunkLabelSource {
 public:
     // DefinitionsDir: where RiffDef.ini and KnownChunks.ini lie (with a trailing separator); empty means

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int PANEL_COUNT_WIDTH = 120;
 constexpr int PANEL_TOTAL_WIDTH = 220;
-constexpr int PANEL_FORM_WIDTH = 230;
 // The "RIFF files" entry of the Open dialog's filter, counted from 1.
 constexpr int RIFF_FILTER_INDEX = 2;
 constexpr char RECENT_FILES_CAPTION[] = "Recent Files";
@@ -230,12 +229,12 @@ void TFormCommands::Chunk_Tree_KeyDown(int key, unsigned shift) {
 }
 
 void TFormCommands::Main_StatusResize() {
-    // The detected form's panel takes room only while detection is on. A bar too narrow for all panels
-    // leaves the path panel empty rather than negative.
-    const int formWidth = Menu.Checked(TMenuItem::DetectByteOrder1) ? PANEL_FORM_WIDTH : 0;
-    Main_Status.SetPanelWidth(PANEL_FORM, formWidth);
-    Main_Status.SetPanelWidth(PANEL_PATH, std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH -
-                                                          PANEL_TOTAL_WIDTH - formWidth));
+    // The path keeps all the room the count and the total leave: the detected form takes none of it
+    // (the status bar shows it on the count's panel when asked). A bar too narrow for all panels leaves
+    // the path panel empty rather than negative.
+    Main_Status.SetPanelWidth(PANEL_FORM, 0);
+    Main_Status.SetPanelWidth(PANEL_PATH,
+                              std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH - PANEL_TOTAL_WIDTH));
 }
 
 void TFormCommands::PopupShortcut(TMenuItem item) {

@@ -40,6 +40,12 @@ public:
     virtual void SetEnabled(TMenuItem item, bool enabled) = 0;
 };
 
+// Panels of the status bar.
+inline constexpr int PANEL_PATH = 0;
+inline constexpr int PANEL_COUNT = 1;
+inline constexpr int PANEL_TOTAL = 2;
+inline constexpr int PANEL_FORM = 3;
+
 class IStatusBar {
 public:
     virtual ~IStatusBar() = default;

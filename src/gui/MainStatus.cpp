@@ -21,6 +21,10 @@ TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
 void TMainStatus::SetPanelText(int panel, const std::string& text) {
     // The first panel shows the file's path.
     FPanels.at(panel)->setText(ShownPath(text));
+    // The detected form has no room of its own, which would come off the path's: the count's panel
+    // tells it when the mouse rests there.
+    if (panel == PANEL_FORM)
+        FPanels[PANEL_COUNT]->setToolTip(QString::fromStdString(text));
 }
 
 void TMainStatus::SetPanelWidth(int panel, int width) {

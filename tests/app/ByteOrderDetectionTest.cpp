@@ -112,11 +112,12 @@ TEST_F(ByteOrderDetectionTest, ChangingTheOrderOrPaddingByHandClearsWhatWasDetec
     EXPECT_EQ(FStatus.Text(PANEL_FORM), "Detected FORM: big-endian, padded");
 }
 
-TEST_F(ByteOrderDetectionTest, TheFormPanelTakesRoomOnlyWhileDetecting) {
+// The path keeps the client width less the count's and the total's 340, whether detection is on or off.
+TEST_F(ByteOrderDetectionTest, TheFormPanelTakesNoRoomFromThePath) {
     FStatus.SetClientWidth(1000);
     Commands().Main_StatusResize();
-    EXPECT_EQ(FStatus.Width(PANEL_PATH), 430);
-    EXPECT_EQ(FStatus.Width(PANEL_FORM), 230);
+    EXPECT_EQ(FStatus.Width(PANEL_PATH), 660);
+    EXPECT_EQ(FStatus.Width(PANEL_FORM), 0);
     Commands().ToggleCheck_Click(TMenuItem::DetectByteOrder1);
     EXPECT_EQ(FStatus.Width(PANEL_PATH), 660);
     EXPECT_EQ(FStatus.Width(PANEL_FORM), 0);

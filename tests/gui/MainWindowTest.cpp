@@ -319,18 +319,22 @@ private slots:
         TMainStatus* status = window->Main_Status();
         window->resize(1000 + window->width() - status->ClientWidth(), 400);
         QTRY_COMPARE(status->ClientWidth(), 1000);
-        // The detected form's panel stands at the right while detection is on.
-        QCOMPARE(status->Panel(0)->width(), 430);
-        QCOMPARE(status->Panel(1)->geometry().left(), status->Panel(0)->geometry().right() + 1);
-        QCOMPARE(status->Panel(1)->width(), 120);
-        QCOMPARE(status->Panel(2)->width(), 220);
-        QCOMPARE(status->Panel(3)->geometry().left(), status->Panel(2)->geometry().right() + 1);
-        QCOMPARE(status->Panel(3)->width(), 230);
+        // The path takes the client width less 340, with detection on as off: the detected form has
+        // no panel of its own, and rests on the count's panel as its tooltip.
+        for (const bool detect : {true, false}) {
+            window->Menus().Action(TMenuItem::DetectByteOrder1)->setChecked(!detect);
+            window->Menus().Action(TMenuItem::DetectByteOrder1)->trigger();
+            QCOMPARE(window->Menus().Checked(TMenuItem::DetectByteOrder1), detect);
+            QCOMPARE(status->Panel(0)->width(), 660);
+            QCOMPARE(status->Panel(1)->geometry().left(), status->Panel(0)->geometry().right() + 1);
+            QCOMPARE(status->Panel(1)->width(), 120);
+            QCOMPARE(status->Panel(2)->width(), 220);
+            QCOMPARE(status->Panel(3)->width(), 0);
+        }
         QVERIFY(!status->isSizeGripEnabled());
-        // Without it, the three panels as ever.
         window->Menus().Action(TMenuItem::DetectByteOrder1)->trigger();
-        QCOMPARE(status->Panel(0)->width(), 660);
-        QCOMPARE(status->Panel(3)->width(), 0);
+        window->Form().DetectByteOrder(FDir.Write("small.wav", SmallWave()));
+        QCOMPARE(status->Panel(1)->toolTip(), QStringLiteral("Detected RIFF: little-endian, padded"));
     }
 
     void popupShortcutsActWhileTheTreeHasTheFocus() {
