@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     UntilPainted(watch, [&] { window.show(); });
 
     const double open = UntilPainted(watch, [&] { window.Form().OpenRiffFile(file); });
+    const long openPeak = PeakMemoryMiB();
     window.Store().Select(window.Store().GetNodeFromIndex(0));
     const double expand =
         UntilPainted(watch, [&] { window.Commands().CollapseExpandAll_Click(TAG_EXPAND_ALL); });
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
     const double rebuildWithFields = Timed([&] { window.Form().BuildChunkTree(false); });
     window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
     window.Form().BuildChunkTree(false);
-    std::printf("%-36s %9.1f ms\n", "open to tree painted", open * 1000);
+    std::printf("%-36s %9.1f ms   (peak memory then %ld MiB)\n", "open to tree painted", open * 1000,
+                openPeak);
     std::printf("%-36s %9.1f ms\n", "tree rebuild, fields off", rebuild * 1000);
     std::printf("%-36s %9.1f ms\n", "tree rebuild, fields on", rebuildWithFields * 1000);
     std::printf("%-36s %9.1f ms\n", "Expand All on the root", expand * 1000);
