@@ -61,12 +61,15 @@ TFindStatus TFindCommands::Step(TStep step) {
 std::optional<std::uint64_t> TFindCommands::GoToOffset() {
     if (Chunk_Tree.ItemsCount() == 0)
         return std::nullopt;
-    const std::optional<std::string> text = OffsetDialog.AskOffset(FOffsetText);
+    // The text of a refused try comes back to be mended; otherwise the offset of the node on show.
+    const std::optional<std::string> text =
+        OffsetDialog.AskOffset(FRefusedText ? *FRefusedText : SelectedOffsetText());
+    FRefusedText.reset();
     if (!text)
         return std::nullopt;
-    FOffsetText = *text;
     const std::optional<std::uint64_t> offset = ParseOffset(*text);
     if (!offset) {
+        FRefusedText = *text;
         MsgBox("\"" + *text +
                    "\" is not an offset.\r\n\r\n"
                    "Type a decimal number, or a hexadecimal one after $, x or 0x.",
@@ -75,6 +78,7 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
     }
     const std::optional<std::uint32_t> index = Form.Offsets().DeepestNodeAt(*offset);
     if (!index) {
+        FRefusedText = *text;
         MsgBox(Format("Offset %u (0x%.8x) lies past the end of the file, which holds %u bytes.",
                       {*offset, *offset, Form.ChunkReader->ScannedSize()}),
                GO_TO_OFFSET_CAPTION, MB_ICONWARNING);
@@ -82,4 +86,16 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
     }
     Chunk_Tree.SelectShowing(Chunk_Tree.GetNodeFromIndex(*index));
     return offset;
+}
+
+std::string TFindCommands::SelectedOffsetText() const {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
+        return {};
+    const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
+    if (const TRiffChunk* chunk = Form.ChunkAt(index))
+        return Format("%s%.8x", {"0x", chunk->Offset});
+    if (const TChunkInfo* info = Form.ChunkInfoAt(index))
+        return Format("%s%.8x", {"0x", info->Offset});
+    return {};
 }

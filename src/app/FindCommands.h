@@ -52,5 +52,8 @@ private:
     std::string FText;
     std::vector<std::uint32_t> FMatches; // absolute indices, ascending
     std::uint64_t FMatchedGeneration = 0;
-    std::string FOffsetText; // offered again the next time
+    // The offset of the selected chunk or field as Go to Offset offers it; empty for the root.
+    [[nodiscard]] std::string SelectedOffsetText() const;
+    // The text of a try that was refused, offered again the next time.
+    std::optional<std::string> FRefusedText;
 };

@@ -102,15 +102,23 @@ TEST_F(GoToOffset, TextThatIsNoOffsetIsRefused) {
     }
 }
 
-TEST_F(GoToOffset, CancelChangesNothingAndTheLastTextIsOfferedAgain) {
+// The dialog offers the offset of the node on show (a chunk's, a field's, none for the root), and the
+// text of a try that was refused, so that it can be mended; a cancel changes nothing.
+TEST_F(GoToOffset, OffersTheSelectedOffsetOrTheRefusedText) {
     SelectIndex(NODE_ISFT);
     GoTo("0x1c");
+    EXPECT_EQ(SelectedIndex(), NODE_BYTE_RATE);
+    GoTo("12k");
+    GoTo("300000");
     FOffsetDialog.Answer.reset();
-    SelectIndex(NODE_ISFT);
     Find().GoToOffset();
-    EXPECT_EQ(FOffsetDialog.Offered, (std::vector<std::string>{"", "0x1c"}));
-    EXPECT_EQ(SelectedIndex(), NODE_ISFT);
-    EXPECT_TRUE(FMessages.empty());
+    Find().GoToOffset();
+    SelectIndex(NODE_ROOT);
+    Find().GoToOffset();
+    EXPECT_EQ(FOffsetDialog.Offered,
+              (std::vector<std::string>{"0x00000030", "0x0000001C", "12k", "300000", "0x0000001C", ""}));
+    EXPECT_EQ(SelectedIndex(), NODE_ROOT);
+    EXPECT_EQ(FMessages.size(), 2u);
 }
 
 TEST_F(FindFixture, GoToOffsetAsksNothingWithoutAFile) {
