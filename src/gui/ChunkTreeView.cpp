@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <vector>
@@ -168,4 +169,22 @@ void TChunkTreeView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTreeView::mousePressEvent(event);
+}
+
+namespace {
+
+// What an empty tree says, where a file would show.
+constexpr char EMPTY_TREE_HINT[] = "Open a file with Ctrl+O or drop one here";
+
+} // namespace
+
+void TChunkTreeView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (model() && model()->rowCount() > 0)
+        return;
+    // A new user's first sight: how to start, in the room the tree will take.
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromLatin1(EMPTY_TREE_HINT));
 }

@@ -313,6 +313,26 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    // An empty tree says how to start, in its middle; once a file shows, the middle is the tree's.
+    void anEmptyTreeSaysHowToStart() {
+        auto window = NewWindow();
+        window->Start({"chunkwell"});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* viewport = window->Chunk_Tree()->viewport();
+        const auto markedInTheMiddle = [viewport] {
+            const QImage image = viewport->grab().toImage();
+            const QColor background = viewport->palette().color(QPalette::Base);
+            int marked = 0;
+            for (int y = image.height() / 2 - 10; y < image.height() / 2 + 10; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    marked += image.pixelColor(x, y) != background ? 1 : 0;
+            return marked;
+        };
+        QVERIFY2(markedInTheMiddle() > 20, "no hint in the middle of the empty tree");
+        window->Form().OpenRiffFile(FDir.Write("small.wav", SmallWave()));
+        QTRY_COMPARE(markedInTheMiddle(), 0);
+    }
+
     void statusPanelsKeepTheirWidthsAndThePathTakesTheRest() {
         auto window = NewWindow();
         window->Start({"chunkwell"});
