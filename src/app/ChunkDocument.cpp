@@ -125,37 +125,36 @@ std::size_t TChunkDocument::CountFields() {
     return fields;
 }
 
-std::uint64_t TChunkDocument::TotalChunkSize() const {
+TChunkTotals TChunkDocument::Totals() const {
     const bool oddPadding = ChunkReader->FOddPadding;
     const TChunkList& chunks = ChunkReader->FChunks;
-    std::uint64_t total = 0;
+    TChunkTotals totals;
     for (const TRiffChunk& chunk : chunks) {
         const std::uint64_t counted = CountedSize(chunks, chunk);
-        total += chunk.IsContainer() && !chunk.Skip() ? 12 : counted + 8;
+        totals.Size += chunk.IsContainer() && !chunk.Skip() ? 12 : counted + 8;
         if ((counted & 1) != 0 && oddPadding)
-            ++total;
+            ++totals.Size;
+        totals.TopLevelChunks += chunk.Level == 0 ? 1 : 0;
     }
-    return total;
+    return totals;
 }
 
-std::vector<TMessage> TChunkDocument::SizeNotices(std::optional<std::uint64_t> fileSize,
+std::vector<TMessage> TChunkDocument::SizeNotices(const TChunkTotals& totals,
+                                                  std::optional<std::uint64_t> fileSize,
                                                   const TDigitGrouping& grouping) const {
     std::vector<TMessage> notices;
     const TChunkList& chunks = ChunkReader->FChunks;
     if (chunks.empty())
         return notices;
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
-    const std::uint64_t total = TotalChunkSize();
-    if (total != shownSize)
+    if (totals.Size != shownSize)
         notices.push_back({"The combined size of all chunks did not match the size of the input file.\r\n\r\n"
                            "Total Chunk Size = " +
-                               FormatGrouped(total, grouping) +
+                               FormatGrouped(totals.Size, grouping) +
                                "\r\nFile size = " + FormatGrouped(shownSize, grouping),
                            "Chunk Size Notice", MB_ICONWARNING});
-    const auto mainChunks =
-        std::count_if(chunks.begin(), chunks.end(), [](const TRiffChunk& chunk) { return chunk.Level == 0; });
     const std::uint64_t mainChunkSize = CountedSize(chunks, chunks.front()) + 8;
-    if (mainChunks == 1 && shownSize != mainChunkSize) {
+    if (totals.TopLevelChunks == 1 && shownSize != mainChunkSize) {
         const std::int64_t shownAsSigned = fileSize ? static_cast<std::int64_t>(*fileSize) : -1;
         notices.push_back({Format("Main Chunk + 8 = %d bytes\r\nFile size = %d",
                                   {static_cast<std::int64_t>(mainChunkSize), shownAsSigned}),
@@ -215,9 +214,7 @@ bool TFieldPass::Decode(std::size_t chunk, const std::function<void(std::size_t)
     const auto first = static_cast<std::uint32_t>(infos.size());
     const std::uint64_t width =
         FDocument.FFieldDecoder.Decode(FFile, record, FBigEndian, infos, OrIgnore(onField));
-    if (infos.size() > first)
-        FDocument.FFieldSpans.push_back(
-            {static_cast<std::uint32_t>(chunk), {first, static_cast<std::uint32_t>(infos.size() - first)}});
+    FDocument.SetFieldSpan(chunk, {first, static_cast<std::uint32_t>(infos.size() - first)});
     return width > 0;
 }
 

@@ -35,6 +35,12 @@ struct TFieldSpan {
 // The value the root line and the size notices show for a file whose size cannot be read.
 inline constexpr std::uint64_t UNREADABLE_SIZE = 0xFFFFFFFFu;
 
+// What the chunks' sizes add up to, and how many chunks stand at the top level.
+struct TChunkTotals {
+    std::uint64_t Size = 0;
+    std::size_t TopLevelChunks = 0;
+};
+
 // A refused or failed undo or redo tells where it was; a done one where the file changed.
 struct THistoryStep {
     TReplaceResult Result = TReplaceResult::Failed;
@@ -87,10 +93,14 @@ public:
 
     // The summed size of the chunks as the total panel shows it: a container's header (its whole size
     // when its children are not listed), every other chunk's size with its header, and pad bytes.
-    [[nodiscard]] std::uint64_t TotalChunkSize() const;
-    // The notices about sizes that do not add up to FileSize (UNREADABLE_SIZE when it is unknown), in
-    // the order they are shown: "Chunk Size Notice", then "Temp Error" for a single main chunk.
-    [[nodiscard]] std::vector<TMessage> SizeNotices(std::optional<std::uint64_t> fileSize,
+    [[nodiscard]] std::uint64_t TotalChunkSize() const { return Totals().Size; }
+    // The total and the count of top-level chunks, in one pass over the list.
+    [[nodiscard]] TChunkTotals Totals() const;
+    // The notices about sizes (Totals, as Totals() gave them) that do not add up to FileSize
+    // (UNREADABLE_SIZE when it is unknown), in the order they are shown: "Chunk Size Notice", then
+    // "Temp Error" for a single main chunk.
+    [[nodiscard]] std::vector<TMessage> SizeNotices(const TChunkTotals& totals,
+                                                    std::optional<std::uint64_t> fileSize,
                                                     const TDigitGrouping& grouping) const;
 
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file,

@@ -183,10 +183,11 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
         if (Chunk_Tree.Count(root) == 1)
             Chunk_Tree.Expand(Chunk_Tree.GetNodeFromIndex(1), false);
     }
-    FTotalChunkSize = FDocument.TotalChunkSize();
+    const TChunkTotals totals = FDocument.Totals();
+    FTotalChunkSize = totals.Size;
     Main_Status.SetPanelText(PANEL_TOTAL, TotalChunkSizeText(FTotalChunkSize, FGrouping));
     if (showNotices)
-        for (const TMessage& notice : FDocument.SizeNotices(fileSize, FGrouping))
+        for (const TMessage& notice : FDocument.SizeNotices(totals, fileSize, FGrouping))
             ShowMessage(notice);
 }
 

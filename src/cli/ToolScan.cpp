@@ -18,7 +18,7 @@ void ScanAsTheWindowDoes(TChunkDocument& document, const TToolScan& scan, const 
         for (std::size_t chunk = 0; chunk < document.ChunkReader->FChunks.size(); ++chunk)
             fields.Decode(chunk);
     }
-    for (const TMessage& notice : document.SizeNotices(FileSizeByName(path), grouping))
+    for (const TMessage& notice : document.SizeNotices(document.Totals(), FileSizeByName(path), grouping))
         ShowMessage(notice);
     if (document.DefinitionsTooLarge())
         ShowMessage(OversizedDefinitionsMessage("RiffDef.ini"));

@@ -100,8 +100,6 @@ private:
     void Run(const std::function<void()>& command) { FCommands->Run(command); }
     // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
     void FollowNormalFrame();
-    // The frame's size is known only once the window is shown: the client area is then fitted so that
-    // the frame has the size the settings asked for.
     // Back from maximised or minimised: the frame goes to the normal bounds kept meanwhile.
     void RestoreNormalBounds();
     // The frame's margins around the client area, once they are known.

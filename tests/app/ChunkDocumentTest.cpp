@@ -59,7 +59,7 @@ TEST_F(ChunkDocumentTest, APassGivesEachChunkItsFields) {
     EXPECT_EQ(FDocument.FieldsOf(2).Count, 0u);
     // 12 for the RIFF header, 8 + 16 and 8 + 100: the file's size, so no notice.
     EXPECT_EQ(FDocument.TotalChunkSize(), 144u);
-    EXPECT_TRUE(FDocument.SizeNotices(144, {}).empty());
+    EXPECT_TRUE(FDocument.SizeNotices(FDocument.Totals(), 144, {}).empty());
 }
 
 TEST_F(ChunkDocumentTest, AWriteIsUndoneAndRedoneOverTheBytesItLeft) {
