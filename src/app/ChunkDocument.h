@@ -59,8 +59,6 @@ public:
     // (and none remembered) for a form not listed or a file shorter than four bytes.
     std::optional<TFileForm> DetectForm(const std::string& path);
     [[nodiscard]] const std::optional<TFileForm>& DetectedForm() const { return FDetectedForm; }
-    // The byte order or padding was chosen by hand: no form chose them any more.
-    void ForgetDetectedForm() { FDetectedForm.reset(); }
 
     // The options the next scan reads with; the last scan's are ScannedBigEndian() and the reader's.
     void SetScanOptions(const TScanOptions& options);
