@@ -92,11 +92,37 @@ std::string MendedCopyName(const std::string& fileName) {
     return copy.string();
 }
 
+// The header's parts a write changed, as the editor names them, and the chunk: "Size of data".
+std::string HeaderSubject(unsigned parts, const TRiffChunk& chunk) {
+    const char* part = parts == HEADER_ID      ? "Name"
+                       : parts == HEADER_SIZE  ? "Size"
+                       : parts == HEADER_SUBID ? "Subname"
+                                               : "Header";
+    return std::string(part) + " of " + IdUtf8(chunk.ID);
+}
+
+// "&Undo Write (Size of data)": the item names the write it takes back or makes again.
+std::string HistoryCaption(const char* action, const TWriteRecord* record) {
+    std::string caption = action;
+    if (!record || record->Place.Subject.empty())
+        return caption;
+    caption.append(" (");
+    for (const char c : record->Place.Subject) {
+        if (c == '&')
+            caption.push_back('&');
+        caption.push_back(c);
+    }
+    caption.push_back(')');
+    return caption;
+}
+
 } // namespace
 
 TEditCommands::TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu,
-                             IChunkEditorFactory& editors, std::function<void(std::uint64_t)> reanalyseAt)
-    : Form(form), Chunk_Tree(tree), Menu(menu), Editors(editors), FReanalyseAt(std::move(reanalyseAt)) {
+                             IChunkEditorFactory& editors, std::function<void(std::uint64_t)> reanalyseAt,
+                             std::function<void()> bytesChanged)
+    : Form(form), Chunk_Tree(tree), Menu(menu), Editors(editors), FReanalyseAt(std::move(reanalyseAt)),
+      FBytesChanged(std::move(bytesChanged)) {
     ShowHistoryState();
 }
 
@@ -119,7 +145,7 @@ void TEditCommands::EditHeader(TRiffChunk& chunk) {
         return;
     const std::uint64_t offset = asRead.Offset;
     const TWriteOutcome written = Form.ChunkReader->WriteChunkHeader(asRead, chunk, parts);
-    Record({TWriteKind::Header, offset, offset}, written);
+    Record({TWriteKind::Header, offset, offset, 0, HeaderSubject(parts, asRead)}, written);
     // The rescan replaces the chunk list, and with it the record.
     FReanalyseAt(offset);
     if (written.Result != TReplaceResult::Replaced)
@@ -134,9 +160,13 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
         return;
     const std::uint32_t position = Chunk_Tree.Row(fieldNode);
     const TWriteOutcome written = Form.WriteChunkInfo(asRead, info);
-    Record({TWriteKind::Field, asRead.Offset, chunk->Offset, position}, written);
+    std::string subject;
+    Form.Document().FieldDecoder().AppendDescriptionText(subject, asRead, *Form.ChunkReader);
+    Record({TWriteKind::Field, asRead.Offset, chunk->Offset, position, subject}, written);
     RefreshFields(chunkNode, position);
-    if (written.Result != TReplaceResult::Replaced)
+    if (written.Result == TReplaceResult::Replaced)
+        FBytesChanged();
+    else
         ShowEditRefusal(written.Result, "field value", asRead.Offset, Form.CurrentFileName);
 }
 
@@ -181,6 +211,7 @@ void TEditCommands::ShowWritten(const TWritePlace& place) {
         const TNodeId chunkNode = Form.Offsets().ChunkNodeStartingAt(place.ChunkOffset);
         if (chunkNode != NO_NODE) {
             RefreshFields(chunkNode, place.FieldPosition);
+            FBytesChanged();
             return;
         }
     }
@@ -263,4 +294,6 @@ void TEditCommands::ShowHistoryState() {
     const TWriteHistory& history = Form.Document().History();
     Menu.SetEnabled(TMenuItem::UndoWrite1, history.UndoRecord() != nullptr);
     Menu.SetEnabled(TMenuItem::RedoWrite1, history.RedoRecord() != nullptr);
+    Menu.SetCaption(TMenuItem::UndoWrite1, HistoryCaption("&Undo Write", history.UndoRecord()));
+    Menu.SetCaption(TMenuItem::RedoWrite1, HistoryCaption("&Redo Write", history.RedoRecord()));
 }

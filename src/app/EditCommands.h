@@ -18,9 +18,10 @@ inline constexpr char MEND_COPY_CAPTION[] = "Write a Mended Copy";
 
 class TEditCommands {
 public:
-    // ReanalyseAt rescans the file on show and selects the node at an offset.
+    // ReanalyseAt rescans the file on show after a write that may change its sizes and selects the node at
+    // an offset; BytesChanged follows a write shown without a rescan (a field value, or its undo).
     TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu, IChunkEditorFactory& editors,
-                  std::function<void(std::uint64_t)> reanalyseAt);
+                  std::function<void(std::uint64_t)> reanalyseAt, std::function<void()> bytesChanged);
 
     // Opens the editor of the selected chunk or field; a confirmed edit is written and shown.
     void EditChunk_Click();
@@ -54,4 +55,5 @@ private:
     IMenu& Menu;
     IChunkEditorFactory& Editors;
     std::function<void(std::uint64_t)> FReanalyseAt;
+    std::function<void()> FBytesChanged;
 };

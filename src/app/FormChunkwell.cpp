@@ -82,9 +82,9 @@ void TFormChunkwell::AppendFieldLabel(std::string& out, const TChunkInfo& info) 
     FDocument.AppendFieldLabel(out, info);
 }
 
-bool TFormChunkwell::OpenRiffFile(const std::string& path) {
+bool TFormChunkwell::OpenRiffFile(const std::string& path, bool showNotices) {
     try {
-        ScanAndBuild(path);
+        ScanAndBuild(path, showNotices);
         return true;
     } catch (const std::exception& error) {
         MsgBox(ScanErrorText(path, ScanFailureText(error, ChunkReader->FChunks.size())), "RIFF Scan Error",
@@ -119,12 +119,12 @@ void TFormChunkwell::ShowChunkCount() {
     Main_Status.SetPanelText(PANEL_COUNT, ChunkCountText(ChunkReader->FChunks.size()));
 }
 
-void TFormChunkwell::ScanAndBuild(const std::string& path) {
+void TFormChunkwell::ScanAndBuild(const std::string& path, bool showNotices) {
     Main_Status.SetPanelText(PANEL_PATH, path);
     FTreeShowsList = false;
     FDocument.Scan(path);
     ShowChunkCount();
-    BuildChunkTree();
+    BuildChunkTree(showNotices);
     WarnOfOversizedDefinitions();
 }
 

@@ -47,11 +47,11 @@ public:
     // Copies the scan options from the menu checks into the scanner.
     void CopyScanOptions();
     // Scans the file and shows it. An error while scanning or building is reported as "RIFF Scan Error";
-    // the result says whether the file was shown without one.
-    bool OpenRiffFile(const std::string& path);
+    // the result says whether the file was shown without one. ShowNotices as for BuildChunkTree.
+    bool OpenRiffFile(const std::string& path, bool showNotices = true);
     // OpenRiffFile without the error report: takes the path, scans, counts, rebuilds. Errors pass to
     // the caller, with CurrentFileName and the path panel already set.
-    void ScanAndBuild(const std::string& path);
+    void ScanAndBuild(const std::string& path, bool showNotices = true);
     // Rebuilds the tree from the document, sets the total panel, shows the notices (unless told not to).
     void BuildChunkTree(bool showNotices = true);
     // The chunk or field record behind the node at an absolute index, or null for the root, for the other

@@ -39,8 +39,9 @@ private:
 TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar& status, IMenu& menu,
                              TWindowServices services)
     : Form(form), Chunk_Tree(tree), Main_Status(status), Menu(menu), Services(services),
-      FEdits(form, tree, menu, services.Editors,
-             [this](std::uint64_t offset) { ReanalyseAndSelect(offset); }) {}
+      FEdits(
+          form, tree, menu, services.Editors, [this](std::uint64_t offset) { RescanAfterWrite(offset); },
+          [this] { ShowProblems(); }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -96,6 +97,15 @@ void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
         Chunk_Tree.Select(node);
 }
 
+void TFormCommands::RescanAfterWrite(std::uint64_t offset) {
+    // The notices of a lenient reading were shown when the file was opened and the Problems panel keeps
+    // them; raised again at every write they would take the keys typed ahead. A strict reading has no
+    // panel entries for them, so it tells them each time.
+    OpenRiffFile(Form.CurrentFileName, !Form.ChunkReader->FLenientSizes);
+    if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
+        Chunk_Tree.Select(node);
+}
+
 void TFormCommands::OpenNewFile(const std::string& path) {
     Form.DetectByteOrder(path);
     OpenRiffFile(path);
@@ -116,8 +126,8 @@ std::string TFormCommands::LastFileFolder() const {
     return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
-void TFormCommands::OpenRiffFile(const std::string& path) {
-    Form.OpenRiffFile(path);
+void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
+    Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
     ShowProblems();
 }

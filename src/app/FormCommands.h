@@ -109,7 +109,9 @@ private:
     // The folder of the most recent file while it exists, else "" (the dialog's own choice).
     [[nodiscard]] std::string LastFileFolder() const;
     // Every open and rescan goes here, so the write history and the problems follow the file on show.
-    void OpenRiffFile(const std::string& path);
+    void OpenRiffFile(const std::string& path, bool showNotices = true);
+    // The rescan after a write of the program's own, or its undo or redo, selecting the node at Offset.
+    void RescanAfterWrite(std::uint64_t offset);
     void ShowProblems();
 
     TFormChunkwell& Form;

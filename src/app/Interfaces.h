@@ -38,6 +38,8 @@ public:
     virtual void SetChecked(TMenuItem item, bool checked) = 0;
     [[nodiscard]] virtual bool Enabled(TMenuItem item) const = 0;
     virtual void SetEnabled(TMenuItem item, bool enabled) = 0;
+    // The item's text, "&" before its access key ("&&" for an "&" of its own).
+    virtual void SetCaption(TMenuItem item, const std::string& caption) = 0;
 };
 
 // Panels of the status bar.

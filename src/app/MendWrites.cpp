@@ -1,13 +1,18 @@
 #include "MendWrites.h"
 
+#include "KsText.h"
+
 std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::vector<TSizeMend>& mends) {
     const bool bigEndian = scan.ScannedBigEndian();
     std::vector<TMendWrite> writes;
     for (const TSizeMend& mend : mends) {
         TMendWrite& write = writes.emplace_back();
-        write.Record = {{TWriteKind::Header, mend.FieldOffset, mend.ChunkOffset},
-                        EncodeOldSize(mend, bigEndian),
-                        EncodeSizeMend(mend, bigEndian)};
+        TWritePlace& place = write.Record.Place;
+        place.Offset = mend.FieldOffset;
+        place.ChunkOffset = mend.ChunkOffset;
+        place.Subject = "Size of " + IdUtf8(mend.ID);
+        write.Record.Before = EncodeOldSize(mend, bigEndian);
+        write.Record.After = EncodeSizeMend(mend, bigEndian);
         write.Result = scan.WriteChange({mend.FieldOffset, write.Record.Before, write.Record.After});
         if (write.Result != TReplaceResult::Replaced)
             break;

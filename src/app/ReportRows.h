@@ -11,7 +11,8 @@
 // rest (the dump tool's --check lists all).
 inline constexpr std::size_t SHOWN_PROBLEMS = 1000;
 
-// Offset, ID, text, per problem.
+// Offset, ID, what is wrong, the right value (as Mend Sizes would write it), per problem; each row's
+// whole line as its tip.
 [[nodiscard]] std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems,
                                                   const TMendPlan* plan = nullptr);
 // Offset, ID, old size, new size, per mend.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TKsFileDialog;
@@ -105,14 +106,18 @@ public:
 
 // One line of the Problems panel or of the Mend Sizes list, as text in columns.
 struct TReportRow {
+    TReportRow(std::vector<std::string> columns, std::string tip = {})
+        : Columns(std::move(columns)), Tip(std::move(tip)) {}
     std::vector<std::string> Columns;
+    // The row as one line, for when its columns are too narrow to read; empty for none.
+    std::string Tip;
     bool operator==(const TReportRow&) const = default;
 };
 
 class IProblemsPanel {
 public:
     virtual ~IProblemsPanel() = default;
-    // Shows the rows (offset, ID, what is wrong) below the tree; no rows hide the panel.
+    // Shows the rows (offset, ID, what is wrong, the right value) below the tree; no rows hide the panel.
     virtual void ShowProblems(const std::vector<TReportRow>& rows) = 0;
 };
 

@@ -18,6 +18,7 @@ struct TWritePlace {
     std::uint64_t Offset = 0;        // the first byte written
     std::uint64_t ChunkOffset = 0;   // the chunk whose header or field was written
     std::uint32_t FieldPosition = 0; // a field's position among its chunk's fields
+    std::string Subject{};           // what the Edit menu names the write by: "Size of data", "Rate"
 };
 
 struct TWriteRecord {

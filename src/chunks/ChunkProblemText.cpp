@@ -1,6 +1,7 @@
 // The names and one-line texts of the problems, apart from finding them.
 #include "ChunkProblems.h"
 
+#include "Ds64.h"
 #include "KsFormat.h"
 
 std::string_view ProblemKindName(TProblemKind kind) {
@@ -73,12 +74,27 @@ bool IsSizeFault(TProblemKind kind) {
     }
 }
 
-std::string ProblemText(const TChunkProblem& problem) {
+namespace {
+
+// What streaming writers leave in a size they mean to fill in at the end: shown as the marker it is.
+std::string PlaceholderText(std::uint64_t size) {
+    return size == PLACEHOLDER_SIZE ? std::string("0xFFFFFFFF") : std::to_string(size);
+}
+
+bool IsFormPlaceholder(std::uint64_t size) {
+    return size == PLACEHOLDER_SIZE || size == 0;
+}
+
+} // namespace
+
+std::string ProblemWhat(const TChunkProblem& problem) {
     const std::uint64_t found = problem.Found;
     std::string text;
     switch (problem.Kind) {
     case TProblemKind::FormSize:
-        text = Format("form size %u is not the file size minus 8", {found});
+        text = IsFormPlaceholder(found) ? Format("form size %s is a placeholder, not the file size minus 8",
+                                                 {PlaceholderText(found)})
+                                        : Format("form size %u is not the file size minus 8", {found});
         break;
     case TProblemKind::PastParent:
         text = Format("size %u runs past the end of the chunk around it", {found});
@@ -87,7 +103,7 @@ std::string ProblemText(const TChunkProblem& problem) {
         text = Format("size %u runs past the end of the file", {found});
         break;
     case TProblemKind::PlaceholderSize:
-        text = Format("size %u is a placeholder its writer did not fill in", {found});
+        text = Format("size %s is a placeholder its writer did not fill in", {PlaceholderText(found)});
         break;
     case TProblemKind::MissingPad:
         text =
@@ -150,6 +166,11 @@ std::string ProblemText(const TChunkProblem& problem) {
         text = Format("%u of %u idx1 entries point outside the movi list", {found, problem.Reference});
         break;
     }
+    return text;
+}
+
+std::string ProblemText(const TChunkProblem& problem) {
+    std::string text = ProblemWhat(problem);
     if (problem.Expected)
         text += Format(", should be %u", {*problem.Expected});
     return text;

@@ -120,6 +120,8 @@ inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 // One line: what is wrong and, where the right value is known, ", should be N"; e.g. "size 1600 runs
 // past the end of the file, should be 400". Without the offset and ID, which the caller shows.
 [[nodiscard]] std::string ProblemText(const TChunkProblem& problem);
+// ProblemText without the ", should be N", for a caller that shows the right value apart.
+[[nodiscard]] std::string ProblemWhat(const TChunkProblem& problem);
 // A stable lowercase name of the kind, as the JSON output names it: "form-size", "past-parent", ...
 [[nodiscard]] std::string_view ProblemKindName(TProblemKind kind);
 // Whether Expected is a size (a header or ds64 size) rather than the value of a fmt field.

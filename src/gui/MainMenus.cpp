@@ -105,6 +105,10 @@ bool TMainMenus::IsPopupItem(TMenuItem item) {
            item == TMenuItem::CollapseAll1 || item == TMenuItem::ExpandAll1;
 }
 
+void TMainMenus::SetCaption(TMenuItem item, const std::string& caption) {
+    Action(item)->setText(QString::fromUtf8(caption));
+}
+
 void TMainMenus::SetEnabled(TMenuItem item, bool enabled) {
     FEnabled[Index(item)] = enabled;
     ApplyEnabled(item);

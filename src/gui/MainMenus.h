@@ -31,6 +31,7 @@ public:
     void SetChecked(TMenuItem item, bool checked) override;
     [[nodiscard]] bool Enabled(TMenuItem item) const override { return FEnabled[Index(item)]; }
     void SetEnabled(TMenuItem item, bool enabled) override;
+    void SetCaption(TMenuItem item, const std::string& caption) override;
 
     [[nodiscard]] QAction* Action(TMenuItem item) const { return FActions[Index(item)]; }
     [[nodiscard]] QMenu* PopupMenu1() const { return FPopup; }

@@ -14,6 +14,8 @@ namespace {
 
 // The dialog's result for Write to a Copy..., beside QDialog's Accepted (Write) and Rejected (Cancel).
 constexpr int WRITE_COPY_RESULT = QDialog::Accepted + 1;
+// Old Size, then New Size.
+constexpr int FIRST_SIZE_COLUMN = 2;
 
 } // namespace
 
@@ -39,12 +41,17 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
                            QStringLiteral("New Size")});
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
+    // Both sizes sit in columns as wide as their numbers, right-aligned under right-aligned titles; a
+    // stretched last column would push the new sizes away from the old ones.
+    list->header()->setStretchLastSection(false);
+    for (int column = FIRST_SIZE_COLUMN; column < list->columnCount(); ++column)
+        list->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     for (const TReportRow& row : rows) {
         QStringList columns;
         for (const std::string& column : row.Columns)
             columns << QString::fromUtf8(column);
         auto* item = new QTreeWidgetItem(list, columns);
-        for (int column = 2; column < columns.size(); ++column)
+        for (int column = FIRST_SIZE_COLUMN; column < columns.size(); ++column)
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int column = 0; column < list->columnCount(); ++column)

@@ -75,6 +75,49 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
     EXPECT_FALSE(FProblemsPanel.Rows.empty());
 }
 
+// A field write is shown without a rescan; the panel is judged again all the same, and after its undo
+// and redo.
+TEST_F(ProblemsAndMendTest, TheListFollowsFieldWritesAndTheirUndo) {
+    OpenFile(SmallWave());
+    ASSERT_TRUE(FProblemsPanel.Rows.empty());
+    Edit(NODE_CHANNELS, {{2, "7"}});
+    const std::vector<std::string> written = ProblemIds();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "fmt ");
+    EXPECT_NE(FProblemsPanel.Rows.front().Columns.at(2).find("block align"), std::string::npos);
+
+    EditingCommands().UndoWrite_Click();
+    EXPECT_TRUE(FProblemsPanel.Rows.empty());
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(ProblemIds(), written);
+}
+
+// The notices a lenient reading raised at the open stay in the panel; the rescans after the program's own
+// writes do not raise them again. A strict reading tells them at every scan.
+TEST_F(ProblemsAndMendTest, AWriteRaisesTheSizeNoticesAgainOnlyWhenStrict) {
+    for (const bool lenient : {true, false}) {
+        SCOPED_TRACE(lenient ? "lenient" : "strict");
+        if (FMenu.Checked(TMenuItem::LenientSizes1) != lenient)
+            EditingCommands().ToggleCheck_Click(TMenuItem::LenientSizes1);
+        auto bytes = SmallWave();
+        bytes.push_back(0x55);
+        FPath = FDir.Write("edit.wav", bytes);
+        EditingCommands().FilesDropped({FPath});
+        ASSERT_EQ(FMessages.size(), 2u) << "the open tells them";
+        FMessages.clear();
+
+        Edit(NODE_DATA, {{1, "DATA"}});
+        EXPECT_NE(FileBytes(), bytes) << Label(NODE_DATA);
+        EditingCommands().UndoWrite_Click();
+        EXPECT_EQ(FileBytes(), bytes);
+        EXPECT_EQ(FMessages.size(), lenient ? 0u : 4u);
+        FMessages.clear();
+        EditingCommands().ReanalyseFile_Click();
+        EXPECT_EQ(FMessages.size(), 2u) << "a rescan the user asks for tells them";
+        FMessages.clear();
+    }
+}
+
 TEST_F(ProblemsAndMendTest, ACopyTakesTheMendsAndTheOpenFileStaysAsItWas) {
     const auto original = TChunkBuilder::CutShortWave();
     OpenFile(original);
@@ -149,9 +192,11 @@ TEST_F(ProblemsAndMendTest, SizesLeftForTheUserAreShownApartAndNeverWritten) {
     const auto leftOutRow = std::find_if(FProblemsPanel.Rows.begin(), FProblemsPanel.Rows.end(),
                                          [](const TReportRow& row) { return row.Columns.at(1) == "id3 "; });
     ASSERT_NE(leftOutRow, FProblemsPanel.Rows.end());
-    EXPECT_EQ(leftOutRow->Columns.at(2),
-              "size 500 runs past the end of the file, should be 10; not mended: it "
-              "lies after the main form, where bytes are reported, never mended");
+    EXPECT_EQ(leftOutRow->Columns.at(2), "size 500 runs past the end of the file; not mended: it "
+                                         "lies after the main form, where bytes are reported, never mended");
+    EXPECT_EQ(leftOutRow->Columns.at(3), "10");
+    EXPECT_EQ(leftOutRow->Tip, "size 500 runs past the end of the file, should be 10; not mended: it "
+                               "lies after the main form, where bytes are reported, never mended");
     FMessages.clear();
     EditingCommands().MendSizes_Click();
     EXPECT_EQ(FMendSizesDialog.Runs, 0);

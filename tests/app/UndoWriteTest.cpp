@@ -62,6 +62,33 @@ TEST_F(UndoWrite, TakesBackFieldWritesInTurn) {
     EXPECT_FALSE(CanRedo());
 }
 
+// The items say which write they take back or make again, as the editor named what was changed.
+TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
+    OpenFile(SmallWave());
+    using TCaptions = std::pair<std::string, std::string>;
+    const auto captions = [this] {
+        return TCaptions(FMenu.Caption(TMenuItem::UndoWrite1), FMenu.Caption(TMenuItem::RedoWrite1));
+    };
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write", "&Redo Write"}));
+    Edit(NODE_DATA, {{2, "4"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
+    Edit(NODE_RATE, {{2, "8000"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Rate)", "&Redo Write"}));
+    EditingCommands().UndoWrite_Click();
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write (Rate)"}));
+    EditingCommands().UndoWrite_Click();
+    Edit(NODE_DATA, {{1, "D&TA"}, {2, "4"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Header of data)", "&Redo Write"}));
+    // An "&" of the chunk's own is not taken for an access key.
+    Edit(NODE_DATA, {{2, "8"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of D&&TA)", "&Redo Write"}));
+    // Mended sizes are writes of a header's size each.
+    OpenFile(TChunkBuilder::CutShortWave());
+    FMendSizesDialog.Answer = TMendChoice::Write;
+    EditingCommands().MendSizes_Click();
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
+}
+
 TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {
     OpenFile(SmallWave());
     Edit(NODE_CHANNELS, {{2, "7"}});

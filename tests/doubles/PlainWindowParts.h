@@ -15,12 +15,16 @@ public:
     void SetChecked(TMenuItem item, bool checked) override { FChecked[Index(item)] = checked; }
     [[nodiscard]] bool Enabled(TMenuItem item) const override { return FEnabled[Index(item)]; }
     void SetEnabled(TMenuItem item, bool enabled) override { FEnabled[Index(item)] = enabled; }
+    void SetCaption(TMenuItem item, const std::string& caption) override { FCaptions[Index(item)] = caption; }
+    // The last text set, "" for none.
+    [[nodiscard]] const std::string& Caption(TMenuItem item) const { return FCaptions[Index(item)]; }
 
 private:
     static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
     std::array<bool, ITEMS> FChecked{};
     std::array<bool, ITEMS> FEnabled{};
+    std::array<std::string, ITEMS> FCaptions;
 };
 
 class TStatusTexts : public IStatusBar {

@@ -57,11 +57,15 @@ private slots:
         TProblemsPanel* panel = window->Problems();
         QVERIFY(panel->isVisibleTo(window.get()));
         QCOMPARE(panel->topLevelItemCount(), 2);
-        QCOMPARE(panel->headerItem()->text(2), QStringLiteral("Problems (2)"));
+        QCOMPARE(panel->headerItem()->text(2), QStringLiteral("Problem"));
+        QCOMPARE(panel->headerItem()->text(3), QStringLiteral("Should be"));
         QTreeWidgetItem* data = panel->topLevelItem(1);
         QCOMPARE(data->text(0), QStringLiteral("0x00000024"));
         QCOMPARE(data->text(1), QStringLiteral("data"));
-        QVERIFY(data->text(2).contains(QStringLiteral("should be 20")));
+        QCOMPARE(data->text(2), QStringLiteral("size 40 runs past the end of the file"));
+        QCOMPARE(data->text(3), QStringLiteral("20"));
+        // The whole line, for a panel too narrow to show it.
+        QCOMPARE(data->toolTip(2), QStringLiteral("size 40 runs past the end of the file, should be 20"));
 
         emit panel->itemActivated(data, 0);
         const QModelIndex current = window->Chunk_Tree()->currentIndex();
