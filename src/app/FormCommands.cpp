@@ -159,7 +159,7 @@ bool TFormCommands::SelectAtOffset(std::uint64_t offset) {
 
 void TFormCommands::OpenFile_Click() {
     TKsFileDialog dialog(Services.OpenDialog);
-    dialog.SetFilter(OPEN_FILE_FILTER);
+    dialog.SetFilter(std::string(OPEN_FILE_FILTER) + CHUNKED_FILES_FILTER);
     dialog.FFilterIndex = RIFF_FILTER_INDEX;
     dialog.FInitialDir = LastFileFolder();
     if (dialog.Execute())

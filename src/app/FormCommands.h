@@ -34,6 +34,11 @@ inline constexpr char OPEN_FILE_FILTER[] = "All files (*.*)|*.*|"
                                            "Wave files (*.wav)|*.wav|"
                                            "AVI files (*.avi)|*.avi|"
                                            "MIDI files (*.mid)|*.mid|";
+// After those entries: every extension of the forms the program knows, big-endian IFF included.
+inline constexpr char CHUNKED_FILES_FILTER[] =
+    "Chunked files "
+    "(*.wav;*.avi;*.rf64;*.bw64;*.webp;*.sf2;*.sf3;*.dls;*.rmi;*.mid;*.aif;*.aiff;*.aifc;*.8svx;"
+    "*.iff)|*.wav;*.avi;*.rf64;*.bw64;*.webp;*.sf2;*.sf3;*.dls;*.rmi;*.mid;*.aif;*.aiff;*.aifc;*.8svx;*.iff|";
 
 struct TWindowServices {
     IMainWindow& Window;

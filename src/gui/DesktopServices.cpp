@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -106,10 +107,19 @@ std::optional<std::string> TQtSaveDialog::Run(const TKsFileDialog& dialog) {
 }
 
 std::optional<std::string> TQtFontDialog::Choose(const std::string& current) {
-    bool chosen = false;
-    const QFont font =
-        QFontDialog::getFont(&chosen, StringToFont(current), &FOwner, QStringLiteral("Tree Font"));
-    if (!chosen)
+    // The dialog starts on the face the tree shows: a stored face that is not installed falls back to a
+    // fixed-pitch one there, and an OK without a change must keep that one, not Qt's first face.
+    QFont requested = StringToFont(current);
+    requested.setStyleHint(QFont::TypeWriter);
+    const QFontInfo shown(requested);
+    QFont start = requested;
+    start.setFamily(shown.family());
+    start.setStyleHint(QFont::AnyStyle);
+    QFontDialog dialog(start, &FOwner);
+    dialog.setWindowTitle(QStringLiteral("Tree Font"));
+    // The labels are columns: while the tree shows a fixed-pitch face only such faces are offered.
+    dialog.setOption(QFontDialog::MonospacedFonts, shown.fixedPitch());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FontToString(font);
+    return FontToString(dialog.selectedFont());
 }

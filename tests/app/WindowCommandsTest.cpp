@@ -53,11 +53,21 @@ TEST_F(WindowCommandsTest, OpenDialogOffersTheRiffFilesFirst) {
     const std::string path = FDir.Write("chosen.wav", SmallWave());
     FDialog.Answer = path;
     Commands().OpenFile_Click();
-    ASSERT_EQ(FDialog.Filters.size(), 5u);
+    ASSERT_EQ(FDialog.Filters.size(), 6u);
     EXPECT_EQ(FDialog.FilterIndex, 2);
+    EXPECT_EQ(FDialog.Filters[0].Description, "All files (*.*)");
     EXPECT_EQ(FDialog.Filters[1].Description, "RIFF files (*.wav;*.avi;*.mid;*.iff)");
     EXPECT_EQ(FDialog.Filters[1].Pattern, "*.wav;*.avi;*.mid;*.iff");
+    EXPECT_EQ(FDialog.Filters[2].Description, "Wave files (*.wav)");
+    EXPECT_EQ(FDialog.Filters[3].Description, "AVI files (*.avi)");
     EXPECT_EQ(FDialog.Filters[4].Description, "MIDI files (*.mid)");
+    // After them, one entry for every form the program reads.
+    for (const char* pattern : {"*.aif", "*.aiff", "*.aifc", "*.webp", "*.sf2", "*.sf3", "*.dls", "*.rmi",
+                                "*.8svx", "*.iff", "*.mid", "*.wav", "*.avi", "*.rf64"})
+        EXPECT_NE((";" + FDialog.Filters[5].Pattern + ";").find(std::string(";") + pattern + ";"),
+                  std::string::npos)
+            << pattern;
+    EXPECT_EQ(FDialog.Filters[5].Description.rfind("Chunked files (", 0), 0u);
     EXPECT_EQ(Form().CurrentFileName, path);
 
     FDialog.Answer.reset();

@@ -129,7 +129,7 @@ private slots:
             [&] { window->Menus().Action(TMenuItem::TreeFont1)->trigger(); },
             [&chosen](QDialog& dialog) {
                 auto& fonts = static_cast<QFontDialog&>(dialog);
-                QFont font(QStringLiteral("DejaVu Serif"));
+                QFont font(QStringLiteral("DejaVu Sans Mono"));
                 font.setPointSize(14);
                 fonts.setCurrentFont(font);
                 chosen = fonts.currentFont();
@@ -138,6 +138,32 @@ private slots:
         QCOMPARE(chosen.pointSize(), 14);
         QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(14));
         QCOMPARE(window->TreeFont(), FontToString(chosen));
+    }
+
+    // Courier New is not installed here: the tree shows the fixed-pitch face it falls back to, and the
+    // dialog starts on that face, among fixed-pitch faces only, so an OK keeps the columns.
+    void theFontDialogStartsOnTheFaceTheTreeShows() {
+        auto window = StartWindow();
+        const QFontInfo shown(window->Chunk_Tree()->font());
+        QVERIFY(shown.fixedPitch());
+        QVERIFY2(shown.family() != QStringLiteral("Courier New"), "the test needs a machine without it");
+        QString started;
+        bool monospacedOnly = false;
+        QVERIFY(RunOnModalDialogIf(
+            [](const QDialog& dialog) { return qobject_cast<const QFontDialog*>(&dialog) != nullptr; },
+            [&] { window->Menus().Action(TMenuItem::TreeFont1)->trigger(); },
+            [&](QDialog& dialog) {
+                auto& fonts = static_cast<QFontDialog&>(dialog);
+                started = fonts.currentFont().family();
+                monospacedOnly = fonts.testOption(QFontDialog::MonospacedFonts);
+                fonts.accept();
+            }));
+        QCOMPARE(started, shown.family());
+        QVERIFY(monospacedOnly);
+        const TLogFont stored = StringToLogFont(window->TreeFont(), ScreenResolution());
+        QCOMPARE(QString::fromStdString(stored.FaceName), shown.family());
+        QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(10));
+        QVERIFY(QFontInfo(window->Chunk_Tree()->font()).fixedPitch());
     }
 };
 
