@@ -204,9 +204,10 @@ void TChunkwellWindow::ApplyHexPaneWidth() {
     const int room = FHexSplitter->width() - FHexSplitter->handleWidth();
     if (room <= 0 || !FHexPane->isVisibleTo(this))
         return;
-    // By default the pane is as wide as its rows, but leaves the tree at least half the room: the tree's
-    // labels name what the bytes are, and the pane scrolls sideways.
-    const int width = FHexPaneWidth > 0 ? FHexPaneWidth : std::min(FHexPane->sizeHint().width(), room / 2);
+    // By default the pane is as wide as its rows, text column included, but leaves the tree at least a
+    // third of the room: the tree's labels name what the bytes are, and the pane scrolls sideways.
+    const int width =
+        FHexPaneWidth > 0 ? FHexPaneWidth : std::min(FHexPane->sizeHint().width(), room - room / 3);
     FHexSplitter->setSizes({std::max(1, room - width), width});
 }
 

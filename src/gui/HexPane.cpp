@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -45,6 +46,13 @@ THexPane::THexPane(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void THexPane::ShowSource(THexSource source) {
+    // A click answered by a node inside the range on show (a chunk clicked in the whole file) keeps the
+    // range, marked as that node: the rows under the mouse stay where they are.
+    const TByteSpan& shownSpan = FRows.Source().Span;
+    if (FClickedScreenRow && source.FileName == FRows.Source().FileName &&
+        source.Span.Begin >= shownSpan.Begin && source.Span.End <= shownSpan.End &&
+        source.Span.Begin < source.Span.End)
+        source.Span = shownSpan;
     const bool sameRange = source.FileName == FRows.Source().FileName &&
                            source.Span.Begin == FRows.Source().Span.Begin &&
                            source.Span.End == FRows.Source().Span.End;
@@ -193,6 +201,38 @@ void THexPane::paintEvent(QPaintEvent*) {
     for (std::size_t k = 0; k < rows.size(); ++k)
         PaintRow(painter, rows[k], static_cast<int>(k) * FLineHeight);
     FRowsPainted += rows.size();
+    if (hasFocus())
+        PaintFocus(painter);
+}
+
+void THexPane::PaintFocus(QPainter& painter) const {
+    const QColor highlight = palette().color(QPalette::Highlight);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(highlight, 2));
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    const std::uint64_t caret = Caret();
+    if (!FRows.Source().Span.Contains(caret))
+        return;
+    const std::uint64_t row = FRows.RowOf(caret);
+    if (row < FTopRow || row >= FTopRow + PageRows())
+        return;
+    const THexLayout& layout = FRows.Layout();
+    const unsigned position = static_cast<unsigned>(caret % HEX_ROW_BYTES);
+    const qreal top = static_cast<qreal>(row - FTopRow) * FLineHeight;
+    painter.setPen(QPen(palette().color(QPalette::Text), 1));
+    painter.drawRect(
+        QRectF(ColumnX(layout.HexColumn(position)) - 1, top, 2 * FCharWidth + 1, FLineHeight - 1));
+    painter.drawRect(QRectF(ColumnX(layout.TextColumn(position)) - 1, top, FCharWidth + 1, FLineHeight - 1));
+}
+
+void THexPane::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void THexPane::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
@@ -314,37 +354,94 @@ void THexPane::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+std::uint64_t THexPane::Caret() const {
+    if (FAnchor)
+        return FCaret;
+    // Before the first move: the node's first byte while it is in view, else the first byte in view.
+    const TByteSpan& span = FRows.Source().Span;
+    const std::uint64_t focus = FRows.Source().Focus;
+    const std::uint64_t focusRow = FRows.RowOf(focus);
+    if (focusRow >= FTopRow && focusRow < FTopRow + PageRows())
+        return focus;
+    return std::clamp(FRows.RowOffset(FTopRow), span.Begin, std::max(span.Begin, span.End - 1));
+}
+
+std::optional<std::uint64_t> THexPane::CaretTarget(int key, Qt::KeyboardModifiers modifiers) const {
+    const TByteSpan& span = FRows.Source().Span;
+    if (span.Begin >= span.End)
+        return std::nullopt;
+    const std::int64_t caret = Signed(Caret());
+    const std::int64_t row = HEX_ROW_BYTES;
+    const std::int64_t page = Signed(PageRows()) * row;
+    const std::int64_t rowStart = caret - caret % row;
+    const bool control = (modifiers & Qt::ControlModifier) != 0;
+    std::int64_t target = caret;
+    switch (key) {
+    case Qt::Key_Left:
+        target = caret - 1;
+        break;
+    case Qt::Key_Right:
+        target = caret + 1;
+        break;
+    case Qt::Key_Up:
+        target = caret - row;
+        break;
+    case Qt::Key_Down:
+        target = caret + row;
+        break;
+    case Qt::Key_PageUp:
+        target = caret - page;
+        break;
+    case Qt::Key_PageDown:
+        target = caret + page;
+        break;
+    case Qt::Key_Home:
+        target = control ? Signed(span.Begin) : rowStart;
+        break;
+    case Qt::Key_End:
+        target = control ? Signed(span.End - 1) : rowStart + row - 1;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(std::clamp(target, Signed(span.Begin), Signed(span.End - 1)));
+}
+
+void THexPane::MoveCaret(std::uint64_t offset, bool extend) {
+    if (!extend || !FAnchor)
+        FAnchor = extend ? FCaret : offset;
+    FCaret = offset;
+    const std::uint64_t row = FRows.RowOf(offset);
+    if (row < FTopRow)
+        FTopRow = row;
+    else if (row >= FTopRow + PageRows())
+        FTopRow = row - PageRows() + 1;
+    SetTopRow(FTopRow);
+}
+
 void THexPane::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         CopySelection();
         return;
     }
-    const std::int64_t page = Signed(PageRows());
-    std::optional<std::int64_t> moved;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        moved = -1;
-        break;
-    case Qt::Key_Down:
-        moved = 1;
-        break;
-    case Qt::Key_PageUp:
-        moved = -page;
-        break;
-    case Qt::Key_PageDown:
-        moved = page;
-        break;
-    case Qt::Key_Home:
-        SetTopRow(0);
+    // Enter asks for the node that holds the byte under the caret, as a click on it does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FAnchor) {
+        FClickedScreenRow = Signed(FRows.RowOf(FCaret)) - Signed(FTopRow);
+        const std::uint64_t caret = FCaret;
+        emit ByteClicked(caret);
+        FClickedScreenRow.reset();
+        viewport()->update();
         return;
-    case Qt::Key_End:
-        SetTopRow(MaxTopRow());
-        return;
-    default:
+    }
+    const std::optional<std::uint64_t> target = CaretTarget(event->key(), event->modifiers());
+    if (!target) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    SetTopRow(static_cast<std::uint64_t>(std::max<std::int64_t>(0, Signed(FTopRow) + *moved)));
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    if (extend && !FAnchor)
+        FAnchor = FCaret = Caret();
+    MoveCaret(*target, extend);
 }
 
 void THexPane::mousePressEvent(QMouseEvent* event) {

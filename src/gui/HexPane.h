@@ -1,7 +1,9 @@
 // The hex pane beside the tree: the bytes of the selected node, sixteen a row, read-only. It paints only
 // the rows in view and asks the rows model (THexRows) only for those, so that scrolling a chunk of
 // gigabytes costs what scrolling a small one does. A click on a byte asks for the node that holds it;
-// dragging or a Shift+click selects bytes, which Ctrl+C copies as hexadecimal text.
+// dragging or a Shift+click selects bytes, which Ctrl+C copies as hexadecimal text. The keyboard moves a
+// byte cursor (arrows, Page Up/Down, Home/End of the row, Ctrl+Home/End of the range; Shift selects) and
+// Enter asks for the node under it.
 #pragma once
 
 #include "HexRows.h"
@@ -55,12 +57,23 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     [[nodiscard]] std::uint64_t MaxTopRow() const;
+    // The byte under the keyboard's cursor: the selection's moving end, or before any the node's first
+    // byte or the first byte in view.
+    [[nodiscard]] std::uint64_t Caret() const;
+    // Where a cursor key takes the caret, within the range on show; nothing for another key or range.
+    [[nodiscard]] std::optional<std::uint64_t> CaretTarget(int key, Qt::KeyboardModifiers modifiers) const;
+    // Puts the caret on Offset, selecting from the anchor with Extend, and scrolls it into view.
+    void MoveCaret(std::uint64_t offset, bool extend);
+    // The caret's outline and the pane's frame, while the pane has the keyboard.
+    void PaintFocus(QPainter& painter) const;
     // The offset under a viewport point; with Nearest, the nearest byte of the range when the point is
     // beside the cells.
     [[nodiscard]] std::optional<std::uint64_t> OffsetAt(const QPoint& point, bool nearest) const;

@@ -128,21 +128,23 @@ private slots:
         struct TCase {
             std::uint64_t Offset;
             std::int64_t Node;
-            bool KeepsPlace;
         };
-        // The byte stays where it was unless the node's rows do not reach that far up.
-        for (const TCase& c : {TCase{22, 4, true}, TCase{40, 6, false}, TCase{51, 6, false},
-                               TCase{14, 2, true}, TCase{8, 1, true}}) {
+        // The whole file stays on show, marked as the node, so the byte stays where it was.
+        for (const TCase& c : {TCase{22, 4}, TCase{40, 6}, TCase{51, 6}, TCase{14, 2}, TCase{8, 1}}) {
             Select(*window, 0);
             const std::optional<QPoint> at = pane->CellCentre(c.Offset);
             QVERIFY(at);
+            const QStringList lines = LinesInView(*pane);
             QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, *at);
             QCOMPARE(SelectedIndex(*window), c.Node);
-            QVERIFY(pane->CellCentre(c.Offset));
-            QCOMPARE(pane->CellCentre(c.Offset) == at, c.KeepsPlace);
+            QCOMPARE(pane->CellCentre(c.Offset), at);
+            QCOMPARE(LinesInView(*pane), lines);
             QCOMPARE(pane->Selection()->Begin, c.Offset);
             QCOMPARE(pane->Selection()->End, c.Offset + 1);
         }
+        // Selected in the tree, the node shows its own bytes.
+        Select(*window, 6);
+        QCOMPARE(pane->Rows().Source().Span.Begin, std::uint64_t{36});
         // The tree follows: the field's row is the current one.
         Select(*window, 0);
         window->Chunk_Tree()->collapseAll();
@@ -150,6 +152,53 @@ private slots:
         const QModelIndex current = window->Chunk_Tree()->currentIndex();
         QVERIFY(current.data().toString().contains(QStringLiteral("Rate")));
         QVERIFY(window->Chunk_Tree()->isExpanded(current.parent()));
+    }
+
+    // The keyboard moves a byte cursor within the node's bytes, Shift selects, Enter selects the node
+    // under it; the pane shows that it has the keyboard.
+    void theKeyboardMovesAByteCursor() {
+        auto window = Open();
+        THexPane* pane = window->HexPane();
+        Select(*window, 0);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        const auto selection = [pane] { return std::pair(pane->Selection()->Begin, pane->Selection()->End); };
+        using TSpan = std::pair<std::uint64_t, std::uint64_t>;
+        struct TMove {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            TSpan Selected;
+        };
+        for (const TMove& move :
+             {TMove{Qt::Key_Right, {}, {1, 2}}, TMove{Qt::Key_Down, {}, {17, 18}},
+              TMove{Qt::Key_End, {}, {31, 32}}, TMove{Qt::Key_Home, {}, {16, 17}},
+              TMove{Qt::Key_Right, Qt::ShiftModifier, {16, 18}},
+              TMove{Qt::Key_Down, Qt::ShiftModifier, {16, 34}}, TMove{Qt::Key_Left, {}, {32, 33}},
+              TMove{Qt::Key_End, Qt::ControlModifier, {51, 52}},
+              TMove{Qt::Key_Down, {}, {51, 52}}, // the last byte holds
+              TMove{Qt::Key_PageUp, {}, {0, 1}}, TMove{Qt::Key_Up, {}, {0, 1}}}) {
+            QTest::keyClick(pane, move.Key, move.Modifiers);
+            QCOMPARE(selection(), move.Selected);
+        }
+        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("52"));
+        // Enter: the node under the cursor, the cursor's row kept.
+        for (int k = 0; k < 24; ++k)
+            QTest::keyClick(pane, Qt::Key_Right);
+        const std::optional<QPoint> at = pane->CellCentre(24);
+        QTest::keyClick(pane, Qt::Key_Return);
+        QCOMPARE(SelectedIndex(*window), 5);
+        QCOMPARE(pane->CellCentre(24), at);
+        QVERIFY(pane->hasFocus());
+
+        // The frame is drawn in the highlight colour while the pane has the keyboard, and not after.
+        const QColor highlight = pane->palette().color(QPalette::Highlight);
+        const auto corner = [pane] { return pane->viewport()->grab().toImage().pixelColor(1, 1); };
+        QCOMPARE(corner(), highlight);
+        window->Chunk_Tree()->setFocus();
+        QTRY_VERIFY(!pane->hasFocus());
+        QVERIFY(corner() != highlight);
     }
 
     void dragAndShiftClickSelectBytesWhichCtrlCCopies() {
@@ -228,8 +277,9 @@ private slots:
         QVERIFY(bar->maximum() > 0);
 
         pane.setFocus();
-        QTest::keyClick(&pane, Qt::Key_End);
+        QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(pane.Selection()->Begin, size - 1);
         QCOMPARE(pane.TopRow() + pane.PageRows(), pane.Rows().RowCount());
         QVERIFY(LinesInView(pane).back().startsWith(QStringLiteral("00000009FFFFFFF0")));
         QVERIFY(LinesInView(pane).back().endsWith(QStringLiteral("END!")));
@@ -237,11 +287,7 @@ private slots:
         bar->setValue(bar->maximum() / 2);
         const double half = static_cast<double>(pane.TopRow()) / static_cast<double>(pane.Rows().RowCount());
         QVERIFY2(half > 0.49 && half < 0.51, qPrintable(QString::number(half)));
-        QTest::keyClick(&pane, Qt::Key_Down);
-        const std::uint64_t top = pane.TopRow();
-        QTest::keyClick(&pane, Qt::Key_PageDown);
-        QCOMPARE(pane.TopRow(), top + pane.PageRows());
-        QTest::keyClick(&pane, Qt::Key_Home);
+        QTest::keyClick(&pane, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(pane.TopRow(), 0u);
         QCOMPARE(bar->value(), 0);
         std::filesystem::remove(path);
@@ -250,12 +296,12 @@ private slots:
     void theOptionHidesThePaneAndPersists() {
         {
             auto window = Open();
-            // At first as wide as its rows need, but no wider than half the room: in the window's first
-            // size the tree keeps the larger half. A wide window has room for whole rows.
-            auto* splitter = window->HexPane()->parentWidget();
-            const int half = (splitter->width() - 1) / 2;
-            QVERIFY(half < window->HexPane()->sizeHint().width());
-            QTRY_VERIFY(std::abs(window->HexPane()->width() - half) <= 4);
+            // At first as wide as its rows need, text column included, in the window's first size too,
+            // where the tree keeps more than a third. A wide window has room for whole rows.
+            auto* splitter = qobject_cast<QSplitter*>(window->HexPane()->parentWidget());
+            QVERIFY(splitter);
+            QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
+            QVERIFY(splitter->sizes().front() > splitter->width() / 3);
             window->resize(2000, window->height());
             QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
             QAction* option = window->Menus().Action(TMenuItem::HexPane1);
