@@ -82,14 +82,16 @@ TEST(CheckTool, BadInputKeepsItsExitStatus) {
 const std::map<std::string, std::string>& BrokenFixtures() {
     static const std::map<std::string, std::string> reports{
         {"ffmpeg-pipe-mjpeg-pcm.avi",
-         "0x00000000: [RIFF] form size 0xFFFFFFFF is a placeholder, not the file size minus 8, should be 5200\n"
+         "0x00000000: [RIFF] form size 0xFFFFFFFF is a placeholder, not the file size minus 8, should be "
+         "5200\n"
          "0x00000584: [LIST] size 0xFFFFFFFF is a placeholder its writer did not fill in, should be 3788\n"},
         {"ffmpeg-pipe-mono-8k.aiff",
          "0x00000000: [FORM] form size 0 is a placeholder, not the file size minus 8, should be 206\n"
          "0x00000026: [SSND] size 0 is a placeholder its writer did not fill in, "
          "should be 168\n"},
         {"ffmpeg-pipe-pcm16-8k.wav",
-         "0x00000000: [RIFF] form size 0xFFFFFFFF is a placeholder, not the file size minus 8, should be 356\n"
+         "0x00000000: [RIFF] form size 0xFFFFFFFF is a placeholder, not the file size minus 8, should be "
+         "356\n"
          "0x00000024: [data] size 0xFFFFFFFF is a placeholder its writer did not fill in, should be 320\n"},
         {"ffmpeg-pipe-rf64-pcm16-8k.wav",
          "0x00000014: [ds64] ds64 riffSize 0 disagrees with the file, should be 232\n"
