@@ -16,6 +16,12 @@ std::string ScanErrorText(const std::string& path, const std::string& message) {
            message + "\"";
 }
 
+std::string ScanCancelledText(const std::string& path, std::size_t chunksListed) {
+    return Format("The scan of this file was cancelled:\r\n\"%s\"\r\n\r\nThe tree shows the %u chunks found "
+                  "before it stopped. Reanalyse File (F5) scans it again.",
+                  {path, std::uint64_t{chunksListed}});
+}
+
 // Ends a batch of tree changes also when an error leaves the rebuild.
 class TUpdateBatch {
 public:
@@ -26,6 +32,24 @@ public:
 
 private:
     TTreeStore& FTree;
+};
+
+// Begin and End of one piece of work, also when it throws; nothing without a progress.
+class TProgressRun {
+public:
+    TProgressRun(IProgress* progress, const std::string& caption, std::uint64_t total) : FProgress(progress) {
+        if (FProgress)
+            FProgress->Begin(caption, total);
+    }
+    ~TProgressRun() {
+        if (FProgress)
+            FProgress->End();
+    }
+    TProgressRun(const TProgressRun&) = delete;
+    TProgressRun& operator=(const TProgressRun&) = delete;
+
+private:
+    IProgress* FProgress;
 };
 
 } // namespace
@@ -86,6 +110,11 @@ bool TFormChunkwell::OpenRiffFile(const std::string& path, bool showNotices) {
     try {
         ScanAndBuild(path, showNotices);
         return true;
+    } catch (const TScanCancelled&) {
+        if (!FTreeShowsList)
+            ShowScannedPart();
+        MsgBox(ScanCancelledText(path, ChunkReader->FChunks.size()), "Scan Cancelled", MB_ICONINFORMATION);
+        return false;
     } catch (const std::exception& error) {
         MsgBox(ScanErrorText(path, ScanFailureText(error, ChunkReader->FChunks.size())), "RIFF Scan Error",
                MB_ICONERROR);
@@ -122,7 +151,13 @@ void TFormChunkwell::ShowChunkCount() {
 void TFormChunkwell::ScanAndBuild(const std::string& path, bool showNotices) {
     Main_Status.SetPanelText(PANEL_PATH, path);
     FTreeShowsList = false;
-    FDocument.Scan(path);
+    {
+        TProgressRun run(FProgress, "Scanning", FileSizeByName(path).value_or(0));
+        ChunkReader->FProgress = nullptr;
+        if (FProgress)
+            ChunkReader->FProgress = [this](std::uint64_t offset) { return FProgress->Step(offset); };
+        FDocument.Scan(path);
+    }
     ShowChunkCount();
     BuildChunkTree(showNotices);
     WarnOfOversizedDefinitions();
@@ -145,6 +180,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
     // One open of the file serves the decoding of all chunks; it is closed before the rebuild returns.
     TFieldPass fields(FDocument, Menu.Checked(TMenuItem::AnalyseChunkData1),
                       Menu.Checked(TMenuItem::BigEndian1));
+    bool cancelled = false;
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
@@ -157,7 +193,15 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
 
         TIdMap nameIndexById; // chunks of one ID share one entry of the tree's name table
         TNodeId current = root;
+        TProgressRun run(FProgress, "Building the tree", chunks.size());
         for (std::size_t b = 0; b < chunks.size(); ++b) {
+            if (FProgress && b % SCAN_PROGRESS_CHUNKS == 0 && b > 0 && !FProgress->Step(b)) {
+                // The tree holds the chunks before this one: the list ends there too, as after a scan
+                // stopped there.
+                ChunkReader->FChunks.resize(b);
+                cancelled = true;
+                break;
+            }
             const TRiffChunk& chunk = chunks[b];
             while (static_cast<std::int64_t>(Chunk_Tree.Level(current)) > std::int64_t{chunk.Level})
                 current = Chunk_Tree.Parent(current);
@@ -182,6 +226,10 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
         Chunk_Tree.Expand(root, false);
         if (Chunk_Tree.Count(root) == 1)
             Chunk_Tree.Expand(Chunk_Tree.GetNodeFromIndex(1), false);
+    }
+    if (cancelled) {
+        ShowChunkCount();
+        throw TScanCancelled();
     }
     const TChunkTotals totals = FDocument.Totals();
     FTotalChunkSize = totals.Size;

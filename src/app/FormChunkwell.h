@@ -69,6 +69,10 @@ public:
     void AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const override;
     void AppendFieldLabel(std::string& out, std::int32_t tag) const override;
 
+    // Where scans and rebuilds report their progress (null for nowhere): the window stops them on the
+    // user's word, leaving the chunks found so far as a failed scan does.
+    void SetProgress(IProgress* progress) { FProgress = progress; }
+
     // The summed chunk size of the last rebuild, as the total panel shows it.
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }
     void SetDigitGrouping(TDigitGrouping grouping) { FGrouping = std::move(grouping); }
@@ -115,4 +119,5 @@ private:
     TDigitGrouping FGrouping = TDigitGrouping::User();
     bool FWarnedDefinitionsTooLarge = false;
     bool FWarnedLayoutsTooLarge = false;
+    IProgress* FProgress = nullptr;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum class TMenuItem {
@@ -40,6 +41,18 @@ public:
     virtual void SetEnabled(TMenuItem item, bool enabled) = 0;
     // The item's text, "&" before its access key ("&&" for an "&" of its own).
     virtual void SetCaption(TMenuItem item, const std::string& caption) = 0;
+};
+
+// Long work (a scan, a rebuild) tells how far it got and learns whether the user wants it stopped. The
+// window shows nothing for work that ends quickly.
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    // Work of Total units (bytes of a scan, chunks of a rebuild) starts; Caption says what it is.
+    virtual void Begin(const std::string& caption, std::uint64_t total) = 0;
+    // Done units so far; false once the user asked to stop.
+    [[nodiscard]] virtual bool Step(std::uint64_t done) = 0;
+    virtual void End() = 0;
 };
 
 // Panels of the status bar.

@@ -257,6 +257,8 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
         if (chunk.IsContainer())
             CleanId(chunk.SubID);
         FChunks.push_back(chunk, chunk.LongSize);
+        if (FProgress && FChunks.size() % SCAN_PROGRESS_CHUNKS == 0 && !FProgress(chunk.Offset))
+            throw TScanCancelled();
 
         current.Start += chunk.WalkSize() + 8;
         // The strict walk pads after an odd position, as it always has; the lenient and exact readings

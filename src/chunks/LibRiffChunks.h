@@ -22,8 +22,10 @@
 #include "KsText.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,6 +206,15 @@ enum THeaderPart : unsigned {
 // Puts the record's Parts into Bytes, the header's bytes in file order; other bytes stay as they are.
 void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, std::uint8_t (&bytes)[12]);
 
+// Thrown by a scan whose progress callback asked it to stop; the chunks listed so far stay listed.
+class TScanCancelled : public std::runtime_error {
+public:
+    TScanCancelled() : std::runtime_error("the scan was cancelled") {}
+};
+
+// A scan reports its progress after this many chunks listed, and then again after as many.
+inline constexpr std::size_t SCAN_PROGRESS_CHUNKS = 4096;
+
 inline constexpr char UNKNOWN_CHUNK_NAME[] = "Unknown Chunk";
 inline constexpr char UNKNOWN_NAME[] = "Unknown";
 
@@ -278,6 +289,9 @@ public:
     std::vector<std::uint64_t> FUnpaddedAt;
     // Reads see these bytes in place of the file's.
     std::shared_ptr<const TBytePatches> FPatches;
+    // Called every SCAN_PROGRESS_CHUNKS chunks with the offset the walk has reached; false stops the scan
+    // with TScanCancelled.
+    std::function<bool(std::uint64_t offset)> FProgress;
     std::string FFileName;
     TChunkList FChunks;
 

@@ -16,7 +16,7 @@ QModelIndex TChunkTreeModel::IndexOf(TNodeId node) const {
 }
 
 QModelIndex TChunkTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column != 0 || (parent.isValid() && parent.column() != 0))
+    if (FResetting || row < 0 || column != 0 || (parent.isValid() && parent.column() != 0))
         return {};
     const TNodeId node =
         FStore.Child(parent.isValid() ? NodeOf(parent) : NO_NODE, static_cast<std::uint32_t>(row));
@@ -30,6 +30,8 @@ QModelIndex TChunkTreeModel::parent(const QModelIndex& child) const {
 }
 
 int TChunkTreeModel::rowCount(const QModelIndex& parent) const {
+    if (FResetting)
+        return 0;
     if (!parent.isValid())
         return static_cast<int>(FStore.TopLevelCount());
     if (parent.column() != 0)
@@ -66,6 +68,7 @@ Qt::ItemFlags TChunkTreeModel::flags(const QModelIndex& index) const {
 }
 
 void TChunkTreeModel::ResetEnd() {
+    FResetting = false;
     endResetModel();
     emit StoreReset();
 }

@@ -38,7 +38,10 @@ signals:
     void StoreSelectionChanged(const QModelIndex& index);
 
 private:
-    void ResetBegin() override { beginResetModel(); }
+    void ResetBegin() override {
+        beginResetModel();
+        FResetting = true;
+    }
     void ResetEnd() override;
     void InsertBegin(TNodeId parent, std::uint32_t row) override;
     void InsertEnd() override { endInsertRows(); }
@@ -50,4 +53,7 @@ private:
 
     TTreeStore& FStore;
     QList<QIcon> FIcons;
+    // While the store is rebuilt the window may still paint (a long scan's progress): the model is empty
+    // until the rebuild ends.
+    bool FResetting = false;
 };

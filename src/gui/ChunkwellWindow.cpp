@@ -16,6 +16,7 @@
 #include "OffsetDialog.h"
 #include "ProblemsPanel.h"
 #include "RecentFilesMenu.h"
+#include "ScanProgress.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -101,6 +102,8 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
         *FMenus->RecentFiles(), [this](std::size_t index) { OpenRecentFile(index); });
     const bool givenDir = !definitionsDir.empty();
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
+    FScanProgress = new TScanProgress(*FStatus);
+    FForm->SetProgress(FScanProgress);
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,

@@ -25,6 +25,7 @@ class TChunkTreeView;
 class TFindBar;
 class THexPane;
 class TMainStatus;
+class TScanProgress;
 class TProblemsPanel;
 class TQtMendSizesDialog;
 class TQtOffsetDialog;
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] TChunkTreeModel* Model() const { return FModel; }
     [[nodiscard]] TChunkTreeView* Chunk_Tree() const { return FTree; }
     [[nodiscard]] TMainStatus* Main_Status() const { return FStatus; }
+    [[nodiscard]] TScanProgress* ScanProgress() const { return FScanProgress; }
     [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
     [[nodiscard]] TFindBar* FindBar() const { return FFindBar; }
     [[nodiscard]] THexPane* HexPane() const { return FHexPane; }
@@ -121,6 +123,7 @@ private:
     TChunkTreeModel* FModel = nullptr;
     TChunkTreeView* FTree = nullptr;
     TMainStatus* FStatus = nullptr;
+    TScanProgress* FScanProgress = nullptr;
     std::unique_ptr<TMainMenus> FMenus;
     TQtClipboard FClipboard;
     std::unique_ptr<TQtOpenDialog> FOpenDialog;

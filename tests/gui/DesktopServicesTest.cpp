@@ -84,7 +84,8 @@ private slots:
             dialog->reject();
         });
         open->trigger();
-        QCOMPARE(filters.size(), 5);
+        QCOMPARE(filters.size(), 6);
+        QVERIFY(filters.back().startsWith(QStringLiteral("Chunked files (")));
         // The dialog shows the descriptions as written, without the patterns added for Qt.
         QCOMPARE(preselected, QStringLiteral("RIFF files (*.wav;*.avi;*.mid;*.iff)"));
         QCOMPARE(window.Form().CurrentFileName, std::string());

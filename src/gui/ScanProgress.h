@@ -1,0 +1,48 @@
+// The progress of a long scan or rebuild in the status bar, with a Cancel button; Esc cancels too. Work
+// that ends within the delay shows nothing. While the bar shows, the window keeps painting, and the
+// user's other input is held back: nothing can start another command in the middle of the work.
+#pragma once
+
+#include "Interfaces.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+class TScanProgress : public QObject, public IProgress {
+    Q_OBJECT
+
+public:
+    // The bar and button go into Status, hidden until work outlasts the delay.
+    explicit TScanProgress(QStatusBar& status);
+    ~TScanProgress() override;
+
+    void Begin(const std::string& caption, std::uint64_t total) override;
+    [[nodiscard]] bool Step(std::uint64_t done) override;
+    void End() override;
+
+    // How long work runs before the bar shows, in milliseconds (tests show it at once).
+    void SetDelay(int milliseconds) { FDelay = milliseconds; }
+    [[nodiscard]] bool Shown() const { return FShown; }
+    [[nodiscard]] QPushButton* CancelButton() const { return FCancel; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Show();
+
+    QProgressBar* FBar = nullptr;
+    QPushButton* FCancel = nullptr;
+    QElapsedTimer FStarted;
+    QElapsedTimer FLastPaint;
+    QString FCaption;
+    std::uint64_t FTotal = 0;
+    int FDelay = 500;
+    bool FRunning = false;
+    bool FShown = false;
+    bool FCancelled = false;
+};

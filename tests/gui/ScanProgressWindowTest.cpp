@@ -1,0 +1,89 @@
+// A long scan in the window: a bar and a Cancel button show while it runs, Esc or a close stops it, the
+// input meant for other commands waits, and the chunks found so far stay on show.
+#include "ChunkBuilder.h"
+#include "ChunkTreeView.h"
+#include "ChunkwellWindow.h"
+#include "GuiFiles.h"
+#include "KsMsgBox.h"
+#include "ScanProgress.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class ScanProgressWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    TTempDir FDir;
+    std::vector<TMessage> FMessages;
+
+private slots:
+    void init() {
+        FMessages.clear();
+        SetMsgBoxHandler([this](const TMessage& message) {
+            FMessages.push_back(message);
+            return IDOK;
+        });
+    }
+
+    void escOrACloseStopsTheScan_data() {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close") << true;
+    }
+
+    void escOrACloseStopsTheScan() {
+        QFETCH(bool, byClose);
+        TChunkBuilder builder;
+        builder.Begin("RIFF", "WAVE");
+        for (std::size_t i = 1; i < 3 * SCAN_PROGRESS_CHUNKS; ++i)
+            builder.Chunk("abcd", {});
+        const std::string path = FDir.Write("many.wav", builder.End().Bytes());
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Start({"chunkwell"});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A small file first: its scan asks nothing, and its tree is there to be clicked.
+        window.Commands().FilesDropped({FDir.Write("small.wav", SmallWave())});
+        QTreeView* tree = window.Chunk_Tree();
+        const QModelIndex riff = tree->model()->index(0, 0, tree->currentIndex());
+        QVERIFY(riff.isValid());
+        QTRY_VERIFY(!tree->visualRect(riff).isEmpty());
+        const QPoint riffRow = tree->visualRect(riff).center();
+        TScanProgress& progress = *window.ScanProgress();
+        progress.SetDelay(0);
+
+        bool shown = false;
+        bool closed = true;
+        bool rootBefore = false;
+        bool rootAfterClick = false;
+        // Runs at the first look at the input, in the middle of the scan.
+        QTimer::singleShot(0, &window, [&] {
+            shown = progress.Shown() && progress.CancelButton()->isVisible();
+            rootBefore = tree->currentIndex() == riff.parent();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, riffRow);
+            rootAfterClick = tree->currentIndex() == riff.parent();
+            if (byClose)
+                closed = window.close();
+            else
+                QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        window.Commands().FilesDropped({path});
+
+        QVERIFY(shown);
+        QVERIFY(rootBefore);
+        QVERIFY2(rootAfterClick, "a click during the scan selects nothing");
+        if (byClose)
+            QVERIFY(!closed);
+        QVERIFY(!progress.Shown());
+        QVERIFY(!progress.CancelButton()->isVisible());
+        QCOMPARE(window.Form().ChunkReader->FChunks.size(), SCAN_PROGRESS_CHUNKS);
+        QCOMPARE(FMessages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(FMessages[0].Caption), QStringLiteral("Scan Cancelled"));
+        // The window takes input again, a close included.
+        QVERIFY(window.isVisible());
+        QVERIFY(window.close());
+    }
+};
+
+QTEST_MAIN(ScanProgressWindowTest)
+#include "ScanProgressWindowTest.moc"
