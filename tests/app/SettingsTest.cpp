@@ -423,11 +423,13 @@ TEST(SettingsSave, AllKeysAtOnceWriteWhatKeyByKeyWrites) {
             keyByKey.WriteText("config.ini", c.Text);
             atOnce.WriteText("config.ini", c.Text);
         }
+        TRenameCounter keyByKeyRenames(keyByKey.Path());
         {
             TKsIni ini(keyByKey.File("config.ini"), TIniWrites::AtOnce);
             SaveSettings(ini, window, menu);
             recent.Save(ini);
         }
+        EXPECT_GT(keyByKeyRenames.Count(), 1) << c.Name << ": one replacement per key";
         TRenameCounter renames(atOnce.Path());
         {
             TKsIni ini(atOnce.File("config.ini"), TIniWrites::OnFlush);

@@ -307,12 +307,13 @@ TEST(KsProfileWrite, KeepsOwnerAndGroupWherePermitted) {
     TTempDir dir;
     const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
     ASSERT_EQ(chown(path.c_str(), Owner, Group), 0);
-    // Set after the chown, which would clear it: a new owner given after the bits would clear it again.
-    ASSERT_EQ(chmod(path.c_str(), 02664), 0);
+    // Set-group-ID on a file its group may run, which a chown clears: set after the chown here, and a
+    // write that gave the owner after the bits would clear it again.
+    ASSERT_EQ(chmod(path.c_str(), 02770), 0);
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path));
     EXPECT_EQ(StatOf(path).st_uid, Owner);
     EXPECT_EQ(StatOf(path).st_gid, Group);
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 02664u);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 02770u);
 
     // A user in the file's group but not its owner keeps the group and takes the file over.
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 TRenameCounter::TRenameCounter(const std::string& dir) : FHandle(inotify_init1(IN_NONBLOCK)) {
-    inotify_add_watch(FHandle, dir.c_str(), IN_MOVED_TO);
+    // The names moved away, not the one moved onto: the kernel merges events alike while they wait to be
+    // read, and every rename onto config.ini looks alike, whereas each comes from a temporary file of
+    // its own name.
+    inotify_add_watch(FHandle, dir.c_str(), IN_MOVED_FROM);
 }
 
 TRenameCounter::~TRenameCounter() {

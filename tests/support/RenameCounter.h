@@ -5,7 +5,7 @@
 
 class TRenameCounter {
 public:
-    // Counts from now on; renames within Dir and into it both count.
+    // Counts from now on the renames of files in Dir, to a name in Dir or elsewhere.
     explicit TRenameCounter(const std::string& dir);
     ~TRenameCounter();
     TRenameCounter(const TRenameCounter&) = delete;
