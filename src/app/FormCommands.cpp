@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -66,7 +67,11 @@ bool TFormCommands::FormCloseQuery() {
     TKsIni settings(Services.SettingsFile, TIniWrites::OnFlush);
     SaveSettings(settings, Services.Window, Menu);
     FRecentFiles.Save(settings);
-    settings.Flush();
+    // The window closes all the same and shows nothing, as it always has: a box at every close would be
+    // worse than settings left as they were. One line says where and why, for whoever looks.
+    if (const TProfileWriteResult saved = settings.Flush(); !saved)
+        std::cerr << "chunkwell: the settings were not saved in " << Services.SettingsFile << ": "
+                  << saved.Failure << '\n';
     return true;
 }
 

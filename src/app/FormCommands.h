@@ -66,7 +66,8 @@ public:
 
     // Arguments as the program got them: the program itself first, then the file to open, if any.
     void FormCreate(const std::vector<std::string>& arguments);
-    // Saves the settings; always true: closing never fails, also when they cannot be saved.
+    // Saves the settings; always true: closing never fails, also when they cannot be saved, which only a
+    // line on standard error tells.
     bool FormCloseQuery();
     // Opens the first of the dropped files.
     void FilesDropped(const std::vector<std::string>& paths);

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "KsIni.h"
+#include "KsInterruptedWrites.h"
 #include "KsPath.h"
 
 #include <algorithm>
@@ -60,16 +61,18 @@ TWindowBounds OnAScreen(TWindowBounds bounds, const std::vector<TWindowBounds>& 
 
 } // namespace
 
-std::string SettingsFileIn(const std::string& executableDir, bool executableDirUsable,
+std::string SettingsFileIn(const std::string& executableDir, const std::string& dataDir,
                            const std::string& userConfigDir) {
-    return (executableDirUsable ? executableDir : userConfigDir) + SETTINGS_FILE_NAME;
-}
-
-bool IsPortableDir(const std::string& dir) {
-    return !dir.empty() && IsRegularFile(dir + "RiffDef.ini") && access(dir.c_str(), W_OK) == 0;
+    std::error_code error;
+    const bool dataBeside = !executableDir.empty() && !dataDir.empty() &&
+                            std::filesystem::equivalent(executableDir, dataDir, error) &&
+                            IsRegularFile(executableDir + "RiffDef.ini");
+    const bool beside = dataBeside && access(executableDir.c_str(), W_OK) == 0;
+    return (beside ? executableDir : userConfigDir) + SETTINGS_FILE_NAME;
 }
 
 void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu) {
+    RemoveInterruptedWrites(fileName);
     const TKsIni ini(fileName);
     window.SetTreeFont(ini.ReadString(SECTION_GENERAL, "TreeViewFont", DEFAULT_TREE_FONT));
     for (const TCheckSetting& check : CHECK_SETTINGS)

@@ -39,9 +39,8 @@ namespace {
 
 // Beside a portable copy or a build, else in the user's configuration directory.
 std::string DefaultSettingsFile() {
-    const std::string dir = DataDir();
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return SettingsFileIn(dir, IsPortableDir(dir), userDir.toStdString() + "/");
+    return SettingsFileIn(ExecutableDir(), DataDir(), userDir.toStdString() + "/");
 }
 
 std::vector<std::string> LocalFiles(const QMimeData* data) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@ bool StillNamed(int fd, const std::string& name) {
            held.st_ino == named.st_ino;
 }
 
+// Why Name could not be opened or locked, from the errno of the call that failed.
+std::string FailureText(const char* doing, const std::string& name, int error) {
+    std::string text(doing);
+    text.append(" ").append(name).append(": ").append(std::generic_category().message(error));
+    return text;
+}
+
 } // namespace
 
 TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait) : FName(target + ".lock") {
@@ -29,11 +37,17 @@ TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait
         // A lock file of another user; a descriptor only for reading serves flock() as well.
         if (fd < 0 && errno == EACCES)
             fd = open(FName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
+        if (fd < 0) {
+            const int error = errno;
+            FFailure =
+                error == ELOOP ? FName + " is a symbolic link" : FailureText("cannot open", FName, error);
             return;
+        }
         bool locked = false;
+        int error = 0;
         while (!(locked = flock(fd, LOCK_EX | LOCK_NB) == 0)) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            error = errno;
+            if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline)
                 break;
             std::this_thread::sleep_for(POLL);
         }
@@ -42,8 +56,14 @@ TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait
             return;
         }
         close(fd);
-        if (!locked || std::chrono::steady_clock::now() >= deadline)
+        if (!locked && error != EWOULDBLOCK && error != EINTR) {
+            FFailure = FailureText("cannot lock", FName, error);
             return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            FFailure = FName + " stayed locked by another writer for " + std::to_string(wait.count()) + " ms";
+            return;
+        }
     }
 }
 

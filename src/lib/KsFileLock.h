@@ -20,15 +20,19 @@ public:
     static constexpr std::chrono::milliseconds DEFAULT_WAIT{5000};
 
     // Waits at most Wait for the lock on "<Target>.lock", creating it readable and writable by the
-    // owner only; not held when the wait ran out or the file cannot be had.
+    // owner only; not held when the wait ran out or the file cannot be had. A zero Wait tries once.
     explicit TWriteLock(const std::string& target, std::chrono::milliseconds wait = DEFAULT_WAIT);
     ~TWriteLock();
     TWriteLock(const TWriteLock&) = delete;
     TWriteLock& operator=(const TWriteLock&) = delete;
 
     [[nodiscard]] bool Held() const { return FFd >= 0; }
+    // Why the lock is not held, in words for a message ("another writer held it for 5000 ms"); empty
+    // while it is held.
+    [[nodiscard]] const std::string& Failure() const { return FFailure; }
 
 private:
     std::string FName;
     int FFd = -1;
+    std::string FFailure;
 };

@@ -1,5 +1,6 @@
 #include "KsFileReplace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,20 @@ std::string ResolvedTarget(const std::string& path) {
 std::string TemporaryPatternBeside(const std::string& target) {
     const std::size_t nameStart = target.rfind('/') + 1; // 0 without a folder
     return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+}
+
+bool IsTemporaryBeside(std::string_view name, const std::string& target) {
+    // The characters mkstemp fills the pattern's trailing Xs with.
+    constexpr std::size_t UniqueLength = 6;
+    const auto isUniqueCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const std::string pattern = TemporaryPatternBeside(target);
+    std::string_view fixed(pattern);
+    fixed.remove_prefix(pattern.rfind('/') + 1); // 0 without a folder
+    fixed.remove_suffix(UniqueLength);
+    return name.size() == fixed.size() + UniqueLength && name.starts_with(fixed) &&
+           std::all_of(name.end() - UniqueLength, name.end(), isUniqueCharacter);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The file a path names, a symbolic link followed to its target (so that writing through the link
 // changes that file, not the link); the path itself when it cannot be resolved.
@@ -10,6 +11,9 @@
 // A mkstemp pattern for the temporary file beside Target: ".NAME.XXXXXX" in Target's folder, since
 // rename only replaces atomically within one file system.
 [[nodiscard]] std::string TemporaryPatternBeside(const std::string& target);
+// True when Name, a file name without its folder, is one that TemporaryPatternBeside(Target) becomes
+// once mkstemp has put its six letters and digits in place.
+[[nodiscard]] bool IsTemporaryBeside(std::string_view name, const std::string& target);
 // The folder that holds Path: "." without a slash, "/" for a path in the root.
 [[nodiscard]] std::string FolderOf(const std::string& path);
 // Makes a rename in Folder durable; the new file is in place whether or not this succeeds.

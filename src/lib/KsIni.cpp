@@ -61,10 +61,10 @@ TKsIni::~TKsIni() {
     Flush();
 }
 
-bool TKsIni::Flush() {
+TProfileWriteResult TKsIni::Flush() {
     // Writes made at once have replaced the file on disk, synced, before they returned.
     if (FPending.empty())
-        return true;
+        return {};
     std::vector<TProfileWrite> quoted = std::move(FPending);
     FPending.clear();
     for (TProfileWrite& write : quoted)

@@ -27,18 +27,19 @@ public:
 
     [[nodiscard]] const std::string& FileName() const { return FFileName; }
 
-    // Makes every earlier write durable in the file on disk. False when a waiting write could not be made
-    // (those that could are made).
-    bool Flush();
+    // Makes every earlier write durable in the file on disk. A failure, with its reason, when a waiting
+    // write could not be made (those that could are made).
+    TProfileWriteResult Flush();
 
     // The value of Key in Section as stored, cut to 4095 characters; Default when the file, the section
     // or the key is missing (a key with an empty value gives the empty text). With an empty Section or
     // Key the result is the empty text whatever Default is, and the file is not read.
     [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
                                          std::string_view defaultValue) const;
-    // Sets Key in Section to Value, creating the file and the section when missing. Values that begin or
-    // end with a blank, a tab or a pair of matching quotes are quoted once more, so that they read back
-    // as given. False when the file could not be written, or the text cannot stand on one line; with
+    // Sets Key in Section to Value, creating the file and the section when missing (as
+    // WritePrivateProfileString tells, a link under the file's name included). Values that begin or end
+    // with a blank, a tab or a pair of matching quotes are quoted once more, so that they read back as
+    // given. False when the file could not be written, or the text cannot stand on one line; with
     // writes on Flush, true once the write waits, and reads of the same section and key see its value.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 

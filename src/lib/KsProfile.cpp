@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -96,23 +97,36 @@ template <typename TVisit> void ForEachLine(std::string_view text, TVisit&& visi
     }
 }
 
-enum class TReadStatus { Read, Missing, Failed, TooLarge };
+enum class TReadStatus { Read, Missing, Link, Failed, TooLarge };
+
+// Whether a symbolic link under the file's name is followed. The settings file's is not: in a folder
+// others may write to, a link planted there would have the settings read from, and written into, any
+// file the link names.
+enum class TLinks { Follow, NotFollowed };
 
 struct TFileContents {
     TReadStatus Status = TReadStatus::Failed;
     std::string Text;
     struct stat Info {};
+    int Error = 0; // the errno of a failed read
 };
 
-TFileContents ReadWholeFile(const std::string& fileName) {
+TFileContents ReadWholeFile(const std::string& fileName, TLinks links) {
     TFileContents result;
     // Non-blocking so that a FIFO put in the file's place cannot hang the open; it is refused below.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == TLinks::NotFollowed ? O_NOFOLLOW : 0);
+    const int fd = open(fileName.c_str(), flags);
     if (fd < 0) {
-        result.Status = errno == ENOENT ? TReadStatus::Missing : TReadStatus::Failed;
+        result.Error = errno;
+        if (result.Error == ENOENT)
+            result.Status = TReadStatus::Missing;
+        else if (result.Error == ELOOP && links == TLinks::NotFollowed)
+            result.Status = TReadStatus::Link;
         return result;
     }
-    if (fstat(fd, &result.Info) != 0 || !S_ISREG(result.Info.st_mode)) {
+    const bool stated = fstat(fd, &result.Info) == 0;
+    if (!stated || !S_ISREG(result.Info.st_mode)) {
+        result.Error = stated ? 0 : errno; // none for a file that is not a regular one
         close(fd);
         return result;
     }
@@ -140,6 +154,7 @@ TFileContents ReadWholeFile(const std::string& fileName) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
+            result.Error = errno;
             close(fd);
             return result;
         }
@@ -170,7 +185,7 @@ bool WriteAll(int fd, std::string_view text) {
 // umask() cannot be read without setting it, which would race with other threads creating files.
 mode_t ProcessUmask() {
     constexpr mode_t Usual = 022;
-    const TFileContents status = ReadWholeFile("/proc/self/status");
+    const TFileContents status = ReadWholeFile("/proc/self/status", TLinks::Follow);
     if (status.Status != TReadStatus::Read)
         return Usual;
     const std::size_t at = status.Text.find("\nUmask:");
@@ -183,22 +198,55 @@ mode_t ProcessUmask() {
     return static_cast<mode_t>(mask);
 }
 
-bool ReplaceFile(const std::string& target, std::string_view text, mode_t mode) {
+std::string FailureText(const char* doing, int error) {
+    std::string text(doing);
+    text.append(": ").append(std::generic_category().message(error));
+    return text;
+}
+
+// The owner and the group of a file, which a replacement gives the new file where it may.
+struct TOwner {
+    uid_t User;
+    gid_t Group;
+};
+
+// Only root may give a file away; any user may give it a group of its own. A file that cannot have its
+// owner back still has to be written: it becomes this user's, as a newly created file would.
+bool KeepOwner(int fd, const TOwner& owner) {
+    if (fchown(fd, owner.User, owner.Group) == 0)
+        return true;
+    if (errno != EPERM)
+        return false;
+    return fchown(fd, static_cast<uid_t>(-1), owner.Group) == 0 || errno == EPERM;
+}
+
+// Writes Text to a temporary file beside Target with the permission bits Mode (and the owner given) and
+// renames it over Target, replacing whatever was under the name, a link included. Returns why it failed,
+// or nothing; the temporary file is gone either way.
+std::string ReplaceFile(const std::string& target, std::string_view text, mode_t mode,
+                        const std::optional<TOwner>& owner) {
     std::string temporary = TemporaryPatternBeside(target);
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok) {
+        return FailureText("cannot create a temporary file beside it", errno);
+    std::string failure;
+    // The owner before the bits: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (owner && !KeepOwner(fd, *owner))
+        failure = FailureText("cannot give the temporary file the owner of the file", errno);
+    else if (fchmod(fd, mode) != 0)
+        failure = FailureText("cannot give the temporary file the permissions of the file", errno);
+    else if (!WriteAll(fd, text) || fsync(fd) != 0)
+        failure = FailureText("cannot write the temporary file", errno);
+    if (close(fd) != 0 && failure.empty())
+        failure = FailureText("cannot write the temporary file", errno);
+    if (failure.empty() && rename(temporary.c_str(), target.c_str()) != 0)
+        failure = FailureText("cannot rename the temporary file over it", errno);
+    if (!failure.empty()) {
         unlink(temporary.c_str());
-        return false;
+        return failure;
     }
     SyncFolder(FolderOf(target));
-    return true;
+    return {};
 }
 
 // A line break anywhere, or an '=' in the key, would add lines or move the split instead of setting
@@ -386,7 +434,8 @@ bool TProfileFile::Refresh() {
     if (FStamp && *FStamp == seen)
         return false;
 
-    const TFileContents file = ReadWholeFile(FFileName);
+    // The definitions may well be links, put there by a package or by the user.
+    const TFileContents file = ReadWholeFile(FFileName, TLinks::Follow);
     const bool read = file.Status == TReadStatus::Read;
     const bool tooLarge = file.Status == TReadStatus::TooLarge;
     // The stamp of the open file rather than the one seen above, in case it changed in between.
@@ -407,7 +456,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
         return {};
     std::string_view result = defaultValue;
     TProfileSnapshot snapshot; // outlives Result, which may point into it
-    const TFileContents file = ReadWholeFile(fileName);
+    const TFileContents file = ReadWholeFile(fileName, TLinks::NotFollowed);
     if (file.Status == TReadStatus::Read) {
         snapshot = TProfileSnapshot::Parse(file.Text);
         if (const auto value = snapshot.Find(section, key))
@@ -420,37 +469,49 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
                                const std::string& fileName) {
     return CanWrite(section, key, value) &&
            WritePrivateProfileStrings({{std::string(section), std::string(key), std::string(value)}},
-                                      fileName);
+                                      fileName)
+               .Written();
 }
 
-bool WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes, const std::string& fileName) {
+TProfileWriteResult WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes,
+                                               const std::string& fileName) {
     std::vector<const TProfileWrite*> valid;
     for (const TProfileWrite& write : writes)
         if (CanWrite(write.Section, write.Key, write.Value))
             valid.push_back(&write);
-    const bool allValid = valid.size() == writes.size();
+    const TProfileWriteResult leftOut{
+        valid.size() == writes.size() ? "" : "a key or a value that cannot stand on one line was left out"};
     if (valid.empty())
-        return allValid;
-    const std::string target = ResolvedTarget(fileName);
+        return leftOut;
     struct stat info {};
-    const bool present = stat(target.c_str(), &info) == 0;
-    // Refused before a lock file could be left beside a directory or a device.
-    if (present && !S_ISREG(info.st_mode))
-        return false;
-    const TWriteLock lock(target);
+    // Refused before a lock file could be left beside a directory or a device. A link is no reason to
+    // refuse: it is replaced, and what it leads to is left alone.
+    if (lstat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return {"it is not a regular file"};
+    const TWriteLock lock(fileName);
     if (!lock.Held())
-        return false;
-    const TFileContents existing = ReadWholeFile(target);
-    // Only a file that is really absent may be started afresh; one that cannot be read would be lost.
-    if (existing.Status == TReadStatus::Failed || existing.Status == TReadStatus::TooLarge)
-        return false;
+        return {lock.Failure()};
+    const TFileContents existing = ReadWholeFile(fileName, TLinks::NotFollowed);
+    // Only a file that is really absent, or a link, may be started afresh; one that cannot be read would
+    // be lost.
+    if (existing.Status == TReadStatus::Failed)
+        return {existing.Error != 0 ? FailureText("cannot read it", existing.Error)
+                                    : "it is not a regular file"};
+    if (existing.Status == TReadStatus::TooLarge) {
+        std::string tooLarge = "it is larger than ";
+        tooLarge.append(std::to_string(ProfileSizeLimit >> 20)).append(" MiB");
+        return {tooLarge};
+    }
     const bool exists = existing.Status == TReadStatus::Read;
     std::string text = existing.Text;
     for (const TProfileWrite* write : valid)
         text = WithValueSet(text, write->Section, write->Key, write->Value);
     // Nothing to do; leaving the file alone also spares every watcher a needless re-read.
     if (exists && text == existing.Text)
-        return allValid;
+        return leftOut;
     const mode_t mode = exists ? existing.Info.st_mode & 07777 : 0666 & ~ProcessUmask();
-    return ReplaceFile(target, text, mode) && allValid;
+    const std::optional<TOwner> owner =
+        exists ? std::optional<TOwner>(TOwner{existing.Info.st_uid, existing.Info.st_gid}) : std::nullopt;
+    std::string failure = ReplaceFile(fileName, text, mode, owner);
+    return failure.empty() ? leftOut : TProfileWriteResult{std::move(failure)};
 }

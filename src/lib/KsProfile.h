@@ -73,7 +73,7 @@ private:
 
 // Reads one value with the profile rules: Default when the file, section or key is missing or the file is
 // over ProfileSizeLimit; the value cut to Size - 1 characters (Size 0 gives the empty text). Reads the
-// file on every call.
+// file on every call. A symbolic link under the name is not followed: it reads as a missing file.
 [[nodiscard]] std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                                   std::string_view defaultValue, std::size_t size,
                                                   const std::string& fileName);
@@ -82,13 +82,22 @@ private:
 // every other line, comment and the order, and the blanks after its '=' unless Value begins with a blank;
 // a missing key is appended at the end of its section; a missing section is appended at the end of the
 // file; a missing file is created. The file is replaced through a temporary file beside it and a rename,
-// so a failure never leaves it half written; the file keeps its permission bits. The whole read, change
-// and rename holds an exclusive flock() on "<file>.lock" beside the file (the one a symbolic link leads
-// to), waiting for any other writer, in this process or another, to finish; the lock file is created
-// when missing and left in place. Returns false on failure, and for a file over ProfileSizeLimit, which
-// is left as it is.
+// so a failure never leaves it half written; the file keeps its permission bits, and its owner and group
+// where this process may give them. A symbolic link under the name is never followed: it counts as a
+// missing file, and the rename replaces the link itself, leaving what it leads to untouched. The whole
+// read, change and rename holds the file's TWriteLock ("<file>.lock"), waiting a bounded time for any
+// other writer, in this process or another, to finish. Returns false on failure, and for a file over
+// ProfileSizeLimit, which is left as it is.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& fileName);
+
+// What became of a write: an empty Failure when it was made, else why not, in words that follow the
+// file's name in a message ("cannot rename the temporary file over it: No space left on device").
+struct TProfileWriteResult {
+    std::string Failure;
+    [[nodiscard]] bool Written() const { return Failure.empty(); }
+    explicit operator bool() const { return Written(); }
+};
 
 // One key's value for WritePrivateProfileStrings.
 struct TProfileWrite {
@@ -98,5 +107,6 @@ struct TProfileWrite {
 };
 // WritePrivateProfileString of each of Writes in their order, with one lock, one read and at most one
 // replacement of the file for them all. A write that cannot stand in the file (a line break, an '=' in
-// the key) is left out and makes the result false; the others are still written.
-bool WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes, const std::string& fileName);
+// the key) is left out and makes the result a failure; the others are still written.
+TProfileWriteResult WritePrivateProfileStrings(const std::vector<TProfileWrite>& writes,
+                                               const std::string& fileName);

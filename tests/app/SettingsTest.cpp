@@ -1,13 +1,31 @@
 // The settings in config.ini: what a first run writes, how each stored value reads back, the window
-// bounds kept while maximised, options surviving a restart, and where the file lives.
+// bounds kept while maximised, options surviving a restart, where the file lives, and how a save treats
+// what it finds beside the file: links, locks and leftovers.
 #include "Settings.h"
 #include "CommandsFixture.h"
 #include "KsPath.h"
+#include "RenameCounter.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+std::set<std::string> EntriesIn(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class SettingsTest : public CommandsFixture {
 protected:
@@ -35,7 +53,12 @@ protected:
 };
 
 TEST_F(SettingsTest, AFirstRunWritesTheDefaults) {
+    TRenameCounter renames(FDir.Path());
     Restart();
+    // Every key with one replacement of the file, not one per key.
+    EXPECT_EQ(renames.Count(), 1);
+    EXPECT_EQ(EntriesIn(FDir.Path()), (std::set<std::string>{"RiffDef.ini", "config.ini"}))
+        << "no lock file or temporary file is left beside config.ini";
     EXPECT_EQ(FWindow.Font, "\"Courier New\" 10");
     EXPECT_EQ(FWindow.Bounds, (TWindowBounds{480, 200, 960, 680}));
     EXPECT_EQ(SettingsText(), "[General]\n"
@@ -348,9 +371,15 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenDoesNotStopTheClose) {
     services.SettingsFile = FDir.File("blocker") + "/config.ini";
     TFormCommands commands(Form(), FTree, FStatus, FMenu, services);
     commands.FormCreate({"chunkwell"});
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(commands.FormCloseQuery());
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadAllText(FDir.File("blocker")), "x");
     EXPECT_TRUE(FMessages.empty());
+    // Silent in the window, but one line on standard error names the file and the reason.
+    EXPECT_EQ(LineCount(said), 1u) << said;
+    EXPECT_NE(said.find(services.SettingsFile + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find("Not a directory"), std::string::npos) << said;
     MainWindowHandle = 0;
 }
 
@@ -361,21 +390,199 @@ TEST_F(SettingsTest, AboutShowsTheProgramsBox) {
     EXPECT_EQ(FAboutBox.Shown[0].second, "Chunkwell");
 }
 
-TEST(SettingsLocation, BesideAPortableProgramElseInTheUsersConfiguration) {
-    EXPECT_EQ(SettingsFileIn("/opt/cw/", true, "/home/u/.config/Chunkwell/"), "/opt/cw/config.ini");
-    EXPECT_EQ(SettingsFileIn("/usr/bin/", false, "/home/u/.config/Chunkwell/"),
-              "/home/u/.config/Chunkwell/config.ini");
-
-    TTempDir dir;
-    const std::string path = dir.Path() + "/";
-    EXPECT_FALSE(IsPortableDir(path)); // no data files: an installed program's bin directory
-    dir.WriteText("RiffDef.ini", "");
-    chmod(dir.Path().c_str(), 0555);
-    const bool writable = access(dir.Path().c_str(), W_OK) == 0; // root writes anyway
-    EXPECT_EQ(IsPortableDir(path), writable);
-    chmod(dir.Path().c_str(), 0755);
-    EXPECT_TRUE(IsPortableDir(path));
-    EXPECT_FALSE(IsPortableDir(""));
+// Writing the keys one by one, as a close once did, and all at once with one replacement of the file
+// must leave the same text, whatever the file held before.
+TEST(SettingsSave, AllKeysAtOnceWriteWhatKeyByKeyWrites) {
+    struct TStartingFile {
+        const char* Name;
+        const char* Text; // nullptr: no file yet
+    };
+    const TStartingFile cases[] = {
+        {"no file", nullptr},
+        {"empty", ""},
+        {"other sections and keys",
+         "[Other]\nKey=kept\n[General]\nTreeViewFont=\"Arial\" 9\nOwn=mine\n[Window]\nTop=5\n"},
+        {"comments and blank lines",
+         "; written by hand\n\n[General]\n; the pane\nHexSplit = 12 \n\n; below\n[Window]\nState=2\n"},
+        {"a section twice, CRLF", "[window]\r\nWidth=1\r\n[General]\r\n[WINDOW]\r\nLeft=3\r\n"},
+        {"a longer list of recent files", "[RecentFiles]\nFile1=/a.wav\nFile2=/b.wav\nFile3=/c.wav\n"},
+    };
+    std::vector<std::string> log;
+    FakeWindow window(log);
+    window.Font = "\"DejaVu Sans\" 11 b";
+    window.Bounds = {10, 20, 800, 600};
+    window.HexWidth = 300;
+    TMenuState menu;
+    menu.SetChecked(TMenuItem::LenientSizes1, true);
+    TRecentFiles recent;
+    recent.Add("/music/one & two.wav");
+    for (const TStartingFile& c : cases) {
+        TTempDir keyByKey;
+        TTempDir atOnce;
+        if (c.Text) {
+            keyByKey.WriteText("config.ini", c.Text);
+            atOnce.WriteText("config.ini", c.Text);
+        }
+        TRenameCounter keyByKeyRenames(keyByKey.Path());
+        {
+            TKsIni ini(keyByKey.File("config.ini"), TIniWrites::AtOnce);
+            SaveSettings(ini, window, menu);
+            recent.Save(ini);
+        }
+        EXPECT_GT(keyByKeyRenames.Count(), 1) << c.Name << ": one replacement per key";
+        TRenameCounter renames(atOnce.Path());
+        {
+            TKsIni ini(atOnce.File("config.ini"), TIniWrites::OnFlush);
+            SaveSettings(ini, window, menu);
+            recent.Save(ini);
+            EXPECT_TRUE(ini.Flush()) << c.Name;
+        }
+        EXPECT_EQ(ReadAllText(atOnce.File("config.ini")), ReadAllText(keyByKey.File("config.ini"))) << c.Name;
+        EXPECT_EQ(renames.Count(), 1) << c.Name;
+    }
 }
+
+// In a folder others may write to, a link planted as config.ini or config.ini.lock must leave the file
+// it names as it was: config.ini's reads as no settings and is replaced by a file of its own; the lock's
+// keeps the settings from being saved.
+TEST_F(SettingsTest, APlantedLinkIsNeverFollowed) {
+    struct TPlantedCase {
+        const char* Planted;
+        bool Saved;
+    };
+    for (const TPlantedCase c : {TPlantedCase{"config.ini", true}, TPlantedCase{"config.ini.lock", false}}) {
+        TTempDir elsewhere;
+        const std::string victimText = "; another's file\n[Window]\nWidth=1234\n";
+        const std::string victim = elsewhere.WriteText("victim.ini", victimText);
+        std::filesystem::remove(FDir.File("config.ini"));
+        ASSERT_EQ(symlink(victim.c_str(), FDir.File(c.Planted).c_str()), 0);
+        testing::internal::CaptureStderr();
+        Restart();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FWindow.Bounds.Width, 960) << c.Planted << ": the settings were read through the link";
+        EXPECT_EQ(ReadAllText(victim), victimText) << c.Planted;
+        EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(FDir.File("config.ini"))),
+                  c.Saved)
+            << c.Planted;
+        EXPECT_EQ(LineCount(said), c.Saved ? 0u : 1u) << c.Planted << ": " << said;
+        if (c.Saved) {
+            EXPECT_NE(SettingsText().find("Width=960\n"), std::string::npos) << c.Planted;
+        }
+        std::filesystem::remove(FDir.File(c.Planted));
+    }
+    EXPECT_TRUE(FMessages.empty());
+}
+
+// Another user's window holding the lock when this one closes: the close waits its bounded time, then
+// leaves the settings as they were, silent in the window and with a line on standard error.
+TEST_F(SettingsTest, ALockHeldElsewhereSkipsTheSaveWithoutHanging) {
+    const std::string before = "[Window]\nWidth=800\n";
+    FDir.WriteText("config.ini", before);
+    const int held = open(FDir.File("config.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    testing::internal::CaptureStderr();
+    Restart([this](TFormCommands&) { FWindow.Bounds.Width = 700; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    close(held);
+    EXPECT_EQ(SettingsText(), before);
+    EXPECT_TRUE(FMessages.empty());
+    EXPECT_EQ(LineCount(said), 1u) << said;
+    EXPECT_NE(said.find(FDir.File("config.ini") + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find("locked by another writer"), std::string::npos) << said;
+}
+
+// A save cut short (a crash, a power cut) leaves its temporary file beside config.ini: the next start
+// removes it, and nothing else.
+TEST_F(SettingsTest, AStartRemovesTheFilesOfAnInterruptedSave) {
+    const std::string victimText = "keep\n";
+    const std::string victim = FDir.WriteText("victim", victimText);
+    const std::vector<std::string> leftovers = {".config.ini.a1B2c3", ".config.ini.ZZZZZZ"};
+    for (const std::string& name : leftovers)
+        FDir.WriteText(name, "[Window]\nWidth=1\n");
+    const std::vector<std::string> kept = {"config.ini.a1B2c3", ".config.ini.a1B2c", ".config.ini.a1B2c3d",
+                                           ".config.ini.a1B-c3", ".RiffDef.ini.a1B2c3"};
+    for (const std::string& name : kept)
+        FDir.WriteText(name, "x");
+    ASSERT_EQ(symlink(victim.c_str(), FDir.File(".config.ini.L1nk00").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FDir.File(".config.ini.D1r000")));
+    // Another user's file under our name is not ours to remove; only root can make one here.
+    const bool others = geteuid() == 0;
+    if (others) {
+        FDir.WriteText(".config.ini.0ther0", "x");
+        ASSERT_EQ(chown(FDir.File(".config.ini.0ther0").c_str(), 4242, 4242), 0);
+    }
+    Restart();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(FDir.File(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadAllText(FDir.File(name)), "x") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(FDir.File(".config.ini.L1nk00")));
+    EXPECT_EQ(ReadAllText(victim), victimText);
+    EXPECT_TRUE(std::filesystem::is_directory(FDir.File(".config.ini.D1r000")));
+    if (others) {
+        EXPECT_TRUE(std::filesystem::exists(FDir.File(".config.ini.0ther0")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(FDir.File("config.ini.lock")));
+}
+
+// The temporary file of a save under way in another window, which holds the lock, is not a leftover.
+TEST_F(SettingsTest, AStartLeavesTheFileOfASaveUnderWay) {
+    const std::string temporary = FDir.WriteText(".config.ini.a1B2c3", "[Window]\nWidth=1\n");
+    const int held = open(FDir.File("config.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    LoadSettings(FDir.File("config.ini"), FWindow, FMenu);
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    // That window's save ended without a rename of its own: the next start removes the file.
+    std::filesystem::remove(FDir.File("config.ini.lock"));
+    close(held);
+    LoadSettings(FDir.File("config.ini"), FWindow, FMenu);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+// The folders a program runs from, made in a temporary directory: a build tree and a portable copy with
+// their data files beside the executable, an installed program with them in a share folder it may write
+// to, and a portable copy in a folder it may not write to.
+struct TLocationCase {
+    const char* Name;
+    const char* ExecutableDir; // "" when it could not be found
+    const char* DataDir;
+    bool BesideWhereWritable; // else in the user's configuration directory
+};
+
+class SettingsLocationTest : public ::testing::TestWithParam<TLocationCase> {};
+
+TEST_P(SettingsLocationTest, BesideTheExecutableOnlyWithItsDataFilesThere) {
+    const TLocationCase& c = GetParam();
+    TTempDir root;
+    for (const char* folder : {"build/bin", "prefix/bin", "prefix/share/chunkwell", "read-only"})
+        std::filesystem::create_directories(root.File(folder));
+    for (const char* data :
+         {"build/bin/RiffDef.ini", "prefix/share/chunkwell/RiffDef.ini", "read-only/RiffDef.ini"})
+        root.WriteText(data, "");
+    chmod(root.File("read-only").c_str(), 0555);
+    const auto inRoot = [&](const char* dir) { return *dir ? root.File(dir) + "/" : std::string(); };
+    const std::string executableDir = inRoot(c.ExecutableDir);
+    // Root may write to a read-only folder, so there it counts as one that may be written.
+    const bool writable = !executableDir.empty() && access(executableDir.c_str(), W_OK) == 0;
+    const std::string userDir = "/home/u/.config/Chunkwell/";
+    EXPECT_EQ(SettingsFileIn(executableDir, inRoot(c.DataDir), userDir),
+              (c.BesideWhereWritable && writable ? executableDir : userDir) + "config.ini");
+    chmod(root.File("read-only").c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SettingsLocationTest,
+    ::testing::Values(TLocationCase{"build_tree", "build/bin", "build/bin", true},
+                      TLocationCase{"same_folder_named_otherwise", "build/bin", "build/../build/bin/.", true},
+                      TLocationCase{"installed_with_a_writable_share_folder", "prefix/bin",
+                                    "prefix/bin/../share/chunkwell", false},
+                      TLocationCase{"data_files_elsewhere_than_the_ones_beside", "build/bin",
+                                    "prefix/share/chunkwell", false},
+                      TLocationCase{"no_data_files_beside", "prefix/bin", "prefix/bin", false},
+                      TLocationCase{"executable_not_found", "", "", false},
+                      TLocationCase{"portable_in_a_read_only_folder", "read-only", "read-only", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

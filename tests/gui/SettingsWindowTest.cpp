@@ -1,5 +1,5 @@
 // The settings on the real window: font descriptions of Qt fonts, the tree font, bounds and state as the
-// window applies and reports them, and a restart through config.ini.
+// window applies and reports them, a restart through config.ini, and a close whose save fails.
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FontDescriptions.h"
@@ -13,7 +13,45 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+
+// What the program writes to standard error while it lives, kept in a file of Dir's.
+class TCapturedStderr {
+public:
+    explicit TCapturedStderr(const TTempDir& dir) : FFile(dir.File("stderr.txt")) {
+        std::fflush(stderr);
+        FSaved = dup(STDERR_FILENO);
+        std::FILE* file = std::fopen(FFile.c_str(), "w");
+        dup2(fileno(file), STDERR_FILENO);
+        std::fclose(file);
+    }
+    ~TCapturedStderr() { Release(); }
+    TCapturedStderr(const TCapturedStderr&) = delete;
+    TCapturedStderr& operator=(const TCapturedStderr&) = delete;
+
+    // Gives standard error back and returns what was written to it.
+    std::string Release() {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            dup2(FSaved, STDERR_FILENO);
+            close(FSaved);
+            FSaved = -1;
+        }
+        return ReadAllText(FFile);
+    }
+
+private:
+    std::string FFile;
+    int FSaved = -1;
+};
+
+} // namespace
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
@@ -119,6 +157,28 @@ private slots:
         QTRY_VERIFY(window->isMaximized());
         window->showNormal();
         QTRY_COMPARE(window->frameGeometry(), QRect(30, 40, 640, 400));
+    }
+
+    // The window's documented way: a save that fails keeps no window open and shows nothing, and one
+    // line on standard error says which file and why.
+    void aSaveThatFailsStillClosesSilently() {
+        const std::string settings = FDir.File("config.ini");
+        // A folder in the file's place: nothing can replace it.
+        QVERIFY(std::filesystem::create_directory(settings));
+        std::vector<std::string> shown;
+        SetMsgBoxHandler([&shown](const TMessage& message) {
+            shown.push_back(message.Text);
+            return IDOK;
+        });
+        auto window = StartWindow();
+        TCapturedStderr captured(FDir);
+        QVERIFY(window->close());
+        const std::string said = captured.Release();
+        std::filesystem::remove(settings);
+        QVERIFY(!window->isVisible());
+        QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().c_str());
+        QCOMPARE(std::count(said.begin(), said.end(), '\n'), std::ptrdiff_t{1});
+        QVERIFY2(said.find(settings + ": ") != std::string::npos, said.c_str());
     }
 
     void treeFontComesFromTheFontDialog() {

@@ -1,5 +1,6 @@
 #include "KsIni.h"
 
+#include "RenameCounter.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -90,29 +89,6 @@ TEST(KsIniWriteString, FailureIsReportedByEveryWrite) {
     }
     EXPECT_FALSE(std::filesystem::exists(missingDirectory));
 }
-
-// How often the file was put in place by a rename in Dir since Watch began.
-class TRenameCounter {
-public:
-    explicit TRenameCounter(const std::string& dir) : FHandle(inotify_init1(IN_NONBLOCK)) {
-        inotify_add_watch(FHandle, dir.c_str(), IN_MOVED_TO);
-    }
-    ~TRenameCounter() { close(FHandle); }
-    TRenameCounter(const TRenameCounter&) = delete;
-    TRenameCounter& operator=(const TRenameCounter&) = delete;
-    int Count() {
-        alignas(inotify_event) char events[4096];
-        int count = 0;
-        for (ssize_t got; (got = read(FHandle, events, sizeof events)) > 0;)
-            for (char* at = events; at < events + got;
-                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
-                ++count;
-        return count;
-    }
-
-private:
-    int FHandle;
-};
 
 // A close writes a dozen keys: waiting for Flush must give the file the writes made at once would, with
 // one replacement instead of one per key.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -295,14 +296,74 @@ TEST(KsProfileWrite, KeepsPermissionBits) {
     }
 }
 
-TEST(KsProfileWrite, ThroughSymbolicLinkKeepsTheLink) {
+// A file an administrator gave to another owner or group keeps them through a write where this process
+// may give them; where it may not, the write is still made, and the file becomes the writer's.
+TEST(KsProfileWrite, KeepsOwnerAndGroupWherePermitted) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t Owner = 4242;
+    constexpr gid_t Group = 4343;
+    constexpr uid_t Nobody = 65534;
     TTempDir dir;
-    const std::string real = dir.WriteText("real.ini", "[s]\nk=1\n");
-    const std::string link = dir.File("link.ini");
-    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link));
-    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
-    EXPECT_EQ(ReadAllText(real), "[s]\nk=2\n");
+    const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
+    ASSERT_EQ(chown(path.c_str(), Owner, Group), 0);
+    // Set-group-ID on a file its group may run, which a chown clears: set after the chown here, and a
+    // write that gave the owner after the bits would clear it again.
+    ASSERT_EQ(chmod(path.c_str(), 02770), 0);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path));
+    EXPECT_EQ(StatOf(path).st_uid, Owner);
+    EXPECT_EQ(StatOf(path).st_gid, Group);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 02770u);
+
+    // A user in the file's group but not its owner keeps the group and takes the file over.
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const gid_t groups[] = {Group};
+        const bool user = setgroups(1, groups) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0;
+        _exit(user && WritePrivateProfileString("s", "k", "3", path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadAllText(path), "[s]\nk=3\n");
+    EXPECT_EQ(StatOf(path).st_uid, Nobody);
+    EXPECT_EQ(StatOf(path).st_gid, Group);
+}
+
+// A link planted under the name, in a folder others may write to, must not have the settings read from
+// or written into the file it names: it reads as no file, and a write replaces the link itself.
+TEST(KsProfileWrite, ASymbolicLinkIsReplacedNeverFollowed) {
+    enum class TLinkTo { File, MissingFile, Directory };
+    const std::pair<const char*, TLinkTo> cases[] = {
+        {"to a file", TLinkTo::File},
+        {"to a missing file", TLinkTo::MissingFile},
+        {"to a directory", TLinkTo::Directory},
+    };
+    const std::string victim = "[s]\nk=1\n";
+    for (const auto& [name, linkTo] : cases) {
+        TTempDir dir;
+        const std::string target = dir.File("target");
+        if (linkTo == TLinkTo::File) {
+            dir.WriteText("target", victim);
+        } else if (linkTo == TLinkTo::Directory) {
+            ASSERT_TRUE(std::filesystem::create_directory(target));
+        }
+        const std::string link = dir.File("p.ini");
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", 100, link), "dflt") << name;
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link)) << name;
+        EXPECT_TRUE(S_ISREG(StatOf(link).st_mode)) << name;
+        EXPECT_EQ(ReadAllText(link), "[s]\nk=2\n") << name;
+        if (linkTo == TLinkTo::File) {
+            EXPECT_EQ(ReadAllText(target), victim) << name;
+        } else if (linkTo == TLinkTo::MissingFile) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << name << ": a file was created through the link";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(target)) << name;
+        }
+    }
 }
 
 TEST(KsProfileWrite, SameValueLeavesFileAlone) {
