@@ -1,5 +1,6 @@
 // Times the text dump of files whose chunks have layouts, with fields decoded and without, and the peak
 // memory of each, every measurement in a process of its own so that the figures do not mix.
+#include "BenchArgs.h"
 #include "ChunkDocument.h"
 #include "DumpWriter.h"
 #include "KsMsgBox.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -79,6 +79,14 @@ TRun Measure(const std::string& file, const std::string& definitionsDir, bool fi
     return best;
 }
 
+constexpr TToolHelp HELP = {
+    "usage: chunkwell-fields-bench [COUNT]",
+    "Writes a WAVE and an AVI of COUNT chunks that all have field layouts, and dumps each to /dev/null\n"
+    "as chunkwell-dump does, with fields decoded and with --no-fields, every run in a process of its own;\n"
+    "prints the wall and CPU time and the peak memory of each. The files lie in chunkwell-fields-bench in\n"
+    "$TMPDIR (or /tmp) while it runs.",
+    BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-fields-bench 100000"};
+
 void Compare(const char* name, const std::string& file, const std::string& definitionsDir) {
     const TRun off = Measure(file, definitionsDir, false);
     const TRun on = Measure(file, definitionsDir, true);
@@ -95,7 +103,10 @@ void Compare(const char* name, const std::string& file, const std::string& defin
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::uint32_t chunkCount = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    TBenchArgs args;
+    if (const std::optional<int> status = ReadBenchCommandLine(argc, argv, HELP, args))
+        return *status;
+    const std::uint32_t chunkCount = args.ChunkCount;
     const auto dir = std::filesystem::temp_directory_path() / "chunkwell-fields-bench";
     std::filesystem::create_directories(dir);
     for (const char* name : {"RiffDef.ini", "KnownChunks.ini"})

@@ -2,6 +2,7 @@
 // tree painted, then Expand All and Collapse All on the root, each until painted; Find over all chunks;
 // then the opening of a file whose chunks have layouts with their fields decoded, and Find over its
 // fields; the hex pane scrolled through a 4 GiB data chunk; and the peak memory.
+#include "BenchArgs.h"
 #include "BenchFile.h"
 #include "ChunkSearch.h"
 #include "ChunkTreeView.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +79,14 @@ bool WriteSparseWave(const std::string& path, std::uint32_t dataSize) {
     return written;
 }
 
+constexpr TToolHelp HELP = {
+    "usage: chunkwell-gui-bench [COUNT]",
+    "Opens a file of COUNT small chunks in the main window (on Qt's offscreen platform unless\n"
+    "QT_QPA_PLATFORM says otherwise) and prints the time to the tree painted, the tree's rebuild, Expand\n"
+    "All and Collapse All, a second open, Find, the hex pane on a 4 GiB sparse file, the open of a file\n"
+    "whose fields are decoded, and the peak memory. Qt reads its settings from its environment variables.",
+    BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-gui-bench 10000000"};
+
 long PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -88,10 +96,16 @@ long PeakMemoryMiB() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read before Qt starts, so that the help and a refusal need no display and say nothing of Qt.
+    // Qt's own options are not passed on: QT_QPA_PLATFORM and Qt's other variables do their work.
+    TBenchArgs args;
+    if (const std::optional<int> status = ReadBenchCommandLine(argc, argv, HELP, args))
+        return *status;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const std::uint32_t chunkCount = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    const std::uint32_t chunkCount = args.ChunkCount;
     const auto dir = std::filesystem::temp_directory_path() / "chunkwell-gui-bench";
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "movi.avi").string();

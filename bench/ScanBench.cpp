@@ -1,6 +1,7 @@
 // Times the scan, the fields' decoding and the text dump on a file of a million small chunks, each
 // against a bare walk over the same headers, and prints the figures with the peak memory. The window's
 // tree rebuild is timed by chunkwell-gui-bench, in the window.
+#include "BenchArgs.h"
 #include "BenchFile.h"
 #include "ChunkDocument.h"
 #include "DumpWriter.h"
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +78,14 @@ long PeakMemoryMiB() {
     return usage.ru_maxrss / 1024;
 }
 
+constexpr TToolHelp HELP = {
+    "usage: chunkwell-bench [COUNT]",
+    "Writes an AVI-like file whose movi list holds COUNT small chunks with odd sizes and pad bytes, and\n"
+    "prints the time of a bare header walk (the baseline), the scans, a mend plan, a pass over the fields,\n"
+    "the text dump to /dev/null and the scan and dump together, each also as a multiple of the baseline,\n"
+    "and the peak memory. The files lie in chunkwell-bench in $TMPDIR (or /tmp) while it runs.",
+    BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-bench 10000000"};
+
 void Report(const char* what, double seconds, double baseline) {
     std::printf("%-28s %9.1f ms   %6.1fx baseline\n", what, seconds * 1000, seconds / baseline);
 }
@@ -85,7 +93,10 @@ void Report(const char* what, double seconds, double baseline) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::uint32_t chunkCount = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    TBenchArgs args;
+    if (const std::optional<int> status = ReadBenchCommandLine(argc, argv, HELP, args))
+        return *status;
+    const std::uint32_t chunkCount = args.ChunkCount;
     const auto dir = std::filesystem::temp_directory_path() / "chunkwell-bench";
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "movi.avi").string();

@@ -16,9 +16,10 @@ export QT_QPA_PLATFORM=offscreen
 jobs="${CHUNKWELL_JOBS:-$(nproc)}"
 export CHUNKWELL_JOBS="$jobs"
 
-# Both trees build with -Werror: a warning of either compiler fails the run.
-"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DCHUNKWELL_BUILD_BENCH=ON \
-    -DCHUNKWELL_WERROR=ON
+# Both trees build with -Werror: a warning of either compiler fails the run. Every part is asked for by
+# name, so that a tree first configured without some (a programs-only build) still builds them all.
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DCHUNKWELL_BUILD_GUI=ON \
+    -DCHUNKWELL_BUILD_TESTS=ON -DCHUNKWELL_BUILD_BENCH=ON -DCHUNKWELL_WERROR=ON
 ctest --test-dir "$root/build/release" --output-on-failure --parallel "$jobs"
 "$root/scripts/check-install.sh" "$root/build/release"
 

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "KsText.h"
+#include "ToolOptions.h"
 
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ struct TDumpOptions {
     TFileBytes Bytes = TFileBytes::Latin1;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
+    // --help: the help is printed instead of a dump, whatever else the command line holds after it.
+    bool Help = false;
 };
 
 inline constexpr char DUMP_USAGE[] =
@@ -31,5 +36,11 @@ inline constexpr char DUMP_USAGE[] =
 // The exit status of --check when the file has problems.
 inline constexpr int PROBLEMS_FOUND = 3;
 
-// Nothing when the command line is not understood.
+// Every option ParseDumpOptions accepts, in the order --help lists them.
+[[nodiscard]] std::span<const TToolOption<TDumpOptions>> DumpOptionTable();
+
+// Nothing when the command line is not understood. Parsing stops at --help, which needs no FILE.
 [[nodiscard]] std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args);
+
+// The text --help prints.
+void WriteDumpHelp(std::ostream& out);

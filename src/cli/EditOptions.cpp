@@ -5,6 +5,77 @@
 
 namespace {
 
+using TEditOption = TToolOption<TEditOptions>;
+using TRefusal = std::optional<std::string>;
+
+constexpr TEditOption EDIT_OPTIONS[] = {
+    {{"--strict", "", "scan without lenient sizes, as the window with Lenient Sizes unchecked"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.Strict = true;
+         return std::nullopt;
+     }},
+    {{"--big-endian", "",
+      "sizes and values most significant byte first (with --mend-sizes: checked against the form)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.BigEndian = true;
+         return std::nullopt;
+     }},
+    {{"--no-padding", "",
+      "no pad byte follows a chunk of odd size (with --mend-sizes: checked against the form)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.OddPadding = false;
+         return std::nullopt;
+     }},
+    {{"--defs", "DIR", "read RiffDef.ini and KnownChunks.ini from DIR instead of the program's directory"},
+     [](TEditOptions& options, const std::string* dir) -> TRefusal {
+         if (!dir)
+             return std::string("--defs needs a DIR");
+         options.DefinitionsDir = AsDirectory(*dir);
+         return std::nullopt;
+     }},
+    {{"--dry-run", "", "print the bytes that would be written and write nothing"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.DryRun = true;
+         return std::nullopt;
+     }},
+    {{"--mend-sizes", "", "write the sizes a file cut short or streamed should hold, instead of one edit"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.MendSizes = true;
+         return std::nullopt;
+     }},
+    {{"--output", "NEW", "with --mend-sizes: write the mended file to NEW and leave FILE as it is"},
+     [](TEditOptions& options, const std::string* file) -> TRefusal {
+         if (!file || file->empty())
+             return std::string("--output needs a NEW file");
+         if (!options.OutputFileName.empty())
+             return std::string("--output given twice");
+         options.OutputFileName = *file;
+         return std::nullopt;
+     }},
+    {{"--help", "", "print this help and exit", "-h"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.Help = true;
+         return std::nullopt;
+     }},
+};
+
+constexpr TToolHelp EDIT_HELP = {
+    EDIT_USAGE,
+    "Changes one chunk header or one decoded field of FILE in place, by the rules of the window's Chunk\n"
+    "Editor, prints the old and the new bytes and reads the write back. With --mend-sizes, writes the\n"
+    "sizes that make a file cut short or written to a pipe read as its chunks lie, in the byte order its\n"
+    "form calls for. A write never changes the file's length.",
+    "  FILE     the file to change\n"
+    "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
+    "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
+    "           value=NUMBER. A NUMBER is decimal, or hexadecimal after $ or 0x.\n"
+    "  After --, operands may start with -.",
+    "  0  written, nothing to mend, or a dry run\n"
+    "  1  nothing written, or a write failed or did not read back; a message on standard error says why\n"
+    "  2  a bad command line",
+    "  chunkwell-edit --dry-run song.wav 0 size=36\n"
+    "  chunkwell-edit --mend-sizes --output mended.wav song.wav"};
+
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
     if (key == "id")
@@ -53,6 +124,10 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
 
 } // namespace
 
+std::span<const TToolOption<TEditOptions>> EditOptionTable() {
+    return EDIT_OPTIONS;
+}
+
 std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args, TEditOptions& options) {
     std::vector<std::string> operands;
     bool onlyOperands = false;
@@ -62,26 +137,11 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             operands.push_back(arg);
         } else if (arg == "--") {
             onlyOperands = true;
-        } else if (arg == "--big-endian") {
-            options.BigEndian = true;
-        } else if (arg == "--no-padding") {
-            options.OddPadding = false;
-        } else if (arg == "--dry-run") {
-            options.DryRun = true;
-        } else if (arg == "--strict") {
-            options.Strict = true;
-        } else if (arg == "--mend-sizes") {
-            options.MendSizes = true;
-        } else if (arg == "--output") {
-            if (i + 1 == args.size() || args[i + 1].empty())
-                return std::string("--output needs a NEW file");
-            if (!options.OutputFileName.empty())
-                return std::string("--output given twice");
-            options.OutputFileName = args[++i];
-        } else if (arg == "--defs") {
-            if (i + 1 == args.size())
-                return std::string("--defs needs a DIR");
-            options.DefinitionsDir = AsDirectory(args[++i]);
+        } else if (const TEditOption* option = FindOption(EditOptionTable(), arg)) {
+            if (auto refusal = ApplyOption(*option, args, i, options))
+                return refusal;
+            if (options.Help)
+                return std::nullopt;
         } else {
             return "unknown option '" + arg + "'";
         }
@@ -101,4 +161,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
         if (auto error = ParseSetting(operands[i], options.Settings))
             return error;
     return std::nullopt;
+}
+
+void WriteEditHelp(std::ostream& out) {
+    WriteToolHelp(out, EDIT_HELP, HelpLines(EditOptionTable()));
 }

@@ -1,8 +1,12 @@
 // The command line of chunkwell-edit.
 #pragma once
 
+#include "ToolOptions.h"
+
 #include <cstdint>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,8 @@ struct TEditOptions {
     std::string FileName;
     std::uint64_t Offset = 0; // of the chunk or field to edit
     TEditSettings Settings;
+    // --help: the help is printed instead of an edit, whatever else the command line holds after it.
+    bool Help = false;
 };
 
 inline constexpr char EDIT_USAGE[] =
@@ -43,7 +49,13 @@ inline constexpr char EDIT_USAGE[] =
     "FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
+// Every option ParseEditOptions accepts, in the order --help lists them.
+[[nodiscard]] std::span<const TToolOption<TEditOptions>> EditOptionTable();
+
 // Fills Options from the arguments. Returns why the command line is not understood; Options is then
-// partly filled.
+// partly filled. Parsing stops at --help, which needs no operands.
 [[nodiscard]] std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args,
                                                           TEditOptions& options);
+
+// The text --help prints.
+void WriteEditHelp(std::ostream& out);

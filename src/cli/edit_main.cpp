@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         std::cerr << "chunkwell-edit: " << OneLine(*error) << '\n' << EDIT_USAGE << '\n';
         return 2;
     }
+    if (options.Help) {
+        WriteEditHelp(std::cout);
+        return std::cout.flush() ? 0 : 1;
+    }
     const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
                                          : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::cerr << DUMP_USAGE << '\n';
         return 2;
     }
+    if (options->Help) {
+        WriteDumpHelp(std::cout);
+        return std::cout.flush() ? 0 : 1;
+    }
     TDumpInput input;
     if (!input.Open(options->FileName)) {
         std::cerr << "chunkwell-dump: " << input.Error() << '\n';
