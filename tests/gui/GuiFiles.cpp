@@ -22,3 +22,11 @@ std::vector<std::uint8_t> WaveWithTail() {
     bytes.insert(bytes.end(), {0, 0});
     return bytes;
 }
+
+void RecordMessages(std::vector<TMessage>& messages) {
+    messages.clear();
+    SetMsgBoxHandler([&messages](const TMessage& message) {
+        messages.push_back(message);
+        return IDOK;
+    });
+}

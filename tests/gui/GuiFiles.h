@@ -1,6 +1,7 @@
 // Files for the widget tests: definitions in a temporary directory and small chunk files.
 #pragma once
 
+#include "KsMsgBox.h"
 #include "TempDir.h"
 
 #include <cstdint>
@@ -18,3 +19,7 @@ std::vector<std::uint8_t> WaveWithTail();
 // A file name that is not valid UTF-8: "n\xE9ant.wav", "néant.wav" in Latin-1.
 inline constexpr char NOT_UTF8_NAME[] = "n\xE9"
                                         "ant.wav";
+
+// Empties Messages, and from now on every message box adds its message there instead of showing, and
+// answers OK.
+void RecordMessages(std::vector<TMessage>& messages);

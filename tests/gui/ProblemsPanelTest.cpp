@@ -45,11 +45,7 @@ private:
 
 private slots:
     void init() {
-        FMessages.clear();
-        SetMsgBoxHandler([this](const TMessage& message) {
-            FMessages.push_back(message);
-            return IDOK;
-        });
+        RecordMessages(FMessages);
     }
 
     void listsTheProblemsAndLeadsToTheirChunk() {
