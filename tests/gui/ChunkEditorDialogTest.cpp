@@ -95,9 +95,7 @@ private:
     std::vector<TMessage> FMessages;
 
 private slots:
-    void init() {
-        RecordMessages(FMessages);
-    }
+    void init() { RecordMessages(FMessages); }
 
     void dialogAsBuilt() {
         auto window = OpenWindow();

@@ -80,9 +80,7 @@ private:
     std::vector<TMessage> FMessages;
 
 private slots:
-    void init() {
-        RecordMessages(FMessages);
-    }
+    void init() { RecordMessages(FMessages); }
 
     void ctrlFShowsTheBarWithTheFocusInItsText() {
         auto window = OpenWindow();

@@ -44,9 +44,7 @@ private:
     std::vector<TMessage> FMessages;
 
 private slots:
-    void init() {
-        RecordMessages(FMessages);
-    }
+    void init() { RecordMessages(FMessages); }
 
     void listsTheProblemsAndLeadsToTheirChunk() {
         auto window = Open(TChunkBuilder::CutShortWave());

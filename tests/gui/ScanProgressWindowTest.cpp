@@ -18,9 +18,7 @@ private:
     std::vector<TMessage> FMessages;
 
 private slots:
-    void init() {
-        RecordMessages(FMessages);
-    }
+    void init() { RecordMessages(FMessages); }
 
     void escOrACloseStopsTheScan_data() {
         QTest::addColumn<bool>("byClose");
