@@ -101,7 +101,12 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
         *FMenus->RecentFiles(), [this](std::size_t index) { OpenRecentFile(index); });
     const bool givenDir = !definitionsDir.empty();
     FForm = std::make_unique<TFormChunkwell>(FStore, *FStatus, *FMenus, std::move(definitionsDir));
-    FScanProgress = new TScanProgress(*FStatus);
+    // A long scan of the file named on the command line shows the window with its progress at once,
+    // instead of after the scan.
+    FScanProgress = new TScanProgress(*FStatus, [this] {
+        if (!isVisible())
+            ShowInStartState();
+    });
     FForm->SetProgress(FScanProgress);
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
@@ -134,8 +139,13 @@ void TChunkwellWindow::Start(std::vector<std::string> arguments) {
     Run([&] { FCommands->FormCreate(arguments); });
     if (!refused.empty())
         (void)MayScan(refused);
-    // Shown in its state only now, after its normal bounds: Qt keeps the bounds a window had when it
-    // was last shown normal as those to restore.
+    if (!isVisible())
+        ShowInStartState();
+}
+
+void TChunkwellWindow::ShowInStartState() {
+    // Shown in its state only after its normal bounds: Qt keeps the bounds a window had when it was last
+    // shown normal as those to restore.
     if (FStartState == WINDOW_MAXIMISED)
         showMaximized();
     else if (FStartState == WINDOW_MINIMISED)

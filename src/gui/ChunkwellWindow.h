@@ -92,6 +92,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Shows the window in the state the settings gave it.
+    void ShowInStartState();
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
     void OpenDroppedFiles(const std::vector<std::string>& paths);

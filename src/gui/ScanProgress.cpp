@@ -36,7 +36,8 @@ bool IsUserInput(QEvent::Type type) {
 
 } // namespace
 
-TScanProgress::TScanProgress(QStatusBar& status) : QObject(&status) {
+TScanProgress::TScanProgress(QStatusBar& status, std::function<void()> showWindow)
+    : QObject(&status), FShowWindow(std::move(showWindow)) {
     FBar = new QProgressBar(&status);
     FBar->setObjectName(QStringLiteral("ScanProgress"));
     FBar->setRange(0, BAR_RANGE);
@@ -86,6 +87,8 @@ bool TScanProgress::Step(std::uint64_t done) {
 
 void TScanProgress::Show() {
     FShown = true;
+    if (FShowWindow)
+        FShowWindow();
     FBar->setFormat(FCaption + QStringLiteral(" %p%"));
     FBar->setValue(0);
     FBar->show();

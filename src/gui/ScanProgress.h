@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <functional>
+
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -16,8 +18,9 @@ class TScanProgress : public QObject, public IProgress {
     Q_OBJECT
 
 public:
-    // The bar and button go into Status, hidden until work outlasts the delay.
-    explicit TScanProgress(QStatusBar& status);
+    // The bar and button go into Status, hidden until work outlasts the delay; ShowWindow is called
+    // then, so that a window not yet shown (a file named on the command line) shows its progress.
+    TScanProgress(QStatusBar& status, std::function<void()> showWindow);
     ~TScanProgress() override;
 
     void Begin(const std::string& caption, std::uint64_t total) override;
@@ -35,6 +38,7 @@ protected:
 private:
     void Show();
 
+    std::function<void()> FShowWindow;
     QProgressBar* FBar = nullptr;
     QPushButton* FCancel = nullptr;
     QElapsedTimer FStarted;

@@ -14,6 +14,14 @@ class ScanProgressWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    std::string ManyChunks() {
+        TChunkBuilder builder;
+        builder.Begin("RIFF", "WAVE");
+        for (std::size_t i = 1; i < 3 * SCAN_PROGRESS_CHUNKS; ++i)
+            builder.Chunk("abcd", {});
+        return FDir.Write("many.wav", builder.End().Bytes());
+    }
+
     TTempDir FDir;
     std::vector<TMessage> FMessages;
 
@@ -28,11 +36,7 @@ private slots:
 
     void escOrACloseStopsTheScan() {
         QFETCH(bool, byClose);
-        TChunkBuilder builder;
-        builder.Begin("RIFF", "WAVE");
-        for (std::size_t i = 1; i < 3 * SCAN_PROGRESS_CHUNKS; ++i)
-            builder.Chunk("abcd", {});
-        const std::string path = FDir.Write("many.wav", builder.End().Bytes());
+        const std::string path = ManyChunks();
         TChunkwellWindow window(WriteDefinitions(FDir));
         window.Start({"chunkwell"});
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -76,6 +80,20 @@ private slots:
         // The window takes input again, a close included.
         QVERIFY(window.isVisible());
         QVERIFY(window.close());
+    }
+
+    // The file named on the command line is scanned at creation, before the window shows: a long scan
+    // shows the window with its progress rather than nothing until the scan ends.
+    void aLongScanAtTheStartShowsTheWindow() {
+        const std::string path = ManyChunks();
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.ScanProgress()->SetDelay(0);
+        bool visibleDuringTheScan = false;
+        QTimer::singleShot(0, &window, [&] { visibleDuringTheScan = window.isVisible(); });
+        window.Start({"chunkwell", path});
+        QVERIFY(visibleDuringTheScan);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.Form().ChunkReader->FChunks.size(), 3 * SCAN_PROGRESS_CHUNKS);
     }
 };
 
