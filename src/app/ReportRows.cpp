@@ -11,14 +11,6 @@ std::string OffsetText(std::uint64_t offset) {
     return text;
 }
 
-// What the panel's Problem column says: the problem, and why a mend leaves it, without the right value.
-std::string ProblemColumn(const TChunkProblem& problem, const TMendPlan* plan) {
-    std::string text = ProblemWhat(problem);
-    if (const std::string* reason = plan ? NotMendedReason(*plan, problem) : nullptr)
-        text.append("; not mended: ").append(*reason);
-    return text;
-}
-
 // The value Mend Sizes would write where it plans one, else the one the check worked out.
 std::string ShouldBeColumn(const TChunkProblem& problem, const TMendPlan* plan) {
     if (const TSizeMend* mend = plan ? MendFor(*plan, problem) : nullptr)
@@ -34,9 +26,10 @@ std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems, 
     rows.reserve(shown + 1);
     for (std::size_t i = 0; i < shown; ++i) {
         const TChunkProblem& problem = problems[i];
-        rows.push_back({{OffsetText(problem.Offset), IdUtf8(problem.ID), ProblemColumn(problem, plan),
-                         ShouldBeColumn(problem, plan)},
-                        PlannedProblemText(problem, plan)});
+        rows.push_back(
+            {{OffsetText(problem.Offset), IdUtf8(problem.ID),
+              WithNotMendedNote(ProblemWhat(problem), problem, plan), ShouldBeColumn(problem, plan)},
+             PlannedProblemText(problem, plan)});
     }
     if (problems.size() > shown)
         rows.push_back({{"", "",

@@ -408,7 +408,10 @@ const std::string* NotMendedReason(const TMendPlan& plan, const TChunkProblem& p
 }
 
 std::string PlannedProblemText(const TChunkProblem& problem, const TMendPlan* plan) {
-    std::string text = ProblemText(problem);
+    return WithNotMendedNote(ProblemText(problem), problem, plan);
+}
+
+std::string WithNotMendedNote(std::string text, const TChunkProblem& problem, const TMendPlan* plan) {
     if (const std::string* reason = plan ? NotMendedReason(*plan, problem) : nullptr)
         text.append("; not mended: ").append(*reason);
     return text;

@@ -86,6 +86,9 @@ inline constexpr std::size_t MAX_MENDS_PROVEN_ONE_BY_ONE = 32;
 // ProblemText, and for a size the plan (when given) leaves out "; not mended: " and the reason: so every
 // "should be" without that note is what the mend writes.
 [[nodiscard]] std::string PlannedProblemText(const TChunkProblem& problem, const TMendPlan* plan);
+// Text with that note added, for a caller that words the problem otherwise (the panel's column).
+[[nodiscard]] std::string WithNotMendedNote(std::string text, const TChunkProblem& problem,
+                                            const TMendPlan* plan);
 
 // The bytes the mend writes (its NewSize) and the bytes the file holds before it (its OldSize), FieldWidth
 // of them in file order, most significant first when BigEndian is set.

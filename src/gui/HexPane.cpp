@@ -426,11 +426,7 @@ void THexPane::keyPressEvent(QKeyEvent* event) {
     }
     // Enter asks for the node that holds the byte under the caret, as a click on it does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FAnchor) {
-        FClickedScreenRow = Signed(FRows.RowOf(FCaret)) - Signed(FTopRow);
-        const std::uint64_t caret = FCaret;
-        emit ByteClicked(caret);
-        FClickedScreenRow.reset();
-        viewport()->update();
+        AskForNodeAt(FCaret);
         return;
     }
     const std::optional<std::uint64_t> target = CaretTarget(event->key(), event->modifiers());
@@ -460,8 +456,12 @@ void THexPane::mousePressEvent(QMouseEvent* event) {
         return;
     }
     FAnchor = *offset;
-    FClickedScreenRow = Signed(FRows.RowOf(*offset)) - Signed(FTopRow);
-    emit ByteClicked(*offset);
+    AskForNodeAt(*offset);
+}
+
+void THexPane::AskForNodeAt(std::uint64_t offset) {
+    FClickedScreenRow = Signed(FRows.RowOf(offset)) - Signed(FTopRow);
+    emit ByteClicked(offset);
     FClickedScreenRow.reset();
     viewport()->update();
 }

@@ -72,6 +72,8 @@ private:
     [[nodiscard]] std::optional<std::uint64_t> CaretTarget(int key, Qt::KeyboardModifiers modifiers) const;
     // Puts the caret on Offset, selecting from the anchor with Extend, and scrolls it into view.
     void MoveCaret(std::uint64_t offset, bool extend);
+    // Emits ByteClicked for Offset, the byte's row kept on screen while the answer changes the range.
+    void AskForNodeAt(std::uint64_t offset);
     // The caret's outline and the pane's frame, while the pane has the keyboard.
     void PaintFocus(QPainter& painter) const;
     // The offset under a viewport point; with Nearest, the nearest byte of the range when the point is
