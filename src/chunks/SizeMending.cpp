@@ -12,13 +12,6 @@
 
 namespace {
 
-// A size field of the file and the value it holds.
-struct TSizeField {
-    std::uint64_t Offset;
-    std::uint8_t Width;
-    std::uint64_t Value;
-};
-
 bool IsDs64Form(const TRiffChunk& chunk) {
     return chunk.IsContainer() && IsDs64FormId(chunk.ID);
 }
@@ -57,20 +50,6 @@ const TDs64* FormDs64(const TRiffChunk& form, const std::vector<TDs64>& tables, 
         return nullptr;
     const TDs64& ds64 = tables[next];
     return ds64.Status == TDs64Status::Valid || ds64.Status == TDs64Status::PastFile ? &ds64 : nullptr;
-}
-
-// The ds64 field that stands for a Size of 0xFFFFFFFF of Chunk, inside the form of Ds64.
-std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk) {
-    if (chunk.Level == 0)
-        return TSizeField{ds64.Offset + DS64_RIFF_SIZE_AT, DS64_SIZE_WIDTH, ds64.RiffSize};
-    if (std::memcmp(chunk.ID, "data", 4) == 0)
-        return TSizeField{ds64.Offset + DS64_DATA_SIZE_AT, DS64_SIZE_WIDTH, ds64.DataSize};
-    for (std::size_t entry = 0; entry < ds64.Table.size(); ++entry)
-        if (std::memcmp(ds64.Table[entry].ID, chunk.ID, 4) == 0)
-            // An entry is the chunk ID, then its size.
-            return TSizeField{ds64.Offset + DS64_TABLE_AT + entry * DS64_ENTRY_SIZE + 4, DS64_SIZE_WIDTH,
-                              ds64.Table[entry].Size};
-    return std::nullopt;
 }
 
 // The mend the repair reading calls for, or nothing; Refusal says why a called-for mend cannot be made.
@@ -328,6 +307,19 @@ void Prove(const TRiffChunkReader& reader, const std::vector<TSizeMend>& candida
 }
 
 } // namespace
+
+std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk) {
+    if (chunk.Level == 0)
+        return TSizeField{ds64.Offset + DS64_RIFF_SIZE_AT, DS64_SIZE_WIDTH, ds64.RiffSize};
+    if (std::memcmp(chunk.ID, "data", 4) == 0)
+        return TSizeField{ds64.Offset + DS64_DATA_SIZE_AT, DS64_SIZE_WIDTH, ds64.DataSize};
+    for (std::size_t entry = 0; entry < ds64.Table.size(); ++entry)
+        if (std::memcmp(ds64.Table[entry].ID, chunk.ID, 4) == 0)
+            // An entry is the chunk ID, then its size.
+            return TSizeField{ds64.Offset + DS64_TABLE_AT + entry * DS64_ENTRY_SIZE + 4, DS64_SIZE_WIDTH,
+                              ds64.Table[entry].Size};
+    return std::nullopt;
+}
 
 TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
     const TChunkList& chunks = reader.FChunks;

@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ inline constexpr std::uint8_t HEADER_SIZE_WIDTH = 4;
 inline constexpr std::uint8_t DS64_SIZE_WIDTH = 8;
 // The largest size a 32-bit header can take: one more is the streaming placeholder.
 inline constexpr std::uint64_t LARGEST_HEADER_SIZE = 0xFFFFFFFE;
+
+// A size field of the file and the value it holds.
+struct TSizeField {
+    std::uint64_t Offset;
+    std::uint8_t Width;
+    std::uint64_t Value;
+};
+// The ds64 field that stands for a Size of 0xFFFFFFFF of Chunk, inside the form of Ds64: riffSize for the
+// form, dataSize for "data", else the table's entry for its ID; nothing without an entry.
+[[nodiscard]] std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk);
 
 struct TSizeMend {
     std::size_t ChunkIndex = 0;    // in the reader's FChunks

@@ -8,6 +8,21 @@ namespace {
 using TEditOption = TToolOption<TEditOptions>;
 using TRefusal = std::optional<std::string>;
 
+TRefusal SetAction(TEditOptions& options, TStructureAction action, const std::string* file) {
+    if (options.Action != TStructureAction::None)
+        return std::string("one change of structure at a time");
+    const bool takesFile = action == TStructureAction::Extract || action == TStructureAction::ReplaceData ||
+                           action == TStructureAction::InsertBefore ||
+                           action == TStructureAction::InsertAfter || action == TStructureAction::InsertInto;
+    if (takesFile && (!file || file->empty()))
+        return std::string(action == TStructureAction::Extract ? "--extract needs an OUT file"
+                                                               : "the change needs an IN file");
+    options.Action = action;
+    if (file)
+        options.ActionFileName = *file;
+    return std::nullopt;
+}
+
 constexpr TEditOption EDIT_OPTIONS[] = {
     {{"--strict", "", "scan without lenient sizes, as the window with Lenient Sizes unchecked"},
      [](TEditOptions& options, const std::string*) -> TRefusal {
@@ -43,7 +58,45 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          options.MendSizes = true;
          return std::nullopt;
      }},
-    {{"--output", "NEW", "with --mend-sizes: write the mended file to NEW and leave FILE as it is"},
+    {{"--delete", "", "delete the chunk at OFFSET (a container with all it holds)"},
+     [](TEditOptions& options, const std::string*) {
+         return SetAction(options, TStructureAction::Delete, nullptr);
+     }},
+    {{"--extract", "OUT", "save the data of the chunk at OFFSET to OUT; FILE is not written"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::Extract, file);
+     }},
+    {{"--with-header", "", "with --extract: save the whole chunk, header and pad byte included"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.WithHeader = true;
+         return std::nullopt;
+     }},
+    {{"--replace-data", "IN", "put the bytes of IN in place of the data of the chunk at OFFSET"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::ReplaceData, file);
+     }},
+    {{"--insert-before", "IN", "insert the chunk IN holds (saved --with-header) before the chunk at OFFSET"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::InsertBefore, file);
+     }},
+    {{"--insert-after", "IN", "insert the chunk IN holds after the chunk at OFFSET"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::InsertAfter, file);
+     }},
+    {{"--insert-into", "IN", "insert the chunk IN holds as the last child of the container at OFFSET"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::InsertInto, file);
+     }},
+    {{"--add-pad", "", "add the missing pad byte after the odd-sized chunk at OFFSET"},
+     [](TEditOptions& options, const std::string*) {
+         return SetAction(options, TStructureAction::AddPad, nullptr);
+     }},
+    {{"--cut-trailing", "", "cut the bytes after the last chunk of FILE (no OFFSET)"},
+     [](TEditOptions& options, const std::string*) {
+         return SetAction(options, TStructureAction::CutTrailing, nullptr);
+     }},
+    {{"--output", "NEW",
+      "with --mend-sizes or a change of structure: write the changed file to NEW and leave FILE as it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
          if (!file || file->empty())
              return std::string("--output needs a NEW file");
@@ -64,7 +117,9 @@ constexpr TToolHelp EDIT_HELP = {
     "Changes one chunk header or one decoded field of FILE in place, by the rules of the window's Chunk\n"
     "Editor, prints the old and the new bytes and reads the write back. With --mend-sizes, writes the\n"
     "sizes that make a file cut short or written to a pipe read as its chunks lie, in the byte order its\n"
-    "form calls for. A write never changes the file's length.",
+    "form calls for. Those writes never change the file's length. A change of structure (--delete,\n"
+    "--replace-data, --insert-*, --add-pad, --cut-trailing) updates every size around it and writes a new\n"
+    "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -74,7 +129,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  1  nothing written, or a write failed or did not read back; a message on standard error says why\n"
     "  2  a bad command line",
     "  chunkwell-edit --dry-run song.wav 0 size=36\n"
-    "  chunkwell-edit --mend-sizes --output mended.wav song.wav"};
+    "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
+    "  chunkwell-edit song.wav 0x24 --delete"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -122,6 +178,25 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
     return std::nullopt;
 }
 
+std::optional<std::string> ParseStructureOperands(const std::vector<std::string>& operands,
+                                                  TEditOptions& options) {
+    if (options.WithHeader && options.Action != TStructureAction::Extract)
+        return std::string("--with-header goes with --extract");
+    if (options.Action == TStructureAction::Extract && !options.OutputFileName.empty())
+        return std::string("--extract writes OUT only: no --output");
+    if (options.Action == TStructureAction::Extract && options.DryRun)
+        return std::string("--extract writes nothing to FILE: no --dry-run");
+    const bool cut = options.Action == TStructureAction::CutTrailing;
+    const std::size_t wanted = cut ? 1 : 2;
+    if (operands.size() < wanted)
+        return std::string(operands.empty() ? "FILE is missing" : "OFFSET is missing");
+    if (operands.size() > wanted)
+        return std::string(cut ? "--cut-trailing takes FILE alone"
+                               : "a change of structure takes no SETTING");
+    options.FileName = operands[0];
+    return cut ? std::nullopt : ParseOffset(operands[1], options.Offset);
+}
+
 } // namespace
 
 std::span<const TToolOption<TEditOptions>> EditOptionTable() {
@@ -146,10 +221,16 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             return "unknown option '" + arg + "'";
         }
     }
+    if (options.MendSizes && options.Action != TStructureAction::None)
+        return std::string("--mend-sizes and a change of structure cannot go together");
     if (options.MendSizes)
         return ParseMendOperands(operands, options);
+    if (options.Action != TStructureAction::None)
+        return ParseStructureOperands(operands, options);
+    if (options.WithHeader)
+        return std::string("--with-header goes with --extract");
     if (!options.OutputFileName.empty())
-        return std::string("--output writes a mended copy: it needs --mend-sizes");
+        return std::string("--output writes a changed copy: it needs --mend-sizes or a change of structure");
     if (operands.size() < 3)
         return std::string(operands.empty()       ? "FILE, OFFSET and a SETTING are missing"
                            : operands.size() == 1 ? "OFFSET and a SETTING are missing"

@@ -18,6 +18,19 @@ struct TEditSettings {
     std::optional<std::string> Value;
 };
 
+// A change of the file's structure instead of a header or field edit.
+enum class TStructureAction {
+    None,
+    Delete,      // --delete
+    Extract,     // --extract OUT: the chunk's data (or whole chunk) saved to OUT, FILE left as it is
+    ReplaceData, // --replace-data IN
+    InsertBefore,
+    InsertAfter,
+    InsertInto,
+    AddPad,      // --add-pad
+    CutTrailing, // --cut-trailing: FILE alone
+};
+
 struct TEditOptions {
     // Set by --big-endian and --no-padding only. With --mend-sizes the file's form gives the byte order
     // and padding, and these are claims that the form must agree with.
@@ -30,9 +43,14 @@ struct TEditOptions {
     // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
     // SETTING, and the byte order is the one the file's form calls for.
     bool MendSizes = false;
-    // With --mend-sizes: the file to write the mended copy to, FileName left as it is; empty: mend in
-    // place.
+    // With --mend-sizes or a structure action: the file to write the changed copy to, FileName left as
+    // it is; empty: change FileName.
     std::string OutputFileName;
+    TStructureAction Action = TStructureAction::None;
+    // The file the action reads (IN) or, for --extract, writes (OUT).
+    std::string ActionFileName;
+    // With --extract: the chunk with its header and pad byte, as --insert-* takes it.
+    bool WithHeader = false;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
     std::uint64_t Offset = 0; // of the chunk or field to edit
@@ -47,6 +65,10 @@ inline constexpr char EDIT_USAGE[] =
     "       chunkwell-edit --mend-sizes [--big-endian] [--no-padding] [--defs DIR] [--dry-run] [--output "
     "NEW] "
     "FILE\n"
+    "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE OFFSET --delete | --replace-data IN | "
+    "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
+    "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
+    "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

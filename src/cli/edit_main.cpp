@@ -3,8 +3,10 @@
 #include "EditOptions.h"
 #include "EditTool.h"
 #include "MendTool.h"
+#include "StructureTool.h"
 #include "ToolSupport.h"
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -17,8 +19,13 @@ int main(int argc, char** argv) {
         WriteEditHelp(std::cout);
         return std::cout.flush() ? 0 : 1;
     }
+    // A file-size limit then fails the write with EFBIG, which is reported and cleaned up, instead of
+    // killing the tool with a temporary file left beside FILE.
+    std::signal(SIGXFSZ, SIG_IGN);
     const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
-                                         : RunEdit(options, std::cout, std::cerr);
+                       : options.Action != TStructureAction::None
+                           ? RunStructureEdit(options, std::cout, std::cerr)
+                           : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;
 }

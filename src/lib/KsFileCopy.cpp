@@ -1,5 +1,6 @@
 #include "KsFileCopy.h"
 
+#include "KsDescriptor.h"
 #include "KsFileReplace.h"
 #include "KsFormat.h"
 
@@ -14,61 +15,6 @@ namespace {
 constexpr std::size_t COPY_BLOCK = 1 << 20;
 // copy_file_range takes a count per call; the kernel copies less where it must.
 constexpr std::size_t RANGE_BLOCK = std::size_t{1} << 30;
-
-// A descriptor closed when it goes out of scope.
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) : FFd(fd) {}
-    ~TDescriptor() {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    [[nodiscard]] int Get() const { return FFd; }
-    // Closes now, for the error close can report after a write.
-    bool Close() {
-        const int fd = FFd;
-        FFd = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int FFd;
-};
-
-// The temporary file, removed unless it was renamed into place.
-class TTemporary {
-public:
-    explicit TTemporary(std::string name) : FName(std::move(name)) {}
-    ~TTemporary() {
-        if (!FKept)
-            unlink(FName.c_str());
-    }
-    TTemporary(const TTemporary&) = delete;
-    TTemporary& operator=(const TTemporary&) = delete;
-    [[nodiscard]] const std::string& Name() const { return FName; }
-    void Keep() { FKept = true; }
-
-private:
-    std::string FName;
-    bool FKept = false;
-};
-
-// Writes all of Count bytes at Offset; the error number, or 0.
-int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
-    while (count > 0) {
-        const ssize_t put = pwrite(fd, bytes, count, offset);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put < 0 ? errno : EIO;
-        bytes += put;
-        count -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return 0;
-}
 
 // Copies In from its start to Out, up to the end of In. The kernel copies the range itself where it can
 // (sharing the blocks on file systems that allow it); where it cannot (another file system, an old

@@ -1,0 +1,522 @@
+#include "StructureEdits.h"
+
+#include "KsBytes.h"
+#include "KsFormat.h"
+#include "KsText.h"
+#include "SizeMending.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::uint64_t HEADER_BYTES = 8;
+
+std::string ChunkText(const TRiffChunk& chunk) {
+    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
+}
+
+TStructurePlan Refused(std::string why) {
+    return {std::nullopt, std::move(why)};
+}
+
+// The document's chunks and the reading they were listed by.
+class TLayout {
+public:
+    explicit TLayout(const TChunkDocument& document)
+        : FDocument(document), FReader(*document.ChunkReader), FChunks(FReader.FChunks),
+          FFileSize(FReader.ScannedSize()) {}
+
+    [[nodiscard]] const TChunkDocument& Document() const { return FDocument; }
+    [[nodiscard]] const TRiffChunkReader& Reader() const { return FReader; }
+    [[nodiscard]] const TChunkList& Chunks() const { return FChunks; }
+    [[nodiscard]] std::uint64_t FileSize() const { return FFileSize; }
+    [[nodiscard]] bool BigEndian() const { return FReader.ScannedBigEndian(); }
+    [[nodiscard]] bool Padding() const { return FReader.FOddPadding; }
+
+    [[nodiscard]] std::optional<std::size_t> ParentOf(std::size_t index) const {
+        const std::int32_t level = FChunks[index].Level;
+        for (std::size_t i = index; level > 0 && i-- > 0;)
+            if (FChunks[i].Level == level - 1)
+                return i;
+        return std::nullopt;
+    }
+    // The containers around the chunk, the nearest first.
+    [[nodiscard]] std::vector<std::size_t> AncestorsOf(std::size_t index) const {
+        std::vector<std::size_t> ancestors;
+        for (auto parent = ParentOf(index); parent; parent = ParentOf(*parent))
+            ancestors.push_back(*parent);
+        return ancestors;
+    }
+    [[nodiscard]] static std::uint64_t DataEnd(const TRiffChunk& chunk) {
+        return chunk.Offset + HEADER_BYTES + chunk.WalkSize();
+    }
+    // Where the chunk's room ends: its parent's data end, or the file's end.
+    [[nodiscard]] std::uint64_t LimitOf(std::size_t index) const {
+        const auto parent = ParentOf(index);
+        return parent ? DataEnd(FChunks[*parent]) : FFileSize;
+    }
+    [[nodiscard]] bool NeedsPad(const TRiffChunk& chunk) const {
+        return Padding() && chunk.WalkSize() % 2 == 1;
+    }
+    [[nodiscard]] bool HasPadByte(std::size_t index) const {
+        const TRiffChunk& chunk = FChunks[index];
+        return NeedsPad(chunk) && !chunk.Unpadded() && DataEnd(chunk) < LimitOf(index);
+    }
+    // The chunk's bytes with its header and its pad byte, where it has one.
+    [[nodiscard]] std::uint64_t EndOf(std::size_t index) const {
+        return DataEnd(FChunks[index]) + (HasPadByte(index) ? 1 : 0);
+    }
+    // The last chunk of the subtree that Index starts.
+    [[nodiscard]] std::size_t SubtreeEnd(std::size_t index) const {
+        std::size_t last = index + 1;
+        while (last < FChunks.size() && FChunks[last].Level > FChunks[index].Level)
+            ++last;
+        return last;
+    }
+
+    // Why an edit may not rely on the chunk's size: it is not the size the chunk was read by, or the
+    // chunk does not lie inside its room.
+    [[nodiscard]] std::optional<std::string> UnsoundSize(std::size_t index) const {
+        const TRiffChunk& chunk = FChunks[index];
+        const TSizeSource source = chunk.SizeSource();
+        if (source != TSizeSource::Header && source != TSizeSource::Ds64)
+            return "the size of " + ChunkText(chunk) +
+                   " is not the one it was read by; mend the sizes first (Mend Sizes)";
+        if (DataEnd(chunk) > LimitOf(index))
+            return ChunkText(chunk) + " runs past the end of " +
+                   (ParentOf(index) ? ChunkText(FChunks[*ParentOf(index)]) : std::string("the file")) +
+                   "; mend the sizes first (Mend Sizes)";
+        return std::nullopt;
+    }
+
+    // The valid ds64 of the RF64/BW64 form that holds the chunk, or null.
+    [[nodiscard]] const TDs64* Ds64Around(std::size_t index) const {
+        std::size_t form = index;
+        while (FChunks[form].Level > 0)
+            form = *ParentOf(form);
+        const TRiffChunk& top = FChunks[form];
+        if (!top.IsContainer() || !IsDs64FormId(top.ID))
+            return nullptr;
+        for (const TDs64& ds64 : FReader.Ds64Tables())
+            if (ds64.Offset == top.Offset + 12 && ds64.Status == TDs64Status::Valid)
+                return &ds64;
+        return nullptr;
+    }
+    // Where the size the chunk was read by lies: its header's Size, or the ds64 field for its 0xFFFFFFFF.
+    [[nodiscard]] TSizeField SizeFieldOf(std::size_t index) const {
+        const TRiffChunk& chunk = FChunks[index];
+        if (chunk.SizeSource() == TSizeSource::Ds64)
+            if (const TDs64* ds64 = Ds64Around(index))
+                if (auto field = Ds64FieldOf(*ds64, chunk))
+                    return *field;
+        return {chunk.Offset + 4, HEADER_SIZE_WIDTH, chunk.Size};
+    }
+    [[nodiscard]] bool IsFormDs64(std::size_t index) const {
+        const auto parent = ParentOf(index);
+        return parent && FChunks[*parent].Level == 0 && IsDs64FormId(FChunks[*parent].ID) &&
+               std::memcmp(FChunks[index].ID, "ds64", 4) == 0;
+    }
+
+private:
+    const TChunkDocument& FDocument;
+    const TRiffChunkReader& FReader;
+    const TChunkList& FChunks;
+    std::uint64_t FFileSize;
+};
+
+// An edit as one cut of the old version's bytes [RemoveAt, RemoveEnd), the new bytes put there, and size
+// fields changed elsewhere.
+class TEditBuilder {
+public:
+    TEditBuilder(const TLayout& layout, TStructureEditKind kind, std::string title) : FLayout(layout) {
+        FEdit.Kind = kind;
+        FEdit.Title = std::move(title);
+        FEdit.Sources.push_back(layout.Document().CurrentFileName);
+    }
+
+    void Cut(std::uint64_t at, std::uint64_t end) {
+        FRemoveAt = at;
+        FRemoveEnd = end;
+    }
+    void InsertBytes(std::vector<std::uint8_t> bytes) {
+        FInsertedLength += bytes.size();
+        FInserted.Add(std::move(bytes));
+    }
+    void InsertZeros(std::uint64_t count) {
+        FInsertedLength += count;
+        FInserted.AddZeros(count);
+    }
+    void InsertFromFile(const std::string& fileName, std::uint64_t length) {
+        FEdit.Sources.push_back(fileName);
+        FInsertedLength += length;
+        FInserted.Copy(1, 0, length);
+    }
+    void ExpectInsertedId(const char (&id)[4]) {
+        std::array<char, 4> expected{};
+        std::memcpy(expected.data(), id, 4);
+        FEdit.InsertedId = expected;
+    }
+    [[nodiscard]] std::int64_t Delta() const {
+        return static_cast<std::int64_t>(FInsertedLength) - static_cast<std::int64_t>(FRemoveEnd - FRemoveAt);
+    }
+
+    // Gives each chunk its new size (its own for NewSize, else its size changed by Delta()); the reason
+    // when a size field cannot hold it.
+    [[nodiscard]] std::optional<std::string> Resize(std::size_t index,
+                                                    std::optional<std::uint64_t> newSize = {}) {
+        if (auto unsound = FLayout.UnsoundSize(index))
+            return unsound;
+        const TRiffChunk& chunk = FLayout.Chunks()[index];
+        const TSizeField field = FLayout.SizeFieldOf(index);
+        const std::uint64_t size =
+            newSize ? *newSize : chunk.WalkSize() + static_cast<std::uint64_t>(Delta());
+        if (field.Width == HEADER_SIZE_WIDTH && size > LARGEST_HEADER_SIZE)
+            return Format(
+                "%s would need a size of %u, more than its 32-bit size holds (no RF64 conversion is made)",
+                {ChunkText(chunk), size});
+        std::vector<std::uint8_t> before(field.Width);
+        std::vector<std::uint8_t> after(field.Width);
+        EncodeUnsigned(field.Value, field.Width, FLayout.BigEndian(), before.data());
+        EncodeUnsigned(size, field.Width, FLayout.BigEndian(), after.data());
+        FPatches.push_back({field.Offset, std::move(before), std::move(after)});
+        FNewSizes.emplace_back(index, size);
+        FEdit.Changes.push_back(
+            Format("%s of %s: %u -> %u", {field.Width == HEADER_SIZE_WIDTH ? "size" : "ds64 size",
+                                          ChunkText(chunk), field.Value, size}));
+        return std::nullopt;
+    }
+    [[nodiscard]] std::optional<std::string> ResizeAll(const std::vector<std::size_t>& chunks) {
+        for (const std::size_t index : chunks)
+            if (auto refusal = Resize(index))
+                return refusal;
+        return std::nullopt;
+    }
+
+    [[nodiscard]] std::uint64_t NewOffset(std::uint64_t old) const {
+        return old < FRemoveEnd ? old : old - (FRemoveEnd - FRemoveAt) + FInsertedLength;
+    }
+
+    [[nodiscard]] TStructurePlan Finish(std::uint64_t selectAfter) {
+        if (FRemoveEnd > FRemoveAt)
+            FEdit.Changes.insert(FEdit.Changes.begin(),
+                                 Format("remove 0x%.8x..0x%.8x (%u bytes)",
+                                        {FRemoveAt, FRemoveEnd - 1, FRemoveEnd - FRemoveAt}));
+        if (FInsertedLength > 0)
+            FEdit.Changes.insert(FEdit.Changes.begin() + (FRemoveEnd > FRemoveAt ? 1 : 0),
+                                 Format("insert %u bytes at 0x%.8x", {FInsertedLength, FRemoveAt}));
+        BuildSplice();
+        ExpectChunks();
+        FEdit.InsertedAt = FRemoveAt;
+        FEdit.InsertedLength = FInsertedLength;
+        FEdit.SelectAfter = selectAfter;
+        return {std::move(FEdit), {}};
+    }
+
+private:
+    // Copies [From, To) of the old version with the size patches that fall in it.
+    void CopyPatched(std::uint64_t from, std::uint64_t to) {
+        for (const TByteReplacement& patch : FPatches) {
+            if (patch.Offset < from || patch.Offset >= to)
+                continue;
+            FEdit.Splice.Copy(0, from, patch.Offset - from);
+            FEdit.Splice.Add(patch.Replacement);
+            from = patch.Offset + patch.Replacement.size();
+        }
+        FEdit.Splice.Copy(0, from, to - from);
+    }
+
+    void BuildSplice() {
+        std::sort(FPatches.begin(), FPatches.end(),
+                  [](const TByteReplacement& a, const TByteReplacement& b) { return a.Offset < b.Offset; });
+        FEdit.Splice.Checks = FPatches;
+        CopyPatched(0, FRemoveAt);
+        for (TSplicePiece& piece : FInserted.Pieces)
+            FEdit.Splice.Pieces.push_back(std::move(piece));
+        CopyPatched(FRemoveEnd, FLayout.FileSize());
+    }
+
+    void ExpectChunks() {
+        const TChunkList& chunks = FLayout.Chunks();
+        std::size_t nextResized = 0;
+        std::sort(FNewSizes.begin(), FNewSizes.end());
+        for (std::size_t index = 0; index < chunks.size(); ++index) {
+            const TRiffChunk& chunk = chunks[index];
+            if (chunk.Offset >= FRemoveAt && chunk.Offset < FRemoveEnd)
+                continue;
+            TExpectedChunk expected;
+            expected.Offset = NewOffset(chunk.Offset);
+            std::memcpy(expected.ID, chunk.ID, 4);
+            expected.WalkSize = chunk.WalkSize();
+            while (nextResized < FNewSizes.size() && FNewSizes[nextResized].first < index)
+                ++nextResized;
+            if (nextResized < FNewSizes.size() && FNewSizes[nextResized].first == index)
+                expected.WalkSize = FNewSizes[nextResized].second;
+            FEdit.Expected.push_back(expected);
+        }
+    }
+
+    const TLayout& FLayout;
+    TStructureEdit FEdit;
+    std::uint64_t FRemoveAt = 0;
+    std::uint64_t FRemoveEnd = 0;
+    TSplicePlan FInserted;
+    std::uint64_t FInsertedLength = 0;
+    std::vector<TByteReplacement> FPatches;
+    std::vector<std::pair<std::size_t, std::uint64_t>> FNewSizes;
+};
+
+std::optional<std::string> RefuseIndex(const TLayout& layout, std::size_t chunk) {
+    if (chunk >= layout.Chunks().size())
+        return std::string("no chunk is selected");
+    if (layout.FileSize() == 0 || !layout.Reader().ScannedFile())
+        return std::string("the file could not be read");
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool IsDocumentFile(const TLayout& layout, const std::string& path) {
+    struct stat info {};
+    const auto& scanned = layout.Reader().ScannedFile();
+    return stat(path.c_str(), &info) == 0 && scanned &&
+           static_cast<std::uint64_t>(info.st_dev) == scanned->Device &&
+           static_cast<std::uint64_t>(info.st_ino) == scanned->Inode;
+}
+
+bool PrintableId(const std::uint8_t* id) {
+    return std::all_of(id, id + 4, [](std::uint8_t byte) { return byte >= 32 && byte <= 126; });
+}
+
+// The new chunk's bytes as the builder inserts them, its ID, and why there are none.
+struct TChunkSource {
+    char ID[4] = {};
+    std::uint64_t Size = 0;
+    std::string Refusal;
+};
+
+TChunkSource InsertNewChunk(const TLayout& layout, const TNewChunk& newChunk, TEditBuilder& builder) {
+    TChunkSource source;
+    const bool padded = layout.Padding();
+    if (newChunk.FileName.empty()) {
+        std::memcpy(source.ID, newChunk.ID, 4);
+        source.Size = newChunk.Size;
+        if (!PrintableId(reinterpret_cast<const std::uint8_t*>(source.ID)))
+            return {{}, 0, "a chunk ID is four printable characters"};
+        std::vector<std::uint8_t> header(HEADER_BYTES);
+        std::memcpy(header.data(), source.ID, 4);
+        EncodeUnsigned(source.Size, 4, layout.BigEndian(), header.data() + 4);
+        builder.InsertBytes(std::move(header));
+        builder.InsertZeros(source.Size + (padded && source.Size % 2 == 1 ? 1 : 0));
+        return source;
+    }
+    const std::string shown = "'" + newChunk.FileName + "'";
+    if (IsDocumentFile(layout, newChunk.FileName))
+        return {{}, 0, shown + " is the file itself: a chunk cannot be inserted into itself"};
+    const auto length = RegularFileSize(newChunk.FileName);
+    const auto header = ReadBytesAt(newChunk.FileName, 0, HEADER_BYTES);
+    if (!length || !header)
+        return {{}, 0, shown + " cannot be read as one chunk with its header"};
+    const std::uint64_t size = DecodeUnsigned(header->data() + 4, 4, layout.BigEndian());
+    const bool fits = *length == HEADER_BYTES + size || (size % 2 == 1 && *length == HEADER_BYTES + size + 1);
+    if (!PrintableId(header->data()) || !fits)
+        return {{},
+                0,
+                Format("%s is not one chunk: its header's size %u (%s) leaves %u bytes, where it holds %u",
+                       {shown, size, layout.BigEndian() ? "big-endian" : "little-endian", HEADER_BYTES + size,
+                        *length})};
+    std::memcpy(source.ID, header->data(), 4);
+    source.Size = size;
+    builder.InsertFromFile(newChunk.FileName, *length);
+    if (padded && size % 2 == 1 && *length == HEADER_BYTES + size)
+        builder.InsertBytes({0});
+    return source;
+}
+
+} // namespace
+
+TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk) {
+    const TLayout layout(document);
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return Refused(*refusal);
+    const TRiffChunk& target = layout.Chunks()[chunk];
+    if (layout.IsFormDs64(chunk))
+        return Refused(ChunkText(target) + " holds the sizes of its form: it cannot be deleted");
+    if (auto unsound = layout.UnsoundSize(chunk))
+        return Refused(*unsound);
+    TEditBuilder builder(layout, TStructureEditKind::Delete, "Delete Chunk " + ChunkText(target));
+    builder.Cut(target.Offset, layout.EndOf(chunk));
+    if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
+        return Refused(*refusal);
+    // The next chunk takes the deleted one's place; without one, the parent is selected.
+    const std::size_t next = layout.SubtreeEnd(chunk);
+    const auto parent = layout.ParentOf(chunk);
+    std::uint64_t select = target.Offset;
+    if (next >= layout.Chunks().size() || layout.Chunks()[next].Level != target.Level)
+        select = parent ? layout.Chunks()[*parent].Offset : 0;
+    return builder.Finish(select);
+}
+
+TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t chunk,
+                                    const std::string& dataFile) {
+    const TLayout layout(document);
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return Refused(*refusal);
+    const TRiffChunk& target = layout.Chunks()[chunk];
+    if (layout.IsFormDs64(chunk))
+        return Refused(ChunkText(target) + " holds the sizes of its form: its data cannot be replaced");
+    const std::string shown = "'" + dataFile + "'";
+    const auto length = RegularFileSize(dataFile);
+    if (!length || !ReadBytesAt(dataFile, 0, 0))
+        return Refused(shown + " cannot be read");
+    if (target.IsContainer() && *length < 4)
+        return Refused(ChunkText(target) + " is a container: its data start with a 4-byte sub-type");
+    TEditBuilder builder(layout, TStructureEditKind::ReplaceData, "Replace Chunk Data " + ChunkText(target));
+    builder.Cut(target.Offset + HEADER_BYTES, layout.EndOf(chunk));
+    builder.InsertFromFile(dataFile, *length);
+    if (layout.Padding() && *length % 2 == 1)
+        builder.InsertBytes({0});
+    if (auto refusal = builder.Resize(chunk, *length))
+        return Refused(*refusal);
+    if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
+        return Refused(*refusal);
+    return builder.Finish(target.Offset);
+}
+
+TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk, TInsertPlace place,
+                               const TNewChunk& newChunk) {
+    const TLayout layout(document);
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return Refused(*refusal);
+    const TRiffChunk& target = layout.Chunks()[chunk];
+    if (place == TInsertPlace::Into && !target.IsContainer())
+        return Refused(ChunkText(target) +
+                       " is no container: a chunk can go before or after it, not into it");
+    if (auto unsound = layout.UnsoundSize(chunk))
+        return Refused(*unsound);
+    if (place == TInsertPlace::Before && layout.IsFormDs64(chunk))
+        return Refused("the ds64 chunk must stay first in its form");
+
+    TEditBuilder builder(layout, TStructureEditKind::Insert, "Insert Chunk");
+    const std::uint64_t at = place == TInsertPlace::Before  ? target.Offset
+                             : place == TInsertPlace::After ? layout.EndOf(chunk)
+                                                            : TLayout::DataEnd(target);
+    builder.Cut(at, at);
+    const TChunkSource source = InsertNewChunk(layout, newChunk, builder);
+    if (!source.Refusal.empty())
+        return Refused(source.Refusal);
+    std::vector<std::size_t> resized = layout.AncestorsOf(chunk);
+    if (place == TInsertPlace::Into)
+        resized.insert(resized.begin(), chunk);
+    if (auto refusal = builder.ResizeAll(resized))
+        return Refused(*refusal);
+    // A container whose children are not listed lists no new child either.
+    if (!(place == TInsertPlace::Into && target.Skip()))
+        builder.ExpectInsertedId(source.ID);
+    const char* where = place == TInsertPlace::Before  ? "before"
+                        : place == TInsertPlace::After ? "after"
+                                                       : "into";
+    TStructurePlan plan = builder.Finish(at);
+    plan.Edit->Title = Format("Insert Chunk [%s] %s %s", {IdUtf8(source.ID), where, ChunkText(target)});
+    return plan;
+}
+
+TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk) {
+    const TLayout layout(document);
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return Refused(*refusal);
+    const TRiffChunk& target = layout.Chunks()[chunk];
+    if (!layout.Padding())
+        return Refused("Odd Chunk Padding is off: no chunk takes a pad byte");
+    if (!layout.NeedsPad(target))
+        return Refused(ChunkText(target) + " has an even size: it takes no pad byte");
+    if (layout.HasPadByte(chunk))
+        return Refused(ChunkText(target) + " has its pad byte");
+    if (auto unsound = layout.UnsoundSize(chunk))
+        return Refused(*unsound);
+    TEditBuilder builder(layout, TStructureEditKind::AddPad, "Add Pad Byte to " + ChunkText(target));
+    const std::uint64_t at = TLayout::DataEnd(target);
+    builder.Cut(at, at);
+    builder.InsertBytes({0});
+    if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
+        return Refused(*refusal);
+    return builder.Finish(target.Offset);
+}
+
+TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document) {
+    const TLayout layout(document);
+    if (layout.FileSize() == 0 || !layout.Reader().ScannedFile())
+        return Refused("the file could not be read");
+    const TChunkList& chunks = layout.Chunks();
+    std::optional<std::size_t> last;
+    for (std::size_t index = 0; index < chunks.size(); ++index)
+        if (chunks[index].Level == 0 && chunks[index].IsValid() && !layout.UnsoundSize(index))
+            last = index;
+    if (!last)
+        return Refused("the file holds no chunk to keep");
+    const std::uint64_t end = layout.EndOf(*last);
+    if (end >= layout.FileSize())
+        return Refused("no bytes follow the last chunk");
+    TEditBuilder builder(layout, TStructureEditKind::CutTrailing,
+                         Format("Cut Trailing Bytes after %s", {ChunkText(chunks[*last])}));
+    builder.Cut(end, layout.FileSize());
+    return builder.Finish(chunks[*last].Offset);
+}
+
+TSplicePlan ChunkBytesPlan(const TChunkDocument& document, std::size_t chunk, bool withHeader) {
+    const TLayout layout(document);
+    const TRiffChunk& target = layout.Chunks().at(chunk);
+    const std::uint64_t end =
+        std::min(layout.FileSize(), withHeader ? layout.EndOf(chunk) : TLayout::DataEnd(target));
+    const std::uint64_t start = std::min(end, withHeader ? target.Offset : target.Offset + HEADER_BYTES);
+    TSplicePlan plan;
+    plan.Copy(0, start, end - start);
+    return plan;
+}
+
+bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit, const std::string& path) {
+    const TRiffChunkReader& scanned = *document.ChunkReader;
+    TRiffChunkReader reader(path, scanned.FDefFileName);
+    reader.ShareDefinitions(scanned);
+    reader.FBigEndian = scanned.ScannedBigEndian();
+    reader.FOddPadding = scanned.FOddPadding;
+    reader.FLenientSizes = scanned.FLenientSizes;
+    try {
+        reader.ScanFile(0);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::uint64_t insertedEnd = edit.InsertedAt + edit.InsertedLength;
+    std::size_t expected = 0;
+    bool insertedFound = !edit.InsertedId;
+    for (const TRiffChunk& chunk : reader.FChunks) {
+        if (chunk.Offset >= edit.InsertedAt && chunk.Offset < insertedEnd) {
+            if (chunk.Offset == edit.InsertedAt && edit.InsertedId)
+                insertedFound = insertedFound || std::memcmp(chunk.ID, edit.InsertedId->data(), 4) == 0;
+            continue;
+        }
+        if (expected == edit.Expected.size())
+            return false;
+        const TExpectedChunk& want = edit.Expected[expected++];
+        if (chunk.Offset != want.Offset || std::memcmp(chunk.ID, want.ID, 4) != 0 ||
+            chunk.WalkSize() != want.WalkSize)
+            return false;
+    }
+    return insertedFound && expected == edit.Expected.size();
+}
+
+TSpliceResult WriteStructureEdit(const TChunkDocument& document, const TStructureEdit& edit,
+                                 const std::string& outputFile, TSpliceOptions options) {
+    options.Expected = document.ChunkReader->ScannedFile();
+    options.Prove = [&document, &edit](const std::string& path) {
+        return ReadsAsPlanned(document, edit, path);
+    };
+    return outputFile.empty() ? ReplaceBySplice(edit.Sources, edit.Splice, options)
+                              : WriteSplicedCopy(edit.Sources, edit.Splice, outputFile, options);
+}

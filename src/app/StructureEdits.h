@@ -1,0 +1,87 @@
+// Edits that change a file's length: a chunk deleted, its data replaced, a chunk inserted, a missing pad
+// byte added, the bytes after the last chunk cut. Each is planned from the document's last scan as the
+// pieces of the new file (ranges of the file, and of an input file, and new bytes), with every enclosing
+// size updated in the byte order the scan used: a header's 32-bit Size, or for a Size of 0xFFFFFFFF in an
+// RF64/BW64 form the ds64 field that stands for it. A plan is refused while a size it would change is not
+// the one the scan read by (a placeholder, a size cut at the file's end: mend the sizes first), and where a
+// 32-bit size cannot hold the result (no RF64 conversion is made).
+//
+// Written with WriteStructureEdit: the new version is made beside the file, read back by a scan that must
+// list every chunk the edit did not touch where the plan puts it, and only then renamed over the file.
+#pragma once
+
+#include "ChunkDocument.h"
+#include "KsFileSplice.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TStructureEditKind { Delete, ReplaceData, Insert, AddPad, CutTrailing };
+enum class TInsertPlace { Before, After, Into };
+
+// A chunk of the old version as the new one must list it.
+struct TExpectedChunk {
+    std::uint64_t Offset = 0; // in the new version
+    char ID[4] = {};
+    std::uint64_t WalkSize = 0;
+};
+
+struct TStructureEdit {
+    TStructureEditKind Kind = TStructureEditKind::Delete;
+    // What the Edit menu and the tool name the edit by: "Delete Chunk [JUNK] at 0x00000024".
+    std::string Title;
+    // Source 0 is the document's file; source 1, when present, the file the new bytes come from.
+    std::vector<std::string> Sources;
+    TSplicePlan Splice;
+    // One line per change, for a dry run: the bytes removed or inserted, and each size changed.
+    std::vector<std::string> Changes;
+    // Where the new bytes start in the new version and how many there are; the chunks listed there are
+    // the new chunks, and the first must carry InsertedId (when set).
+    std::uint64_t InsertedAt = 0;
+    std::uint64_t InsertedLength = 0;
+    std::optional<std::array<char, 4>> InsertedId;
+    std::vector<TExpectedChunk> Expected;
+    // The chunk to select after the edit, by its offset in the new version.
+    std::uint64_t SelectAfter = 0;
+};
+
+struct TStructurePlan {
+    std::optional<TStructureEdit> Edit;
+    std::string Refusal; // why there is no edit
+};
+
+// The new chunk of an insert: a file that holds one chunk with its header (as Save Chunk Data As saves
+// it "with header"), or a chunk made new of an ID and a size of zero bytes.
+struct TNewChunk {
+    std::string FileName;
+    char ID[4] = {};
+    std::uint32_t Size = 0;
+};
+
+[[nodiscard]] TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk);
+[[nodiscard]] TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t chunk,
+                                                  const std::string& dataFile);
+[[nodiscard]] TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk,
+                                             TInsertPlace place, const TNewChunk& newChunk);
+// An odd chunk whose pad byte is missing (read without it, or its data end where its parent or the file
+// ends) gets a zero byte after its data.
+[[nodiscard]] TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk);
+// The bytes after the last top-level chunk with a printable ID that was read by its own size and ends
+// within the file: junk that forms no chunk, or a header whose size runs past the file.
+[[nodiscard]] TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document);
+
+// The pieces of a chunk's data (without its header and pad byte), or of the whole chunk with its header
+// and pad byte, for Save Chunk Data As.
+[[nodiscard]] TSplicePlan ChunkBytesPlan(const TChunkDocument& document, std::size_t chunk, bool withHeader);
+
+// Whether the new version at Path, scanned as the document was, lists what Edit expects.
+[[nodiscard]] bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit,
+                                  const std::string& path);
+
+// Writes Edit's new version over the document's file, or to OutputFile (the file left as it is), proven
+// by ReadsAsPlanned before it takes the name.
+[[nodiscard]] TSpliceResult WriteStructureEdit(const TChunkDocument& document, const TStructureEdit& edit,
+                                               const std::string& outputFile, TSpliceOptions options);

@@ -1,0 +1,137 @@
+#include "StructureTool.h"
+
+#include "ErrorReport.h"
+#include "KsFormat.h"
+#include "NoticesTo.h"
+#include "StructureEdits.h"
+#include "ToolScan.h"
+#include "ToolSupport.h"
+
+#include <exception>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr char TOOL[] = "chunkwell-edit: ";
+
+std::optional<std::size_t> ChunkAt(const TChunkDocument& document, std::uint64_t offset) {
+    const TChunkList& chunks = document.ChunkReader->FChunks;
+    for (std::size_t index = 0; index < chunks.size(); ++index)
+        if (chunks[index].Offset == offset)
+            return index;
+    return std::nullopt;
+}
+
+TStructurePlan Plan(const TChunkDocument& document, std::size_t chunk, const TEditOptions& options) {
+    const TNewChunk input{options.ActionFileName, {}, 0};
+    switch (options.Action) {
+    case TStructureAction::Delete:
+        return PlanDeleteChunk(document, chunk);
+    case TStructureAction::ReplaceData:
+        return PlanReplaceChunkData(document, chunk, options.ActionFileName);
+    case TStructureAction::InsertBefore:
+        return PlanInsertChunk(document, chunk, TInsertPlace::Before, input);
+    case TStructureAction::InsertAfter:
+        return PlanInsertChunk(document, chunk, TInsertPlace::After, input);
+    case TStructureAction::InsertInto:
+        return PlanInsertChunk(document, chunk, TInsertPlace::Into, input);
+    case TStructureAction::AddPad:
+        return PlanAddPadByte(document, chunk);
+    case TStructureAction::CutTrailing:
+        return PlanCutTrailingBytes(document);
+    case TStructureAction::None:
+    case TStructureAction::Extract:
+        break;
+    }
+    return {std::nullopt, "no change of structure was asked for"};
+}
+
+// Progress on a terminal only: a script reading the tool's error stream gets messages, not a counter.
+TSpliceOptions ProgressOptions(std::ostream& err) {
+    TSpliceOptions options;
+    if (isatty(STDERR_FILENO))
+        options.Progress = [&err](std::uint64_t done, std::uint64_t total) {
+            err << '\r' << TOOL << (total == 0 ? 100 : done * 100 / total) << "% written" << std::flush;
+            if (done >= total)
+                err << '\n';
+            return true;
+        };
+    return options;
+}
+
+int Report(const TSpliceResult& result, const std::string& shownName, std::ostream& err) {
+    if (result.Outcome == TSpliceOutcome::Written)
+        return 0;
+    err << TOOL << shownName << " was not written: " << SpliceFailureText(result) << '\n';
+    return 1;
+}
+
+int Extract(const TChunkDocument& document, std::size_t chunk, const TEditOptions& options, std::ostream& out,
+            std::ostream& err) {
+    const TSplicePlan plan = ChunkBytesPlan(document, chunk, options.WithHeader);
+    TSpliceOptions splice = ProgressOptions(err);
+    splice.Expected = document.ChunkReader->ScannedFile();
+    const TSpliceResult result = WriteSplicedCopy({options.FileName}, plan, options.ActionFileName, splice);
+    if (const int status = Report(result, Format("'%s'", {OneLine(options.ActionFileName)}), err))
+        return status;
+    out << Format("%u bytes of [%s] at 0x%.8x written to %s\n",
+                  {plan.NewSize(), IdUtf8(document.ChunkReader->FChunks[chunk].ID), options.Offset,
+                   OneLine(options.ActionFileName)});
+    return 0;
+}
+
+} // namespace
+
+int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
+    if (!IsReadable(options.FileName)) {
+        err << TOOL << "cannot open " << shownName << " for reading\n";
+        return 1;
+    }
+    TNoticesTo notices(err);
+    TChunkDocument document(options.DefinitionsDir);
+    try {
+        ScanAsTheWindowDoes(document,
+                            {{options.BigEndian, options.OddPadding, !options.Strict}, false, false},
+                            options.FileName, TDigitGrouping::User());
+    } catch (const std::exception& error) {
+        err << TOOL
+            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
+            << '\n';
+        return 1;
+    }
+
+    std::size_t chunk = 0;
+    if (options.Action != TStructureAction::CutTrailing) {
+        const auto found = ChunkAt(document, options.Offset);
+        if (!found) {
+            err << TOOL << Format("no chunk starts at 0x%.8x", {options.Offset}) << '\n';
+            return 1;
+        }
+        chunk = *found;
+    }
+    if (options.Action == TStructureAction::Extract)
+        return Extract(document, chunk, options, out, err);
+
+    const TStructurePlan plan = Plan(document, chunk, options);
+    if (!plan.Edit) {
+        err << TOOL << OneLine(plan.Refusal) << ": nothing written\n";
+        return 1;
+    }
+    std::string report = plan.Edit->Title + '\n';
+    for (const std::string& change : plan.Edit->Changes)
+        report += "  " + change + '\n';
+    if (options.DryRun) {
+        out << report << "(dry run: nothing written)\n";
+        return 0;
+    }
+    const TSpliceResult result =
+        WriteStructureEdit(document, *plan.Edit, options.OutputFileName, ProgressOptions(err));
+    const std::string written =
+        options.OutputFileName.empty() ? shownName : Format("'%s'", {OneLine(options.OutputFileName)});
+    if (const int status = Report(result, written, err))
+        return status;
+    out << report;
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Owners of what a file replacement opens and makes, so that every way out of it closes the descriptor
+// and removes the temporary file it did not rename into place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <utility>
+
+// A descriptor closed when it goes out of scope.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : FFd(fd) {}
+    ~TDescriptor() {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    [[nodiscard]] int Get() const { return FFd; }
+    // Closes now, for the error close can report after a write.
+    bool Close() {
+        const int fd = FFd;
+        FFd = -1;
+        return close(fd) == 0;
+    }
+    // Gives the descriptor up to a new owner.
+    [[nodiscard]] int Release() { return std::exchange(FFd, -1); }
+
+private:
+    int FFd;
+};
+
+// The temporary file, removed unless it was renamed into place.
+class TTemporary {
+public:
+    explicit TTemporary(std::string name) : FName(std::move(name)) {}
+    ~TTemporary() {
+        if (!FKept)
+            unlink(FName.c_str());
+    }
+    TTemporary(const TTemporary&) = delete;
+    TTemporary& operator=(const TTemporary&) = delete;
+    [[nodiscard]] const std::string& Name() const { return FName; }
+    void Keep() { FKept = true; }
+
+private:
+    std::string FName;
+    bool FKept = false;
+};
+
+// Writes all of Count bytes at Offset; the error number, or 0 (EIO for a write that made no progress).
+[[nodiscard]] int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
+// Reads Count bytes at Offset; the error number, or 0. Ending before them reads as EIO.
+[[nodiscard]] int ReadAllAt(int fd, std::uint8_t* bytes, std::size_t count, off_t offset);
