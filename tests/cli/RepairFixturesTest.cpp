@@ -4,6 +4,7 @@
 // chunkwell-dump --check flags: its "should be" sizes are the ones chunkwell-edit --mend-sizes writes
 // (or are marked as not mended), the mend of a copy leaves the file as it was, every decoder that opened
 // the file opens the copy and reads no fewer samples, and the copy has none of the size faults mended.
+#include "Decoders.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
@@ -109,87 +110,6 @@ std::vector<TBrokenFile> BrokenFiles() {
     return files;
 }
 
-// What a decoder made of a file: nothing when it could not open it, else the samples (or frames,
-// packets, rendered bytes) it read.
-using TDecoder = std::function<std::optional<long>(const TTempDir&, const std::string&)>;
-
-struct TNamedDecoder {
-    std::string Name;
-    std::vector<std::string> Extensions;
-    TDecoder Decode;
-};
-
-// A decoder run that ends within Seconds: sox 14.4 loops forever on an AIFF-C whose COMM size is 0.
-TToolRun RunDecoder(const std::string& program, const TTempDir& dir, std::vector<std::string> args,
-                    const char* seconds = "5") {
-    static const std::optional<std::string> timeout = FindProgram("timeout");
-    if (!timeout)
-        return RunTool(program.c_str(), dir, args);
-    args.insert(args.begin(), {seconds, program});
-    return RunTool(timeout->c_str(), dir, args);
-}
-
-std::vector<TNamedDecoder> InstalledDecoders() {
-    std::vector<TNamedDecoder> decoders;
-    if (const auto sox = FindProgram("sox"))
-        decoders.push_back(
-            {"sox", {".wav", ".aiff", ".aifc"}, [sox](const TTempDir& dir, const std::string& path) {
-                 const TToolRun run = RunDecoder(*sox, dir, {path, "-n", "stat"});
-                 return run.ExitCode == 0 ? CountAfter(run.Err, "Samples read:") : std::nullopt;
-             }});
-    if (const auto ffmpeg = FindProgram("ffmpeg"))
-        decoders.push_back({"ffmpeg",
-                            {".wav", ".aiff", ".aifc", ".avi"},
-                            [ffmpeg](const TTempDir& dir, const std::string& path) -> std::optional<long> {
-                                // The decoded audio's bytes as 16-bit mono.
-                                const TToolRun run =
-                                    RunDecoder(*ffmpeg, dir,
-                                               {"-v", "error", "-nostdin", "-i", path, "-map", "0:a", "-ac",
-                                                "1", "-f", "s16le", "-"});
-                                if (run.ExitCode != 0)
-                                    return std::nullopt;
-                                return static_cast<long>(run.Out.size());
-                            }});
-    if (const auto python = FindProgram("python3")) {
-        const auto script = [python](const char* code) {
-            return [python, code](const TTempDir& dir, const std::string& path) -> std::optional<long> {
-                const TToolRun run = RunDecoder(*python, dir, {"-W", "ignore", "-c", code, path});
-                if (run.ExitCode != 0)
-                    return std::nullopt;
-                return std::strtol(run.Out.c_str(), nullptr, 10);
-            };
-        };
-        decoders.push_back({"python wave",
-                            {".wav"},
-                            script("import sys, wave\n"
-                                   "w = wave.open(sys.argv[1])\n"
-                                   "print(len(w.readframes(w.getnframes())))\n")});
-        decoders.push_back({"python aifc",
-                            {".aiff", ".aifc"},
-                            script("import sys, aifc\n"
-                                   "a = aifc.open(sys.argv[1])\n"
-                                   "print(len(a.readframes(a.getnframes())))\n")});
-    }
-    if (const auto fluidsynth = FindProgram("fluidsynth")) {
-        decoders.push_back(
-            {"fluidsynth",
-             {".sf2", ".sf3"},
-             [fluidsynth](const TTempDir& dir, const std::string& path) -> std::optional<long> {
-                 // Renders a MIDI file with the font; a font it cannot load leaves silence and says so.
-                 const std::string midi = std::string(CHUNKWELL_TEST_DATA_DIR) + "/abc2midi-two-voices.mid";
-                 const TToolRun run = RunDecoder(
-                     *fluidsynth, dir,
-                     {"-n", "-i", "-q", "-F", dir.File("render.raw"), "-T", "raw", path, midi}, "60");
-                 if (run.ExitCode != 0 || run.Err.find("Failed to load") != std::string::npos)
-                     return std::nullopt;
-                 const std::vector<std::uint8_t> audio = ReadAllBytes(dir.File("render.raw"));
-                 return static_cast<long>(
-                     std::count_if(audio.begin(), audio.end(), [](std::uint8_t b) { return b != 0; }));
-             }});
-    }
-    return decoders;
-}
-
 // Per size fault that --check says the mend will set: "offset:size" (the chunk's offset, a ds64
 // field's offset for a ds64 fault).
 std::multiset<std::string> ShouldBeSizes(const std::string& json) {
@@ -258,17 +178,15 @@ TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
             EXPECT_NE(fault.rfind(offset, 0), 0u) << broken.Name << ": still " << fault;
     }
 
-    const std::string extension = std::filesystem::path(broken.Name).extension().string();
     int decoded = 0;
     for (const TNamedDecoder& decoder : InstalledDecoders()) {
-        if (std::find(decoder.Extensions.begin(), decoder.Extensions.end(), extension) ==
-            decoder.Extensions.end())
+        if (!Opens(decoder, broken.Name))
             continue;
-        const std::optional<long> before = decoder.Decode(dir, path);
-        const std::optional<long> mended = decoder.Decode(dir, copy);
+        const std::optional<std::string> before = decoder.Decode(dir, path);
+        const std::optional<std::string> mended = decoder.Decode(dir, copy);
         if (broken.MendMakesItDecodable) {
             EXPECT_FALSE(before) << decoder.Name << " opens " << broken.Name;
-            EXPECT_TRUE(mended && *mended > 0) << decoder.Name << " does not open the mended " << broken.Name;
+            EXPECT_TRUE(mended && AudibleBytes(*mended) > 0) << decoder.Name << " does not open the mended " << broken.Name;
             ++decoded;
             continue;
         }
@@ -276,7 +194,7 @@ TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
             continue;
         ++decoded;
         ASSERT_TRUE(mended) << decoder.Name << " opened " << broken.Name << " but not its mended copy";
-        EXPECT_GE(*mended, *before) << decoder.Name << " reads less of the mended " << broken.Name;
+        EXPECT_GE(AudibleBytes(*mended), AudibleBytes(*before)) << decoder.Name << " reads less of the mended " << broken.Name;
     }
     if (decoded == 0)
         GTEST_SKIP() << "no installed decoder opens " << broken.Name
