@@ -92,9 +92,10 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
     TNoticesTo notices(err);
     TChunkDocument document(options.DefinitionsDir);
     try {
-        ScanAsTheWindowDoes(document,
-                            {{options.BigEndian, options.OddPadding, !options.Strict}, false, false},
-                            options.FileName, TDigitGrouping::User());
+        // As the window reads by default: the byte order and padding of a known form, lenient sizes.
+        ScanAsTheWindowDoes(
+            document, {{options.BigEndian, options.OddPadding, !options.Strict}, !options.Strict, false},
+            options.FileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
         err << TOOL
             << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))

@@ -26,18 +26,18 @@ std::optional<std::string> OutputOf(const TToolRun& run) {
 std::vector<TNamedDecoder> InstalledDecoders() {
     std::vector<TNamedDecoder> decoders;
     if (const auto sox = FindProgram("sox"))
-        decoders.push_back({"sox", {".wav", ".aiff", ".aifc"}, [sox](const TTempDir& dir, const std::string& path) {
-                                return OutputOf(RunDecoder(*sox, dir, {path, "-t", "raw", "-e", "signed", "-b",
-                                                                       "16", "-"}));
-                            }});
+        decoders.push_back(
+            {"sox", {".wav", ".aiff", ".aifc"}, [sox](const TTempDir& dir, const std::string& path) {
+                 return OutputOf(RunDecoder(*sox, dir, {path, "-t", "raw", "-e", "signed", "-b", "16", "-"}));
+             }});
     if (const auto ffmpeg = FindProgram("ffmpeg"))
         decoders.push_back({"ffmpeg",
                             {".wav", ".aiff", ".aifc", ".avi"},
                             [ffmpeg](const TTempDir& dir, const std::string& path) {
                                 // The decoded audio as 16-bit mono.
                                 return OutputOf(RunDecoder(*ffmpeg, dir,
-                                                           {"-v", "error", "-nostdin", "-i", path, "-map", "0:a",
-                                                            "-ac", "1", "-f", "s16le", "-"}));
+                                                           {"-v", "error", "-nostdin", "-i", path, "-map",
+                                                            "0:a", "-ac", "1", "-f", "s16le", "-"}));
                             }});
     if (const auto python = FindProgram("python3")) {
         const auto script = [python](const char* code) {
@@ -76,7 +76,8 @@ std::vector<TNamedDecoder> InstalledDecoders() {
 
 bool Opens(const TNamedDecoder& decoder, const std::string& fileName) {
     const std::string extension = std::filesystem::path(fileName).extension().string();
-    return std::find(decoder.Extensions.begin(), decoder.Extensions.end(), extension) != decoder.Extensions.end();
+    return std::find(decoder.Extensions.begin(), decoder.Extensions.end(), extension) !=
+           decoder.Extensions.end();
 }
 
 long AudibleBytes(const std::string& audio) {
