@@ -186,7 +186,8 @@ TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
         const std::optional<std::string> mended = decoder.Decode(dir, copy);
         if (broken.MendMakesItDecodable) {
             EXPECT_FALSE(before) << decoder.Name << " opens " << broken.Name;
-            EXPECT_TRUE(mended && AudibleBytes(*mended) > 0) << decoder.Name << " does not open the mended " << broken.Name;
+            EXPECT_TRUE(mended && AudibleBytes(*mended) > 0)
+                << decoder.Name << " does not open the mended " << broken.Name;
             ++decoded;
             continue;
         }
@@ -194,7 +195,8 @@ TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
             continue;
         ++decoded;
         ASSERT_TRUE(mended) << decoder.Name << " opened " << broken.Name << " but not its mended copy";
-        EXPECT_GE(AudibleBytes(*mended), AudibleBytes(*before)) << decoder.Name << " reads less of the mended " << broken.Name;
+        EXPECT_GE(AudibleBytes(*mended), AudibleBytes(*before))
+            << decoder.Name << " reads less of the mended " << broken.Name;
     }
     if (decoded == 0)
         GTEST_SKIP() << "no installed decoder opens " << broken.Name
