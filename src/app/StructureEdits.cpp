@@ -249,10 +249,12 @@ private:
             expected.Offset = NewOffset(chunk.Offset);
             std::memcpy(expected.ID, chunk.ID, 4);
             expected.WalkSize = chunk.WalkSize();
+            expected.LongSize = chunks.LongSize(chunk);
+            expected.SizeSource = chunk.SizeSource();
             while (nextResized < FNewSizes.size() && FNewSizes[nextResized].first < index)
                 ++nextResized;
             if (nextResized < FNewSizes.size() && FNewSizes[nextResized].first == index)
-                expected.WalkSize = FNewSizes[nextResized].second;
+                expected.WalkSize = expected.LongSize = FNewSizes[nextResized].second;
             FEdit.Expected.push_back(expected);
         }
     }
@@ -505,7 +507,8 @@ bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit, 
             return false;
         const TExpectedChunk& want = edit.Expected[expected++];
         if (chunk.Offset != want.Offset || std::memcmp(chunk.ID, want.ID, 4) != 0 ||
-            chunk.WalkSize() != want.WalkSize)
+            chunk.WalkSize() != want.WalkSize || reader.FChunks.LongSize(chunk) != want.LongSize ||
+            chunk.SizeSource() != want.SizeSource)
             return false;
     }
     return insertedFound && expected == edit.Expected.size();

@@ -27,6 +27,10 @@ struct TExpectedChunk {
     std::uint64_t Offset = 0; // in the new version
     char ID[4] = {};
     std::uint64_t WalkSize = 0;
+    // The size its header (or ds64 field) means, and where the size it is read by comes from: a size
+    // read by a lenient rule would hide a size field the change got wrong.
+    std::uint64_t LongSize = 0;
+    TSizeSource SizeSource = TSizeSource::Header;
 };
 
 struct TStructureEdit {

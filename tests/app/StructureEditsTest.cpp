@@ -1,0 +1,264 @@
+// Changes of structure planned from a document's scan and written: the new bytes as the change makes them
+// by hand, every enclosing size updated in the file's byte order, and a plan that would not read back as
+// it says never taking the file's name.
+#include "StructureEdits.h"
+#include "ChunkBuilder.h"
+#include "KsFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::uint8_t> Text(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+class StructureEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override { FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS); }
+
+    // Scans Bytes, written as a file, with the options given.
+    void Open(const std::vector<std::uint8_t>& bytes, bool bigEndian = false, bool lenient = true) {
+        FPath = FDir.Write("file.bin", bytes);
+        FDocument.SetScanOptions({bigEndian, true, lenient});
+        FDocument.Scan(FPath);
+    }
+    std::size_t ChunkAt(std::uint64_t offset) const {
+        const TChunkList& chunks = FDocument.ChunkReader->FChunks;
+        for (std::size_t index = 0; index < chunks.size(); ++index)
+            if (chunks[index].Offset == offset)
+                return index;
+        ADD_FAILURE() << "no chunk at " << offset;
+        return 0;
+    }
+    // Writes the plan's edit over the file; the outcome.
+    TSpliceOutcome Write(const TStructurePlan& plan) {
+        EXPECT_TRUE(plan.Edit) << plan.Refusal;
+        return plan.Edit ? WriteStructureEdit(FDocument, *plan.Edit, "", {}).Outcome
+                         : TSpliceOutcome::WriteFailed;
+    }
+    std::vector<std::uint8_t> Bytes() const { return ReadAllBytes(FPath); }
+
+    TTempDir FDir;
+    std::string FPath;
+    TChunkDocument FDocument{FDir.Path() + "/"};
+};
+
+// A form with an odd chunk and its pad byte inside a list, in either byte order.
+std::vector<std::uint8_t> Nested(bool bigEndian, const char* form = "RIFF") {
+    return TChunkBuilder(bigEndian)
+        .Begin(form, "TEST")
+        .Chunk("head", Text("abcd"))
+        .Begin("LIST", "INFO")
+        .Chunk("odd ", Text("xyz"))
+        .Chunk("next", Text("12"))
+        .End()
+        .Chunk("tail", Text("end!"))
+        .End()
+        .Bytes();
+}
+
+TEST_F(StructureEditsTest, DeleteTakesThePadByteAndShrinksEveryContainerAround) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian FORM" : "RIFF");
+        const char* form = bigEndian ? "FORM" : "RIFF";
+        Open(Nested(bigEndian, form), bigEndian);
+        // "odd " at 36: 8 + 3 bytes and a pad byte.
+        EXPECT_EQ(Write(PlanDeleteChunk(FDocument, ChunkAt(36))), TSpliceOutcome::Written);
+        const auto expected = TChunkBuilder(bigEndian)
+                                  .Begin(form, "TEST")
+                                  .Chunk("head", Text("abcd"))
+                                  .Begin("LIST", "INFO")
+                                  .Chunk("next", Text("12"))
+                                  .End()
+                                  .Chunk("tail", Text("end!"))
+                                  .End()
+                                  .Bytes();
+        EXPECT_EQ(Bytes(), expected);
+    }
+}
+
+TEST_F(StructureEditsTest, InsertAndReplaceMatchTheFileBuiltWhole) {
+    const std::string chunkFile = FDir.Write("new.chunk", TChunkBuilder().Chunk("new ", Text("q")).Bytes());
+    const std::string unpaddedChunk = FDir.Write("bare.chunk", Text(std::string("bare\1\0\0\0b", 9)));
+    const std::string dataFile = FDir.Write("data.bin", Text("12345"));
+    struct TCase {
+        const char* Name;
+        std::function<TStructurePlan(const TChunkDocument&, std::size_t)> Plan;
+        std::uint64_t At;
+        std::vector<std::uint8_t> Expected;
+    };
+    const TCase cases[] = {
+        {"into the list, after its last child",
+         [&](const TChunkDocument& d, std::size_t c) {
+             return PlanInsertChunk(d, c, TInsertPlace::Into, {chunkFile});
+         },
+         24,
+         TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("head", Text("abcd"))
+             .Begin("LIST", "INFO")
+             .Chunk("odd ", Text("xyz"))
+             .Chunk("next", Text("12"))
+             .Chunk("new ", Text("q"))
+             .End()
+             .Chunk("tail", Text("end!"))
+             .End()
+             .Bytes()},
+        {"before a chunk, its missing pad byte added",
+         [&](const TChunkDocument& d, std::size_t c) {
+             return PlanInsertChunk(d, c, TInsertPlace::Before, {unpaddedChunk});
+         },
+         36,
+         TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("head", Text("abcd"))
+             .Begin("LIST", "INFO")
+             .Chunk("bare", Text("b"))
+             .Chunk("odd ", Text("xyz"))
+             .Chunk("next", Text("12"))
+             .End()
+             .Chunk("tail", Text("end!"))
+             .End()
+             .Bytes()},
+        {"a new empty chunk after the list",
+         [](const TChunkDocument& d, std::size_t c) {
+             return PlanInsertChunk(d, c, TInsertPlace::After, {"", {'J', 'U', 'N', 'K'}, 3});
+         },
+         24,
+         TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("head", Text("abcd"))
+             .Begin("LIST", "INFO")
+             .Chunk("odd ", Text("xyz"))
+             .Chunk("next", Text("12"))
+             .End()
+             .Chunk("JUNK", Zeros(3))
+             .Chunk("tail", Text("end!"))
+             .End()
+             .Bytes()},
+        {"odd data replacing odd data, padded",
+         [&](const TChunkDocument& d, std::size_t c) { return PlanReplaceChunkData(d, c, dataFile); }, 36,
+         TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("head", Text("abcd"))
+             .Begin("LIST", "INFO")
+             .Chunk("odd ", Text("12345"))
+             .Chunk("next", Text("12"))
+             .End()
+             .Chunk("tail", Text("end!"))
+             .End()
+             .Bytes()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(Nested(false));
+        EXPECT_EQ(Write(c.Plan(FDocument, ChunkAt(c.At))), TSpliceOutcome::Written);
+        EXPECT_EQ(Bytes(), c.Expected);
+    }
+}
+
+TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports) {
+    // An odd chunk read without its pad byte (the next header follows at once), and junk after the form.
+    std::vector<std::uint8_t> bytes = TChunkBuilder()
+                                          .Begin("RIFF", "TEST")
+                                          .Chunk("odd ", Text("xyz"), false)
+                                          .Chunk("next", Text("12"))
+                                          .End()
+                                          .Bytes();
+    const auto junk = Text("junk!");
+    bytes.insert(bytes.end(), junk.begin(), junk.end());
+    Open(bytes);
+    ASSERT_TRUE(FDocument.ChunkReader->FChunks[1].Unpadded());
+    EXPECT_EQ(Write(PlanAddPadByte(FDocument, 1)), TSpliceOutcome::Written);
+    FDocument.Scan(FPath);
+    EXPECT_EQ(Write(PlanCutTrailingBytes(FDocument)), TSpliceOutcome::Written);
+    EXPECT_EQ(Bytes(), TChunkBuilder()
+                           .Begin("RIFF", "TEST")
+                           .Chunk("odd ", Text("xyz"))
+                           .Chunk("next", Text("12"))
+                           .End()
+                           .Bytes());
+}
+
+TEST_F(StructureEditsTest, Rf64SizesChangeInTheirDs64) {
+    // The form's and the data chunk's sizes live in the ds64 chunk; the header fields hold 0xFFFFFFFF.
+    const auto bytes = TChunkBuilder()
+                           .Raw(Text("RF64"))
+                           .U32(0xFFFFFFFF)
+                           .Raw(Text("WAVE"))
+                           .Ds64(4 + 36 + 12 + 8 + 4, 4)
+                           .Chunk("JUNK", Text("abcd"))
+                           .Raw(Text("data"))
+                           .U32(0xFFFFFFFF)
+                           .Raw(Text("wxyz"))
+                           .Bytes();
+    Open(bytes);
+    ASSERT_EQ(FDocument.ChunkReader->FChunks.size(), 4u);
+    EXPECT_EQ(Write(PlanDeleteChunk(FDocument, 2)), TSpliceOutcome::Written);
+    const auto expected = TChunkBuilder()
+                              .Raw(Text("RF64"))
+                              .U32(0xFFFFFFFF)
+                              .Raw(Text("WAVE"))
+                              .Ds64(4 + 36 + 8 + 4, 4)
+                              .Raw(Text("data"))
+                              .U32(0xFFFFFFFF)
+                              .Raw(Text("wxyz"))
+                              .Bytes();
+    EXPECT_EQ(Bytes(), expected);
+}
+
+TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::uint8_t> File;
+        std::function<TStructurePlan(const TChunkDocument&)> Plan;
+        const char* Says;
+    };
+    // The form's size runs 100 bytes past the file: a lenient scan reads it to the end.
+    std::vector<std::uint8_t> cut = Nested(false);
+    cut[4] += 100;
+    const TCase cases[] = {
+        {"a size not read by", cut, [](const TChunkDocument& d) { return PlanDeleteChunk(d, 1); },
+         "mend the sizes first"},
+        {"into a leaf", Nested(false),
+         [](const TChunkDocument& d) {
+             return PlanInsertChunk(d, 1, TInsertPlace::Into, {"", {'J', 'U', 'N', 'K'}, 0});
+         },
+         "is no container"},
+        {"an ID that is not printable", Nested(false),
+         [](const TChunkDocument& d) {
+             return PlanInsertChunk(d, 1, TInsertPlace::After, {"", {'J', '\t', 'N', 'K'}, 0});
+         },
+         "four printable characters"},
+        {"a pad byte on a padded chunk", Nested(false),
+         [](const TChunkDocument& d) { return PlanAddPadByte(d, 3); }, "has its pad byte"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(c.File);
+        const TStructurePlan plan = c.Plan(FDocument);
+        EXPECT_FALSE(plan.Edit);
+        EXPECT_NE(plan.Refusal.find(c.Says), std::string::npos) << plan.Refusal;
+    }
+}
+
+TEST_F(StructureEditsTest, ANewVersionThatDoesNotReadAsPlannedIsNotKept) {
+    Open(Nested(false));
+    const std::vector<std::uint8_t> before = Bytes();
+    TStructurePlan plan = PlanDeleteChunk(FDocument, ChunkAt(36));
+    ASSERT_TRUE(plan.Edit);
+    // A size update lost from the plan: the list would end before "next".
+    plan.Edit->Splice.Pieces.erase(plan.Edit->Splice.Pieces.begin() + 1);
+    plan.Edit->Splice.Pieces.insert(plan.Edit->Splice.Pieces.begin() + 1,
+                                    TSplicePiece{TSplicePiece::TKind::Copy, 0, 4, 4, {}});
+    EXPECT_EQ(WriteStructureEdit(FDocument, *plan.Edit, "", {}).Outcome, TSpliceOutcome::NotAsPlanned);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}), 2)
+        << "a temporary file is left";
+}
+
+} // namespace
