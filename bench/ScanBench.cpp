@@ -7,6 +7,7 @@
 #include "DumpWriter.h"
 #include "KsMsgBox.h"
 #include "SizeMending.h"
+#include "StructureEdits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +83,8 @@ constexpr TToolHelp HELP = {
     "usage: chunkwell-bench [COUNT]",
     "Writes an AVI-like file whose movi list holds COUNT small chunks with odd sizes and pad bytes, and\n"
     "prints the time of a bare header walk (the baseline), the scans, a mend plan, a pass over the fields,\n"
-    "the text dump to /dev/null and the scan and dump together, each also as a multiple of the baseline,\n"
+    "the text dump to /dev/null, the scan and dump together, and the deletion of a chunk (its plan, and the\n"
+    "new version written, read back and renamed over a copy), each also as a multiple of the baseline,\n"
     "and the peak memory. The files lie in chunkwell-bench in $TMPDIR (or /tmp) while it runs.",
     BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-bench 10000000"};
 
@@ -156,6 +158,19 @@ int main(int argc, char** argv) {
         dumpToNull();
     });
 
+    // A chunk in the middle of the movi list deleted from a copy: the plan, then the new version written
+    // beside it, read back by a scan and renamed over it.
+    const std::string edited = (dir / "edited.avi").string();
+    std::filesystem::copy_file(file, edited, std::filesystem::copy_options::overwrite_existing);
+    TChunkDocument editDocument(dir.string() + "/");
+    editDocument.Scan(edited);
+    TStructurePlan deletion;
+    const double deletePlan = Seconds(
+        [&] { deletion = PlanDeleteChunk(editDocument, editDocument.ChunkReader->FChunks.size() / 2); });
+    TSpliceOutcome deleted = TSpliceOutcome::WriteFailed;
+    const double deleteWrite =
+        Seconds([&] { deleted = WriteStructureEdit(editDocument, *deletion.Edit, "", {}).Outcome; });
+
     std::printf("headers walked: %llu, chunks listed: %zu, field records: %zu\n",
                 static_cast<unsigned long long>(headers), reader.FChunks.size(), document.ChunkInfos.size());
     Report("baseline (bare walk)", baseline, baseline);
@@ -170,6 +185,9 @@ int main(int argc, char** argv) {
     Report("fields decoded (a pass)", fields, baseline);
     Report("text dump to /dev/null", dump, baseline);
     Report("scan + text dump", scanAndDump, baseline);
+    Report("delete a chunk: plan", deletePlan, baseline);
+    std::printf("%-28s %9.1f ms   %6.1fx baseline (%s)\n", "delete a chunk: write+proof", deleteWrite * 1000,
+                deleteWrite / baseline, deleted == TSpliceOutcome::Written ? "written" : "NOT written");
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;
