@@ -2,6 +2,7 @@
 
 #include "ChunkDocument.h"
 #include "ChunkEdits.h"
+#include "EditScan.h"
 #include "ErrorReport.h"
 #include "FieldDecoder.h"
 #include "KsFile.h"
@@ -109,22 +110,11 @@ TPlanResult PlanEdit(TChunkDocument& document, const TEditOptions& options) {
 
 int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
-    if (!IsReadable(options.FileName)) {
-        err << TOOL << "cannot open " << shownName << " for reading\n";
-        return 1;
-    }
-
     TNoticesTo notices(err);
     TChunkDocument document(options.DefinitionsDir);
-    try {
-        ScanAsTheWindowDoes(document, {{options.BigEndian, options.OddPadding, !options.Strict}, false, true},
-                            options.FileName, TDigitGrouping::User());
-    } catch (const std::exception& error) {
-        err << TOOL
-            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
-            << '\n';
+    if (!ScanForChange(document, options.FileName,
+                       {{options.BigEndian, options.OddPadding, !options.Strict}, false, true}, err))
         return 1;
-    }
 
     const TPlanResult planned = PlanEdit(document, options);
     if (!planned.Plan) {

@@ -1,6 +1,6 @@
 #include "StructureTool.h"
 
-#include "ErrorReport.h"
+#include "EditScan.h"
 #include "KsFormat.h"
 #include "NoticesTo.h"
 #include "StructureEdits.h"
@@ -85,23 +85,13 @@ int Extract(const TChunkDocument& document, std::size_t chunk, const TEditOption
 
 int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
-    if (!IsReadable(options.FileName)) {
-        err << TOOL << "cannot open " << shownName << " for reading\n";
-        return 1;
-    }
     TNoticesTo notices(err);
     TChunkDocument document(options.DefinitionsDir);
-    try {
-        // As the window reads by default: the byte order and padding of a known form, lenient sizes.
-        ScanAsTheWindowDoes(
-            document, {{options.BigEndian, options.OddPadding, !options.Strict}, !options.Strict, false},
-            options.FileName, TDigitGrouping::User());
-    } catch (const std::exception& error) {
-        err << TOOL
-            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
-            << '\n';
+    // As the window reads by default: the byte order and padding of a known form, lenient sizes.
+    if (!ScanForChange(document, options.FileName,
+                       {{options.BigEndian, options.OddPadding, !options.Strict}, !options.Strict, false},
+                       err))
         return 1;
-    }
 
     std::size_t chunk = 0;
     if (options.Action != TStructureAction::CutTrailing) {

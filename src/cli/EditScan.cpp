@@ -1,0 +1,24 @@
+#include "EditScan.h"
+
+#include "ErrorReport.h"
+#include "KsFile.h"
+#include "KsFormat.h"
+#include "ToolSupport.h"
+
+#include <exception>
+
+bool ScanForChange(TChunkDocument& document, const std::string& fileName, const TToolScan& scan,
+                   std::ostream& err) {
+    if (!IsReadable(fileName)) {
+        err << "chunkwell-edit: cannot open " << Format("'%s'", {OneLine(fileName)}) << " for reading\n";
+        return false;
+    }
+    try {
+        ScanAsTheWindowDoes(document, scan, fileName, TDigitGrouping::User());
+    } catch (const std::exception& error) {
+        err << "chunkwell-edit: scan failed: "
+            << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size())) << '\n';
+        return false;
+    }
+    return true;
+}
