@@ -3,7 +3,6 @@
 #include "ChunkDocument.h"
 #include "ChunkEdits.h"
 #include "EditScan.h"
-#include "ErrorReport.h"
 #include "FieldDecoder.h"
 #include "KsFile.h"
 #include "KsFormat.h"
@@ -14,7 +13,6 @@
 #include "ToolSupport.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>

@@ -7,7 +7,6 @@
 #include "ToolScan.h"
 #include "ToolSupport.h"
 
-#include <exception>
 #include <string>
 #include <unistd.h>
 
