@@ -107,6 +107,8 @@ public:
     // Adds a change that was written and changed a byte to the history.
     void RecordWrite(const TWritePlace& place, const TWriteOutcome& written);
     void RecordWrite(TWriteRecord record) { FHistory.Add(std::move(record)); }
+    // Adds a byte written right after the last write to it (TWriteHistory::ExtendLast).
+    void ExtendLastWrite(std::uint8_t before, std::uint8_t after) { FHistory.ExtendLast(before, after); }
     [[nodiscard]] const TWriteHistory& History() const { return FHistory; }
     // Takes the last write back, or makes the next one again, where the file still holds the bytes
     // expected there; nothing to do gives no step.

@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "ChunkEditor.h"
+#include "HeaderBytes.h"
 #include "KsFile.h"
 #include "KsFileCopy.h"
 #include "KsFileDialog.h"
@@ -10,6 +11,7 @@
 #include "MendWrites.h"
 #include "ReportRows.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -119,7 +121,8 @@ std::string HistoryCaption(const char* action, const TWriteRecord* record) {
 } // namespace
 
 TEditCommands::TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu,
-                             IChunkEditorFactory& editors, std::function<void(std::uint64_t)> reanalyseAt,
+                             IChunkEditorFactory& editors,
+                             std::function<void(std::optional<std::uint64_t>)> reanalyseAt,
                              std::function<void()> bytesChanged)
     : Form(form), Chunk_Tree(tree), Menu(menu), Editors(editors), FReanalyseAt(std::move(reanalyseAt)),
       FBytesChanged(std::move(bytesChanged)) {
@@ -176,14 +179,58 @@ void TEditCommands::Record(const TWritePlace& place, const TWriteOutcome& writte
 }
 
 void TEditCommands::RefreshFields(TNodeId chunkNode, std::uint32_t position) {
-    Chunk_Tree.DeleteChildren(chunkNode);
-    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode)))
-        Form.AnalyseChunk(*chunk, chunkNode);
+    DecodeFieldsAgain(chunkNode);
     const std::uint32_t fields = Chunk_Tree.Count(chunkNode);
     if (fields == 0)
         Chunk_Tree.Select(chunkNode);
     else
         Chunk_Tree.Select(Chunk_Tree.Child(chunkNode, std::min(position, fields - 1)));
+}
+
+void TEditCommands::DecodeFieldsAgain(TNodeId chunkNode) {
+    Chunk_Tree.DeleteChildren(chunkNode);
+    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode)))
+        Form.AnalyseChunk(*chunk, chunkNode);
+}
+
+void TEditCommands::ShowBytesWritten(TByteSpan span) {
+    // A field's label shows its value: the chunks with a decoded field among the bytes. Chunk nodes
+    // outlive the decoding of their fields, so they are gathered first.
+    std::vector<TNodeId> chunkNodes;
+    for (std::uint64_t offset = span.Begin; offset < span.End; ++offset) {
+        const std::optional<std::uint32_t> index = Form.Offsets().DeepestNodeAt(offset);
+        if (!index || !Form.ChunkInfoAt(*index))
+            continue;
+        const TNodeId chunkNode = Chunk_Tree.Parent(Chunk_Tree.GetNodeFromIndex(*index));
+        if (std::find(chunkNodes.begin(), chunkNodes.end(), chunkNode) == chunkNodes.end())
+            chunkNodes.push_back(chunkNode);
+    }
+    for (const TNodeId chunkNode : chunkNodes) {
+        const TNodeId selected = Chunk_Tree.Selected();
+        if (selected != NO_NODE && Chunk_Tree.Parent(selected) == chunkNode)
+            RefreshFields(chunkNode, Chunk_Tree.Row(selected));
+        else
+            DecodeFieldsAgain(chunkNode);
+    }
+    FBytesChanged();
+}
+
+void TEditCommands::RescanKeepingSelection() {
+    std::optional<std::uint64_t> start;
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
+        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
+        if (const TRiffChunk* chunk = Form.ChunkAt(index))
+            start = chunk->Offset;
+        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
+            start = info->Offset;
+    }
+    FReanalyseAt(start);
+}
+
+void TEditCommands::ShowWriteRefusal(TReplaceResult result, const std::string& what,
+                                     std::uint64_t offset) const {
+    ShowEditRefusal(result, what, offset, Form.CurrentFileName);
 }
 
 void TEditCommands::UndoWrite_Click() {
@@ -196,17 +243,27 @@ void TEditCommands::RedoWrite_Click() {
 
 void TEditCommands::StepHistory(bool undo) {
     TChunkDocument& document = Form.Document();
+    const TWriteRecord* record = undo ? document.History().UndoRecord() : document.History().RedoRecord();
+    const std::uint64_t length = record ? record->After.size() : 0;
     const std::optional<THistoryStep> step = undo ? document.UndoWrite() : document.RedoWrite();
     if (!step)
         return;
     if (step->Result == TReplaceResult::Replaced)
-        ShowWritten(step->Place);
+        ShowWritten(step->Place, length);
     else
         ShowReplaceRefusal(step->Result, undo, step->Place.Offset, Form.CurrentFileName);
     ShowHistoryState();
 }
 
-void TEditCommands::ShowWritten(const TWritePlace& place) {
+void TEditCommands::ShowWritten(const TWritePlace& place, std::uint64_t length) {
+    if (place.Kind == TWriteKind::Bytes) {
+        const TByteSpan span{place.Offset, place.Offset + length};
+        if (ScanDependsOn(*Form.ChunkReader, span))
+            RescanKeepingSelection();
+        else
+            ShowBytesWritten(span);
+        return;
+    }
     if (place.Kind == TWriteKind::Field) {
         const TNodeId chunkNode = Form.Offsets().ChunkNodeStartingAt(place.ChunkOffset);
         if (chunkNode != NO_NODE) {

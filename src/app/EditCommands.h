@@ -4,6 +4,7 @@
 
 #include "EditorForm.h"
 #include "FormChunkwell.h"
+#include "OffsetLookup.h"
 #include "SizeMending.h"
 #include "WindowServices.h"
 #include "WriteHistory.h"
@@ -19,9 +20,11 @@ inline constexpr char MEND_COPY_CAPTION[] = "Write a Mended Copy";
 class TEditCommands {
 public:
     // ReanalyseAt rescans the file on show after a write that may change its sizes and selects the node at
-    // an offset; BytesChanged follows a write shown without a rescan (a field value, or its undo).
+    // an offset (none: the root the rescan selects); BytesChanged follows a write shown without a rescan
+    // (a field value, or its undo).
     TEditCommands(TFormChunkwell& form, TTreeStore& tree, IMenu& menu, IChunkEditorFactory& editors,
-                  std::function<void(std::uint64_t)> reanalyseAt, std::function<void()> bytesChanged);
+                  std::function<void(std::optional<std::uint64_t>)> reanalyseAt,
+                  std::function<void()> bytesChanged);
 
     // Opens the editor of the selected chunk or field; a confirmed edit is written and shown.
     void EditChunk_Click();
@@ -35,6 +38,16 @@ public:
     // Called after every scan, which binds the history to the file now on show.
     void FileScanned() { ShowHistoryState(); }
 
+    // Shows bytes written in place at Span without a rescan: the chunks with decoded fields there are
+    // decoded again, the node on show stays selected, and the problems are judged again.
+    void ShowBytesWritten(TByteSpan span);
+    // Rescans the file on show and selects the node that was selected before, the root included.
+    void RescanKeepingSelection();
+    // Tells the user why a write of What ("byte") at Offset was refused or failed.
+    void ShowWriteRefusal(TReplaceResult result, const std::string& what, std::uint64_t offset) const;
+    // The Undo Write and Redo Write items as the history now stands.
+    void ShowHistoryState();
+
 private:
     void EditHeader(TRiffChunk& chunk);
     void WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends, bool bigEndian);
@@ -44,16 +57,17 @@ private:
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).
     void RefreshFields(TNodeId chunkNode, std::uint32_t position);
+    // Decodes the fields of the chunk at ChunkNode anew; a selected field leaves the chunk selected.
+    void DecodeFieldsAgain(TNodeId chunkNode);
     // Takes the last write back (Undo) or makes the next one again, and shows the outcome.
     void StepHistory(bool undo);
-    // Shows the file after an undo or redo as after the write itself.
-    void ShowWritten(const TWritePlace& place);
-    void ShowHistoryState();
+    // Shows the file after an undo or redo of Length bytes as after the write itself.
+    void ShowWritten(const TWritePlace& place, std::uint64_t length);
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;
     IMenu& Menu;
     IChunkEditorFactory& Editors;
-    std::function<void(std::uint64_t)> FReanalyseAt;
+    std::function<void(std::optional<std::uint64_t>)> FReanalyseAt;
     std::function<void()> FBytesChanged;
 };

@@ -41,8 +41,10 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
                              TWindowServices services)
     : Form(form), Chunk_Tree(tree), Main_Status(status), Menu(menu), Services(services),
       FEdits(
-          form, tree, menu, services.Editors, [this](std::uint64_t offset) { RescanAfterWrite(offset); },
-          [this] { ShowProblems(); }) {}
+          form, tree, menu, services.Editors,
+          [this](std::optional<std::uint64_t> offset) { RescanAfterWrite(offset); },
+          [this] { ShowProblems(); }),
+      FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -102,12 +104,14 @@ void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
         Chunk_Tree.Select(node);
 }
 
-void TFormCommands::RescanAfterWrite(std::uint64_t offset) {
+void TFormCommands::RescanAfterWrite(std::optional<std::uint64_t> offset) {
     // The notices of a lenient reading were shown when the file was opened and the Problems panel keeps
     // them; raised again at every write they would take the keys typed ahead. A strict reading has no
     // panel entries for them, so it tells them each time.
     OpenRiffFile(Form.CurrentFileName, !Form.ChunkReader->FLenientSizes);
-    if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
+    if (!offset)
+        return;
+    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
         Chunk_Tree.Select(node);
 }
 

@@ -7,6 +7,7 @@
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "RecentFiles.h"
+#include "TypingCommands.h"
 #include "WindowServices.h"
 
 #include <functional>
@@ -92,6 +93,8 @@ public:
     void UndoWrite_Click() { FEdits.UndoWrite_Click(); }
     void RedoWrite_Click() { FEdits.RedoWrite_Click(); }
     void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog, Services.SaveDialog); }
+    // Typing over bytes in the hex pane; each call runs as a command (Run).
+    [[nodiscard]] IByteTyping& ByteTyping() { return FTyping; }
     // A problem of the panel was chosen: its chunk is selected.
     void ProblemActivated(std::size_t row);
     // Selects the deepest node whose bytes hold Offset (a field before a chunk), its branch expanded;
@@ -116,8 +119,9 @@ private:
     [[nodiscard]] std::string LastFileFolder() const;
     // Every open and rescan goes here, so the write history and the problems follow the file on show.
     void OpenRiffFile(const std::string& path, bool showNotices = true);
-    // The rescan after a write of the program's own, or its undo or redo, selecting the node at Offset.
-    void RescanAfterWrite(std::uint64_t offset);
+    // The rescan after a write of the program's own, or its undo or redo, selecting the node at Offset
+    // (none: the root).
+    void RescanAfterWrite(std::optional<std::uint64_t> offset);
     void ShowProblems();
 
     TFormChunkwell& Form;
@@ -126,6 +130,7 @@ private:
     IMenu& Menu;
     TWindowServices Services;
     TEditCommands FEdits;
+    TTypingCommands FTyping;
     std::vector<TChunkProblem> FProblems;
     TRecentFiles FRecentFiles;
 };

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-enum class TWriteKind { Header, Field };
+// Bytes: bytes typed over in the hex pane, from Offset on, as many as the record holds.
+enum class TWriteKind { Header, Field, Bytes };
 
 // Where a write went, and what it changed there.
 struct TWritePlace {
@@ -34,16 +35,30 @@ public:
     void Bind(const std::string& path, const std::optional<TFileIdentity>& identity);
     // A new write; what could have been redone is dropped.
     void Add(TWriteRecord record);
+    // Adds a byte written right after the last write's bytes to that write, so that bytes typed in one
+    // run are one entry. Only for the last write made while nothing was undone since (Changes() tells
+    // the caller that it still is); otherwise nothing changes.
+    void ExtendLast(std::uint8_t before, std::uint8_t after);
+    // Grows with every change of the history: a write added or extended, undone or redone, or the
+    // history emptied.
+    [[nodiscard]] std::uint64_t Changes() const { return FChanges; }
 
     // The write that undo would take back and the one that redo would make again, or null.
     [[nodiscard]] const TWriteRecord* UndoRecord() const;
     [[nodiscard]] const TWriteRecord* RedoRecord() const;
-    void Undone() { --FDone; }
-    void Redone() { ++FDone; }
+    void Undone() {
+        --FDone;
+        ++FChanges;
+    }
+    void Redone() {
+        ++FDone;
+        ++FChanges;
+    }
 
 private:
     std::string FPath;
     std::optional<TFileIdentity> FIdentity;
     std::vector<TWriteRecord> FRecords;
     std::size_t FDone = 0; // the records before this index are in the file
+    std::uint64_t FChanges = 0;
 };

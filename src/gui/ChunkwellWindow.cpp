@@ -114,6 +114,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
         TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FSaveDialog, *FEditors, *FFontDialog, *this,
                         *FProblems, *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
     FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
+    FHexPane->SetTyping(&FCommands->ByteTyping());
     ConnectCommands();
     ConnectFind();
     // The design's client area of 709 x 380 pixels below the menu.
@@ -123,6 +124,8 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
 TChunkwellWindow::~TChunkwellWindow() {
     if (MainWindowHandle == static_cast<TWindowHandle>(internalWinId()) && internalWinId() != 0)
         MainWindowHandle = 0;
+    // The pane types through the commands, which go before it.
+    FHexPane->SetTyping(nullptr);
     // The view and the model go before the store they read.
     delete FTree;
     delete FModel;

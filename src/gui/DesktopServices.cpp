@@ -63,13 +63,21 @@ void InstallMessageBoxes() {
     SetMsgBoxHandler([](const TMessage& message) {
         QString text = QString::fromUtf8(message.Text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QMessageBox::Icon icon = message.Flags == MB_ICONWARNING       ? QMessageBox::Warning
-                                       : message.Flags == MB_ICONINFORMATION ? QMessageBox::Information
-                                                                             : QMessageBox::Critical;
-        TMessageBox box(icon, QString::fromUtf8(message.Caption), text, QMessageBox::Ok,
+        const std::uint32_t shownIcon = message.Flags & MB_ICONMASK;
+        const QMessageBox::Icon icon = shownIcon == MB_ICONWARNING       ? QMessageBox::Warning
+                                       : shownIcon == MB_ICONINFORMATION ? QMessageBox::Information
+                                                                         : QMessageBox::Critical;
+        const bool question = (message.Flags & MB_TYPEMASK) == MB_YESNO;
+        TMessageBox box(icon, QString::fromUtf8(message.Caption), text,
+                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
-        box.exec();
-        return IDOK;
+        // A question put before a change to the file is answered No by an Enter typed ahead.
+        if (question)
+            box.setDefaultButton(QMessageBox::No);
+        const int pressed = box.exec();
+        if (!question)
+            return IDOK;
+        return pressed == QMessageBox::Yes ? IDYES : IDNO;
     });
 }
 

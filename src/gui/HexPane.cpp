@@ -2,6 +2,7 @@
 
 #include "KsMsgBox.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -219,9 +220,15 @@ void THexPane::PaintFocus(QPainter& painter) const {
     const THexLayout& layout = FRows.Layout();
     const unsigned position = static_cast<unsigned>(caret % HEX_ROW_BYTES);
     const qreal top = static_cast<qreal>(row - FTopRow) * FLineHeight;
-    painter.setPen(QPen(palette().color(QPalette::Text), 1));
+    // The column that typing goes to is outlined in full, the other one dotted.
+    const QPen typed(palette().color(QPalette::Text), 1);
+    QPen other = typed;
+    if (FTyping)
+        other.setStyle(Qt::DotLine);
+    painter.setPen(FTextColumn ? other : typed);
     painter.drawRect(
         QRectF(ColumnX(layout.HexColumn(position)) - 1, top, 2 * FCharWidth + 1, FLineHeight - 1));
+    painter.setPen(FTextColumn ? typed : other);
     painter.drawRect(QRectF(ColumnX(layout.TextColumn(position)) - 1, top, FCharWidth + 1, FLineHeight - 1));
 }
 
@@ -232,6 +239,10 @@ void THexPane::focusInEvent(QFocusEvent* event) {
 
 void THexPane::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    // A box or a menu in front (the question before a header byte is typed over) leaves the run going;
+    // the keyboard going to another part of the window ends it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        EndTyping();
     viewport()->update();
 }
 
@@ -241,6 +252,7 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
     const int baseline = top + FAscent;
     const QPalette& colours = palette();
     const std::optional<TByteSpan> selection = Selection();
+    const std::optional<THalfByte> pending = FTyping ? FTyping->PendingDigit() : std::nullopt;
 
     painter.setPen(colours.color(QPalette::PlaceholderText));
     painter.drawText(QPointF(x(0), baseline), QString::fromLatin1(row.OffsetText));
@@ -256,7 +268,10 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
             continue;
         const THexCell& cell = row.Cells[k];
         const bool selected = selection && selection->Contains(row.Offset + k);
-        const QString digits = QString::fromLatin1(row.HexText(k));
+        // A digit typed and not yet written shows in place of the byte's first one, the second one open.
+        const bool half = pending && pending->Offset == row.Offset + k;
+        const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char('_')
+                                    : QString::fromLatin1(row.HexText(k));
         const QChar character = shown[static_cast<int>(k)];
         if (!selected && cell.Kind == THexByteKind::Data) {
             hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
@@ -411,7 +426,11 @@ void THexPane::MoveCaret(std::uint64_t offset, bool extend) {
     if (!extend || !FAnchor)
         FAnchor = extend ? FCaret : offset;
     FCaret = offset;
-    const std::uint64_t row = FRows.RowOf(offset);
+    ScrollCaretIntoView();
+}
+
+void THexPane::ScrollCaretIntoView() {
+    const std::uint64_t row = FRows.RowOf(FCaret);
     if (row < FTopRow)
         FTopRow = row;
     else if (row >= FTopRow + PageRows())
@@ -419,19 +438,99 @@ void THexPane::MoveCaret(std::uint64_t offset, bool extend) {
     SetTopRow(FTopRow);
 }
 
+bool THexPane::event(QEvent* event) {
+    // Tab changes the column typing goes to, instead of moving the keyboard on (Shift+Tab still does).
+    if (FTyping && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            EndTyping();
+            FTextColumn = !FTextColumn;
+            viewport()->update();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool THexPane::TypeKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!FTyping || event.text().isEmpty() || (event.modifiers() & commands) != 0 ||
+        !FRows.Source().Span.Contains(Caret()))
+        return false;
+    for (const char32_t character : event.text().toUcs4()) {
+        const std::uint64_t at = Caret();
+        FAnchor = FCaret = at;
+        const TByteSpan shownSpan = FRows.Source().Span;
+        const std::uint64_t topRow = FTopRow;
+        const TTypedResult result =
+            FTextColumn ? FTyping->TypeCharacter(at, character)
+                        : FTyping->TypeHexDigit(at, character < 0x80 ? static_cast<char>(character) : '\0');
+        KeepCaret(at, at, shownSpan, topRow);
+        if (result == TTypedResult::Pending)
+            continue;
+        if (result != TTypedResult::Written) {
+            if (result == TTypedResult::Refused)
+                QApplication::beep();
+            break;
+        }
+        // At the end of the range on show the cursor stays, and the run ends there.
+        if (at + 1 < FRows.Source().Span.End && FCaret == at)
+            MoveCaret(at + 1, false);
+        else
+            EndTyping();
+    }
+    viewport()->update();
+    return true;
+}
+
+void THexPane::EndTyping() {
+    if (!FTyping)
+        return;
+    const std::optional<std::uint64_t> anchor = FAnchor;
+    const std::uint64_t caret = FCaret;
+    const TByteSpan shownSpan = FRows.Source().Span;
+    const std::uint64_t topRow = FTopRow;
+    FTyping->EndRun();
+    if (anchor)
+        KeepCaret(anchor, caret, shownSpan, topRow);
+    viewport()->update();
+}
+
+void THexPane::KeepCaret(std::optional<std::uint64_t> anchor, std::uint64_t caret, TByteSpan shownSpan,
+                         std::uint64_t topRow) {
+    const TByteSpan& span = FRows.Source().Span;
+    if (!span.Contains(caret) || (anchor && !span.Contains(*anchor)))
+        return;
+    FAnchor = anchor;
+    FCaret = caret;
+    if (span.Begin == shownSpan.Begin && span.End == shownSpan.End)
+        FTopRow = std::min(topRow, MaxTopRow());
+    ScrollCaretIntoView();
+}
+
 void THexPane::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         CopySelection();
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        EndTyping();
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
     // Enter asks for the node that holds the byte under the caret, as a click on it does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FAnchor) {
+        EndTyping();
         AskForNodeAt(FCaret);
         return;
     }
+    if (CaretTarget(event->key(), event->modifiers()))
+        EndTyping();
+    // After the run's end, which may have shown the node anew.
     const std::optional<std::uint64_t> target = CaretTarget(event->key(), event->modifiers());
     if (!target) {
-        QAbstractScrollArea::keyPressEvent(event);
+        if (!TypeKey(*event))
+            QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
@@ -445,8 +544,10 @@ void THexPane::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    EndTyping();
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0 && FAnchor;
-    const std::optional<std::uint64_t> offset = OffsetAt(event->position().toPoint(), extend);
+    const QPoint point = event->position().toPoint();
+    const std::optional<std::uint64_t> offset = OffsetAt(point, extend);
     if (!offset)
         return;
     FDragging = true;
@@ -455,6 +556,7 @@ void THexPane::mousePressEvent(QMouseEvent* event) {
         viewport()->update();
         return;
     }
+    FTextColumn = ColumnX(FRows.Layout().TextColumn(0)) <= point.x();
     FAnchor = *offset;
     AskForNodeAt(*offset);
 }

@@ -1,11 +1,14 @@
-// The hex pane beside the tree: the bytes of the selected node, sixteen a row, read-only. It paints only
-// the rows in view and asks the rows model (THexRows) only for those, so that scrolling a chunk of
-// gigabytes costs what scrolling a small one does. A click on a byte asks for the node that holds it;
-// dragging or a Shift+click selects bytes, which Ctrl+C copies as hexadecimal text. The keyboard moves a
-// byte cursor (arrows, Page Up/Down, Home/End of the row, Ctrl+Home/End of the range; Shift selects) and
-// Enter asks for the node under it.
+// The hex pane beside the tree: the bytes of the selected node, sixteen a row. It paints only the rows in
+// view and asks the rows model (THexRows) only for those, so that scrolling a chunk of gigabytes costs
+// what scrolling a small one does. A click on a byte asks for the node that holds it; dragging or a
+// Shift+click selects bytes, which Ctrl+C copies as hexadecimal text. The keyboard moves a byte cursor
+// (arrows, Page Up/Down, Home/End of the row, Ctrl+Home/End of the range; Shift selects) and Enter asks
+// for the node under it. Given a typing handler, digits typed in the hexadecimal column and characters
+// typed in the text column (a click or Tab chooses the column) overwrite the bytes under the cursor; Esc,
+// Enter, a move of the cursor and the keyboard going to another part of the window end the run.
 #pragma once
 
+#include "ByteTyping.h"
 #include "HexRows.h"
 
 #include <QAbstractScrollArea>
@@ -36,6 +39,10 @@ public:
     [[nodiscard]] std::optional<TByteSpan> Selection() const;
     // Puts the selected bytes on the clipboard as hexadecimal text ("52 49 46 46").
     void CopySelection();
+    // Where typed keys go; none (at first) leaves the pane read-only.
+    void SetTyping(IByteTyping* typing) { FTyping = typing; }
+    // Whether typing goes to the text column rather than the hexadecimal one.
+    [[nodiscard]] bool TypingInText() const { return FTextColumn; }
 
     // Where a byte's hexadecimal cell is drawn, in viewport coordinates, while it is in view.
     [[nodiscard]] std::optional<QPoint> CellCentre(std::uint64_t offset) const;
@@ -51,6 +58,7 @@ signals:
     void ByteClicked(std::uint64_t offset);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -72,6 +80,14 @@ private:
     [[nodiscard]] std::optional<std::uint64_t> CaretTarget(int key, Qt::KeyboardModifiers modifiers) const;
     // Puts the caret on Offset, selecting from the anchor with Extend, and scrolls it into view.
     void MoveCaret(std::uint64_t offset, bool extend);
+    void ScrollCaretIntoView();
+    // Types the event's text over the bytes from the caret on; false for a key that types nothing.
+    bool TypeKey(const QKeyEvent& event);
+    // Ends the run of typing. A rescan it brings shows the node anew; the cursor and the selection stay.
+    void EndTyping();
+    // Puts back a cursor and selection that a rescan dropped, where the range on show still holds them.
+    void KeepCaret(std::optional<std::uint64_t> anchor, std::uint64_t caret, TByteSpan shownSpan,
+                   std::uint64_t topRow);
     // Emits ByteClicked for Offset, the byte's row kept on screen while the answer changes the range.
     void AskForNodeAt(std::uint64_t offset);
     // The caret's outline and the pane's frame, while the pane has the keyboard.
@@ -88,6 +104,8 @@ private:
     [[nodiscard]] int PixelWidth(unsigned columns) const;
 
     THexRows FRows;
+    IByteTyping* FTyping = nullptr;
+    bool FTextColumn = false;
     std::uint64_t FTopRow = 0;
     std::optional<std::uint64_t> FAnchor;
     std::uint64_t FCaret = 0;

@@ -6,10 +6,18 @@
 #include <functional>
 #include <string>
 
+// A message's flags: one set of buttons (OK alone when none is given) and one icon.
+inline constexpr std::uint32_t MB_YESNO = 4;
+inline constexpr std::uint32_t MB_TYPEMASK = 0x0F;
 inline constexpr std::uint32_t MB_ICONERROR = 16;
 inline constexpr std::uint32_t MB_ICONWARNING = 48;
 inline constexpr std::uint32_t MB_ICONINFORMATION = 64;
+inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
+// The pressed button. A question asked where no one can answer (no handler, the dump tool) gets IDOK,
+// which is neither Yes nor No: whoever asks must take anything but IDYES as No.
 inline constexpr int IDOK = 1;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // An opaque owner window; 0 means the default owner.
 using TWindowHandle = std::uintptr_t;

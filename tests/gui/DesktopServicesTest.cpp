@@ -70,6 +70,40 @@ private slots:
         SetMsgBoxHandler({});
     }
 
+    // A question asked before a change to the file: Yes and No, No the default, and Esc answers No.
+    void aQuestionOffersYesAndNo() {
+        InstallMessageBoxes();
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Start({"chunkwell"});
+        struct TCase {
+            const char* Name;
+            std::function<void(QMessageBox&)> Answer;
+            int Pressed;
+        };
+        const TCase cases[] = {
+            {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, IDYES},
+            {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, IDNO},
+            {"Esc", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDNO},
+        };
+        for (const TCase& c : cases) {
+            QMessageBox::StandardButtons buttons;
+            bool noIsDefault = false;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                buttons = box->standardButtons();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                icon = box->icon();
+                c.Answer(*box);
+            });
+            QCOMPARE(MsgBox("Type over the header?", "Overwrite Header", MB_YESNO | MB_ICONWARNING),
+                     c.Pressed);
+            QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+            QVERIFY2(noIsDefault, c.Name);
+            QCOMPARE(icon, QMessageBox::Warning);
+        }
+        SetMsgBoxHandler({});
+    }
+
     void openDialogPreselectsRiffFilesAndCancelsQuietly() {
         SetMsgBoxHandler([](const TMessage&) { return IDOK; });
         TChunkwellWindow window(WriteDefinitions(FDir));

@@ -1,6 +1,6 @@
 // The hex pane beside the tree: the rows it paints for the selected chunk, field and root, its colours,
-// a click selecting the node that holds the byte, selecting and copying bytes, a file that changes under
-// it, more rows than a scroll bar counts, and the option that hides it.
+// a click selecting the node that holds the byte, selecting and copying bytes, typing over them, a file
+// that changes under it, more rows than a scroll bar counts, and the option that hides it.
 #include "HexPane.h"
 #include "ChunkBuilder.h"
 #include "ChunkTreeView.h"
@@ -9,8 +9,10 @@
 #include "KsMsgBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QtTest>
@@ -70,6 +72,26 @@ private:
     static std::int64_t SelectedIndex(TChunkwellWindow& window) {
         const TNodeId node = window.Store().Selected();
         return node == NO_NODE ? -1 : std::int64_t{window.Store().AbsoluteIndex(node)};
+    }
+    // Selects the node, gives the pane the keyboard and puts its cursor on the byte at Offset.
+    static THexPane& TypeAt(TChunkwellWindow& window, std::uint32_t node, std::uint64_t offset) {
+        Select(window, node);
+        THexPane& pane = *window.HexPane();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the window was not activated");
+        pane.setFocus();
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.CellCentre(offset).value_or(QPoint()));
+        return pane;
+    }
+    // A key that types Text, as a keyboard layout with the character on a key of its own sends it.
+    static void TypeText(QWidget& widget, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&widget, &press);
+    }
+    std::vector<std::uint8_t> Bytes(std::size_t offset, std::size_t count) const {
+        const std::vector<std::uint8_t> bytes = ReadAllBytes(FPath);
+        return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
     }
 
     TTempDir FDir;
@@ -199,6 +221,100 @@ private slots:
         window->Chunk_Tree()->setFocus();
         QTRY_VERIFY(!pane->hasFocus());
         QVERIFY(corner() != highlight);
+    }
+
+    // Digits in the hexadecimal column and characters in the text column overwrite the bytes from the
+    // cursor on. Each run, ended by Tab or Esc, is one entry of the write history.
+    void typingOverwritesTheBytesUnderTheCursor() {
+        auto window = Open();
+        std::vector<TMessage> shown;
+        RecordMessages(shown);
+        const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+        THexPane& pane = TypeAt(*window, 6, 44);
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{44});
+        QVERIFY(!pane.TypingInText());
+        QTest::keyClicks(&pane, QStringLiteral("4"));
+        QCOMPARE(Bytes(44, 1), std::vector<std::uint8_t>({'a'}));
+        QTest::keyClicks(&pane, QStringLiteral("1f"));
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{45});
+        QTest::keyClicks(&pane, QStringLiteral("F"));
+        QCOMPARE(Bytes(44, 2), std::vector<std::uint8_t>({0x41, 0xFF}));
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{46});
+        // Tab takes typing to the text column; a character beyond Latin-1 is refused.
+        QTest::keyClick(&pane, Qt::Key_Tab);
+        QVERIFY(pane.TypingInText());
+        QVERIFY(pane.hasFocus());
+        TypeText(pane, QStringLiteral("Z"));
+        TypeText(pane, QString(QChar(0xE9)));
+        TypeText(pane, QString(QChar(0x20AC)));
+        QCOMPARE(Bytes(44, 5), std::vector<std::uint8_t>({0x41, 0xFF, 'Z', 0xE9, 'e'}));
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{48});
+        QTest::keyClick(&pane, Qt::Key_Escape);
+        QAction* undo = window->Menus().Action(TMenuItem::UndoWrite1);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Write (Bytes at 0x0000002E)"));
+        QCOMPARE(SelectedIndex(*window), 6);
+        undo->trigger();
+        QCOMPARE(Bytes(44, 4), std::vector<std::uint8_t>({0x41, 0xFF, 'c', 'd'}));
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Write (Bytes at 0x0000002C)"));
+        undo->trigger();
+        QCOMPARE(ReadAllBytes(FPath), original);
+        QVERIFY(!undo->isEnabled());
+
+        // A digit left alone when the cursor moves is dropped. The last byte of the range and of the file
+        // is written, and the cursor stays on it.
+        TypeAt(*window, 6, 45);
+        QVERIFY(!pane.TypingInText());
+        QTest::keyClicks(&pane, QStringLiteral("7"));
+        QVERIFY(window->Commands().ByteTyping().PendingDigit());
+        QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!window->Commands().ByteTyping().PendingDigit());
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{51});
+        QTest::keyClicks(&pane, QStringLiteral("ab12"));
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{51});
+        const std::vector<std::uint8_t> written = ReadAllBytes(FPath);
+        QCOMPARE(written.size(), original.size());
+        QCOMPARE(written.back(), std::uint8_t{0x12});
+        QCOMPARE(std::vector<std::uint8_t>(written.begin(), written.end() - 1),
+                 std::vector<std::uint8_t>(original.begin(), original.end() - 1));
+        QCOMPARE(shown.size(), std::size_t{0});
+    }
+
+    // The keyboard going to the tree ends the run, dropping a digit typed alone; a header byte is typed
+    // over only after Yes, and the tree shows the new ID once the run ends.
+    void aHeaderByteIsTypedOverOnlyAfterYes() {
+        auto window = Open();
+        const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+        THexPane& pane = TypeAt(*window, 6, 44);
+        QTest::keyClicks(&pane, QStringLiteral("5"));
+        window->Chunk_Tree()->setFocus();
+        QTRY_VERIFY(!pane.hasFocus());
+        QVERIFY(!window->Commands().ByteTyping().PendingDigit());
+
+        std::vector<TMessage> questions;
+        int answer = IDNO;
+        SetMsgBoxHandler([&](const TMessage& message) {
+            questions.push_back(message);
+            return answer;
+        });
+        TypeAt(*window, 6, 36);
+        QTest::keyClick(&pane, Qt::Key_Tab);
+        TypeText(pane, QStringLiteral("D"));
+        QCOMPARE(questions.size(), std::size_t{1});
+        QCOMPARE(questions.back().Caption, std::string("Overwrite Header"));
+        QCOMPARE(questions.back().Flags & MB_TYPEMASK, MB_YESNO);
+        QCOMPARE(ReadAllBytes(FPath), original);
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{36});
+
+        answer = IDYES;
+        TypeText(pane, QStringLiteral("D"));
+        TypeText(pane, QStringLiteral("A"));
+        QCOMPARE(questions.size(), std::size_t{2});
+        QCOMPARE(Bytes(36, 4), std::vector<std::uint8_t>({'D', 'A', 't', 'a'}));
+        QTest::keyClick(&pane, Qt::Key_Escape);
+        QCOMPARE(SelectedIndex(*window), 6);
+        QVERIFY(window->Chunk_Tree()->currentIndex().data().toString().contains(QStringLiteral("[DAta]")));
+        QCOMPARE(pane.Selection()->Begin, std::uint64_t{38});
+        QVERIFY(pane.TypingInText());
     }
 
     void dragAndShiftClickSelectBytesWhichCtrlCCopies() {
