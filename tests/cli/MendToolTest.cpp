@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--output", "MISSING", "FILE", "0", "size=1"},
                      false,
                      2,
-                     "chunkwell-edit: --output writes a mended copy: it needs --mend-sizes\nusage: "},
+                     "chunkwell-edit: --output writes a changed copy: it needs --mend-sizes or a change of "
+                     "structure\nusage: "},
         TRefusalCase{"OutputWithoutNew", {"FILE", "--output"}, true, 2, "--output needs a NEW file"},
         TRefusalCase{"OutputTwice",
                      {"--output", "MISSING", "--output", "MISSING", "FILE"},
