@@ -126,7 +126,8 @@ std::vector<TRealEdit> RealEdits() {
              std::fclose(file);
              return std::vector<std::string>{"FILE", "--cut-trailing"};
          },
-         {"  0x00000000: [FORM]           400 | [AIFF] : AIFF Audio", "    0x00000048: [SSND]           328 | Sound Data"}},
+         {"  0x00000000: [FORM]           400 | [AIFF] : AIFF Audio",
+          "    0x00000048: [SSND]           328 | Sound Data"}},
         {"Rf64InsertBeforeFmtUpdatesDs64",
          "ffmpeg-rf64-pcm16-8k.wav",
          [](const TTempDir& dir) {
@@ -229,15 +230,36 @@ TEST(StructureTool, ReplacedDataDecodesAsTheFileItCameFrom) {
         GTEST_SKIP() << "no WAVE decoder is installed";
 }
 
+// A chunk saved with its header, deleted and inserted back where it was: an AVI's JUNK inside two lists,
+// and in an RF64 a chunk before the data, whose deletion takes the form's size in the ds64 back.
 TEST(StructureTool, DeleteAndInsertBackGiveTheFileAgain) {
-    TTempDir dir;
-    const std::string path = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "file.avi");
-    const std::vector<std::uint8_t> original = ReadAllBytes(path);
-    ASSERT_EQ(Edit(dir, {path, "0xD4", "--extract", dir.File("junk.chunk"), "--with-header"}).ExitCode, 0);
-    ASSERT_EQ(Edit(dir, {path, "0xD4", "--delete"}).ExitCode, 0);
-    const TToolRun back = Edit(dir, {path, "0xA4", "--insert-after", dir.File("junk.chunk")});
-    ASSERT_EQ(back.ExitCode, 0) << back.Err;
-    EXPECT_TRUE(ReadAllBytes(path) == original);
+    struct TCase {
+        const char* Fixture;
+        bool JunkFirst; // a JUNK chunk inserted before the fmt chunk first, to be taken out again
+        const char* Chunk;
+        const char* After; // the chunk the saved one goes after
+    };
+    const TCase cases[] = {{"ffmpeg-mjpeg-pcm.avi", false, "0xD4", "0xA4"},
+                           {"ffmpeg-rf64-pcm16-8k.wav", true, "0x30", "0x0C"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        TTempDir dir;
+        const std::string path =
+            Copy(dir, Fixture(c.Fixture), "file" + std::filesystem::path(c.Fixture).extension().string());
+        if (c.JunkFirst) {
+            const std::string junk = ChunkFile(dir, "junk.chunk", "JUNK", "abcdef");
+            ASSERT_EQ(Edit(dir, {path, "0x30", "--insert-before", junk}).ExitCode, 0);
+        }
+        const std::vector<std::uint8_t> original = ReadAllBytes(path);
+        ASSERT_EQ(Edit(dir, {path, c.Chunk, "--extract", dir.File("saved.chunk"), "--with-header"}).ExitCode,
+                  0);
+        const TToolRun deleted = Edit(dir, {path, c.Chunk, "--delete"});
+        ASSERT_EQ(deleted.ExitCode, 0) << deleted.Err;
+        EXPECT_EQ(Dump(dir, {"--check", path}).ExitCode, 0);
+        const TToolRun back = Edit(dir, {path, c.After, "--insert-after", dir.File("saved.chunk")});
+        ASSERT_EQ(back.ExitCode, 0) << back.Err;
+        EXPECT_TRUE(ReadAllBytes(path) == original);
+    }
 }
 
 TEST(StructureTool, OutputLeavesTheFileAsItWas) {
