@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -35,12 +36,19 @@ public:
     [[nodiscard]] bool BigEndian() const { return FReader.ScannedBigEndian(); }
     [[nodiscard]] bool Padding() const { return FReader.FOddPadding; }
 
+    // A chunk's parent is the nearest record before it one level up. A flat list of millions is walked
+    // back once per plan: the walk notes the parent of every container it passes on the way.
     [[nodiscard]] std::optional<std::size_t> ParentOf(std::size_t index) const {
-        const std::int32_t level = FChunks[index].Level;
-        for (std::size_t i = index; level > 0 && i-- > 0;)
-            if (FChunks[i].Level == level - 1)
-                return i;
-        return std::nullopt;
+        if (const auto known = FParents.find(index); known != FParents.end())
+            return known->second;
+        std::size_t child = index;
+        for (std::size_t i = index; FChunks[child].Level > 0 && i-- > 0;)
+            if (FChunks[i].Level == FChunks[child].Level - 1) {
+                FParents[child] = i;
+                child = i;
+            }
+        FParents[child] = std::nullopt;
+        return FParents[index];
     }
     // The containers around the chunk, the nearest first.
     [[nodiscard]] std::vector<std::size_t> AncestorsOf(std::size_t index) const {
@@ -124,6 +132,7 @@ private:
     const TRiffChunkReader& FReader;
     const TChunkList& FChunks;
     std::uint64_t FFileSize;
+    mutable std::unordered_map<std::size_t, std::optional<std::size_t>> FParents;
 };
 
 // An edit as one cut of the old version's bytes [RemoveAt, RemoveEnd), the new bytes put there, and size
@@ -194,10 +203,6 @@ public:
         return std::nullopt;
     }
 
-    [[nodiscard]] std::uint64_t NewOffset(std::uint64_t old) const {
-        return old < FRemoveEnd ? old : old - (FRemoveEnd - FRemoveAt) + FInsertedLength;
-    }
-
     [[nodiscard]] TStructurePlan Finish(std::uint64_t selectAfter) {
         if (FRemoveEnd > FRemoveAt)
             FEdit.Changes.insert(FEdit.Changes.begin(),
@@ -207,8 +212,10 @@ public:
             FEdit.Changes.insert(FEdit.Changes.begin() + (FRemoveEnd > FRemoveAt ? 1 : 0),
                                  Format("insert %u bytes at 0x%.8x", {FInsertedLength, FRemoveAt}));
         BuildSplice();
-        ExpectChunks();
-        FEdit.InsertedAt = FRemoveAt;
+        std::sort(FNewSizes.begin(), FNewSizes.end());
+        FEdit.NewSizes = std::move(FNewSizes);
+        FEdit.RemovedAt = FRemoveAt;
+        FEdit.RemovedEnd = FRemoveEnd;
         FEdit.InsertedLength = FInsertedLength;
         FEdit.SelectAfter = selectAfter;
         return {std::move(FEdit), {}};
@@ -235,28 +242,6 @@ private:
         for (TSplicePiece& piece : FInserted.Pieces)
             FEdit.Splice.Pieces.push_back(std::move(piece));
         CopyPatched(FRemoveEnd, FLayout.FileSize());
-    }
-
-    void ExpectChunks() {
-        const TChunkList& chunks = FLayout.Chunks();
-        std::size_t nextResized = 0;
-        std::sort(FNewSizes.begin(), FNewSizes.end());
-        for (std::size_t index = 0; index < chunks.size(); ++index) {
-            const TRiffChunk& chunk = chunks[index];
-            if (chunk.Offset >= FRemoveAt && chunk.Offset < FRemoveEnd)
-                continue;
-            TExpectedChunk expected;
-            expected.Offset = NewOffset(chunk.Offset);
-            std::memcpy(expected.ID, chunk.ID, 4);
-            expected.WalkSize = chunk.WalkSize();
-            expected.LongSize = chunks.LongSize(chunk);
-            expected.SizeSource = chunk.SizeSource();
-            while (nextResized < FNewSizes.size() && FNewSizes[nextResized].first < index)
-                ++nextResized;
-            if (nextResized < FNewSizes.size() && FNewSizes[nextResized].first == index)
-                expected.WalkSize = expected.LongSize = FNewSizes[nextResized].second;
-            FEdit.Expected.push_back(expected);
-        }
     }
 
     const TLayout& FLayout;
@@ -494,24 +479,43 @@ bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit, 
     } catch (const std::exception&) {
         return false;
     }
-    const std::uint64_t insertedEnd = edit.InsertedAt + edit.InsertedLength;
-    std::size_t expected = 0;
+    const TChunkList& old = scanned.FChunks;
+    const std::uint64_t insertedEnd = edit.RemovedAt + edit.InsertedLength;
+    const auto moved = [&edit](std::uint64_t offset) {
+        return offset < edit.RemovedEnd ? offset
+                                        : offset - (edit.RemovedEnd - edit.RemovedAt) + edit.InsertedLength;
+    };
+    std::size_t next = 0;
+    const auto skipRemoved = [&] {
+        while (next < old.size() && old[next].Offset >= edit.RemovedAt && old[next].Offset < edit.RemovedEnd)
+            ++next;
+    };
+    std::size_t resized = 0;
     bool insertedFound = !edit.InsertedId;
     for (const TRiffChunk& chunk : reader.FChunks) {
-        if (chunk.Offset >= edit.InsertedAt && chunk.Offset < insertedEnd) {
-            if (chunk.Offset == edit.InsertedAt && edit.InsertedId)
+        if (chunk.Offset >= edit.RemovedAt && chunk.Offset < insertedEnd) {
+            if (chunk.Offset == edit.RemovedAt && edit.InsertedId)
                 insertedFound = insertedFound || std::memcmp(chunk.ID, edit.InsertedId->data(), 4) == 0;
             continue;
         }
-        if (expected == edit.Expected.size())
+        skipRemoved();
+        if (next == old.size())
             return false;
-        const TExpectedChunk& want = edit.Expected[expected++];
-        if (chunk.Offset != want.Offset || std::memcmp(chunk.ID, want.ID, 4) != 0 ||
-            chunk.WalkSize() != want.WalkSize || reader.FChunks.LongSize(chunk) != want.LongSize ||
-            chunk.SizeSource() != want.SizeSource)
+        const TRiffChunk& was = old[next];
+        std::uint64_t walkSize = was.WalkSize();
+        std::uint64_t longSize = old.LongSize(was);
+        while (resized < edit.NewSizes.size() && edit.NewSizes[resized].first < next)
+            ++resized;
+        if (resized < edit.NewSizes.size() && edit.NewSizes[resized].first == next)
+            walkSize = longSize = edit.NewSizes[resized].second;
+        if (chunk.Offset != moved(was.Offset) || std::memcmp(chunk.ID, was.ID, 4) != 0 ||
+            chunk.WalkSize() != walkSize || reader.FChunks.LongSize(chunk) != longSize ||
+            chunk.SizeSource() != was.SizeSource())
             return false;
+        ++next;
     }
-    return insertedFound && expected == edit.Expected.size();
+    skipRemoved();
+    return insertedFound && next == old.size();
 }
 
 TSpliceResult WriteStructureEdit(const TChunkDocument& document, const TStructureEdit& edit,

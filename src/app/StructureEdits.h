@@ -17,21 +17,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class TStructureEditKind { Delete, ReplaceData, Insert, AddPad, CutTrailing };
 enum class TInsertPlace { Before, After, Into };
-
-// A chunk of the old version as the new one must list it.
-struct TExpectedChunk {
-    std::uint64_t Offset = 0; // in the new version
-    char ID[4] = {};
-    std::uint64_t WalkSize = 0;
-    // The size its header (or ds64 field) means, and where the size it is read by comes from: a size
-    // read by a lenient rule would hide a size field the change got wrong.
-    std::uint64_t LongSize = 0;
-    TSizeSource SizeSource = TSizeSource::Header;
-};
 
 struct TStructureEdit {
     TStructureEditKind Kind = TStructureEditKind::Delete;
@@ -42,12 +32,15 @@ struct TStructureEdit {
     TSplicePlan Splice;
     // One line per change, for a dry run: the bytes removed or inserted, and each size changed.
     std::vector<std::string> Changes;
-    // Where the new bytes start in the new version and how many there are; the chunks listed there are
-    // the new chunks, and the first must carry InsertedId (when set).
-    std::uint64_t InsertedAt = 0;
+    // The old version's bytes [RemovedAt, RemovedEnd) give way to InsertedLength new bytes, at RemovedAt
+    // in both versions. The chunks the new version lists there are the new chunks; the first must carry
+    // InsertedId, when set. Every other chunk must be listed as before, moved by the change, with the size
+    // NewSizes gives it (by its index in the scan's list, rising) or its own.
+    std::uint64_t RemovedAt = 0;
+    std::uint64_t RemovedEnd = 0;
     std::uint64_t InsertedLength = 0;
     std::optional<std::array<char, 4>> InsertedId;
-    std::vector<TExpectedChunk> Expected;
+    std::vector<std::pair<std::size_t, std::uint64_t>> NewSizes;
     // The chunk to select after the edit, by its offset in the new version.
     std::uint64_t SelectAfter = 0;
 };
@@ -81,7 +74,10 @@ struct TNewChunk {
 // and pad byte, for Save Chunk Data As.
 [[nodiscard]] TSplicePlan ChunkBytesPlan(const TChunkDocument& document, std::size_t chunk, bool withHeader);
 
-// Whether the new version at Path, scanned as the document was, lists what Edit expects.
+// Whether the new version at Path, scanned as the document was, lists what Edit expects: every chunk the
+// change did not remove where the change moved it, with its ID, the size it is read with, the size its
+// header (or ds64 field) means and the rule it was read by (a lenient reading of a size the change got
+// wrong would read the same bytes), and the new chunk where it was inserted.
 [[nodiscard]] bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit,
                                   const std::string& path);
 
