@@ -223,6 +223,16 @@ struct TNewVersion {
     std::vector<const struct stat*> SourceInfo;
 };
 
+// A source changed while it was copied makes a new version of no version at all.
+bool SourcesChanged(const TNewVersion& version) {
+    for (std::size_t i = 0; i < version.Sources.size(); ++i) {
+        struct stat now {};
+        if (fstat(version.Sources[i], &now) != 0 || !SameTimes(now, *version.SourceInfo[i]))
+            return true;
+    }
+    return false;
+}
+
 TSpliceOutcome ErrorOutcome(int error) {
     if (error == ECANCELED)
         return TSpliceOutcome::Cancelled;
@@ -253,15 +263,14 @@ TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& pla
         if (fchmod(out->Get(), replaced->st_mode & 07777) != 0)
             return Failure(TSpliceOutcome::WriteFailed, errno);
     }
-    if (const int error = WritePieces(out->Get(), version.Sources, plan, options))
-        return Failure(ErrorOutcome(error), error);
-
-    // A source changed while it was copied makes a new version of no version at all.
-    for (std::size_t i = 0; i < version.Sources.size(); ++i) {
-        struct stat now {};
-        if (fstat(version.Sources[i], &now) != 0 || !SameTimes(now, *version.SourceInfo[i]))
+    if (const int error = WritePieces(out->Get(), version.Sources, plan, options)) {
+        // A source cut short while it is copied ends a read early: the change is the cause, not the disk.
+        if (error != ECANCELED && SourcesChanged(version))
             return Failure(TSpliceOutcome::ChangedMeanwhile);
+        return Failure(ErrorOutcome(error), error);
     }
+    if (SourcesChanged(version))
+        return Failure(TSpliceOutcome::ChangedMeanwhile);
     if (fsync(out->Get()) != 0)
         return Failure(ErrorOutcome(errno), errno);
     if (options.Prove && !options.Prove(temporary.Name()))
