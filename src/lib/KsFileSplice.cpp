@@ -262,6 +262,9 @@ TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& pla
             (void)fchown(out->Get(), static_cast<uid_t>(-1), replaced->st_gid);
         if (fchmod(out->Get(), replaced->st_mode & 07777) != 0)
             return Failure(TSpliceOutcome::WriteFailed, errno);
+    } else if (fchmod(out->Get(), version.SourceInfo[0]->st_mode & 0777) != 0) {
+        // A new file is readable as the file it came from is, not only by its maker as mkstemp leaves it.
+        return Failure(TSpliceOutcome::WriteFailed, errno);
     }
     if (const int error = WritePieces(out->Get(), version.Sources, plan, options)) {
         // A source cut short while it is copied ends a read early: the change is the cause, not the disk.

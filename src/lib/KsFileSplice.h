@@ -97,7 +97,8 @@ struct TSpliceOptions {
 [[nodiscard]] TSpliceResult ReplaceByKeptVersion(const TKeptVersion& version, const std::string& target,
                                                  const TSpliceOptions& options);
 // Writes Plan's bytes to a new file Target (replaced whole if it exists, never written through a
-// directory), Sources[0] staying as it is: a chunk's data saved apart, or a changed copy.
+// directory) with the permission bits of Sources[0], which stays as it is: a chunk's data saved apart,
+// or a changed copy.
 [[nodiscard]] TSpliceResult WriteSplicedCopy(const std::vector<std::string>& sources, const TSplicePlan& plan,
                                              const std::string& target, const TSpliceOptions& options);
 

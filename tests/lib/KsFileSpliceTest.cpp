@@ -838,6 +838,7 @@ TEST(WriteSplicedCopy, WritesTheCopyAndLeavesTheSource) {
     for (const TCopyCase& c : cases) {
         TTempDir dir;
         const std::string file = dir.WriteText("file.bin", "0123456789");
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
         const struct stat before = StatOf(file);
         const std::string target = c.Prepare(dir);
         std::map<std::string, std::string> expected = Listing(dir.Path());
@@ -853,6 +854,7 @@ TEST(WriteSplicedCopy, WritesTheCopyAndLeavesTheSource) {
         const TSpliceResult result = WriteSplicedCopy({file}, plan, target, options);
         ASSERT_EQ(result.Outcome, TSpliceOutcome::Written) << c.Name << ": " << SpliceFailureText(result);
         EXPECT_EQ(Listing(dir.Path()), expected) << c.Name;
+        EXPECT_EQ(StatOf(dir.File(c.Written)).st_mode & 07777, 0644u) << c.Name << ": not the source's bits";
         const struct stat after = StatOf(file);
         EXPECT_EQ(after.st_ino, before.st_ino) << c.Name;
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.Name;
