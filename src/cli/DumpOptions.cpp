@@ -56,6 +56,13 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
          options.Check = true;
          return std::nullopt;
      }},
+    {{"--compare", "GOOD", "print how FILE differs from GOOD, a good file of its kind, instead of the tree"},
+     [](TDumpOptions& options, const std::string* good) -> TRefusal {
+         if (!good || good->empty())
+             return std::string("--compare needs a GOOD file");
+         options.CompareWith = *good;
+         return std::nullopt;
+     }},
     {{"--defs", "DIR", "read RiffDef.ini and KnownChunks.ini from DIR instead of the program's directory"},
      [](TDumpOptions& options, const std::string* dir) -> TRefusal {
          if (!dir)
@@ -75,14 +82,19 @@ constexpr TToolHelp DUMP_HELP = {
     "Prints the chunk tree of FILE as the main window shows it, one node per line, then the chunk count and\n"
     "the total chunk size; with --check, what is wrong with the file instead. Sizes are read leniently, and\n"
     "the byte order and padding come from the file's first four bytes unless --big-endian,\n"
-    "--little-endian, --padding or --no-padding is given. Size notices go to standard error.",
+    "--little-endian, --padding or --no-padding is given. Size notices go to standard error. With --compare\n"
+    "GOOD, one line per difference of FILE from GOOD: the chunk's path, its offsets in GOOD and in FILE, "
+    "and\n"
+    "what differs (missing, extra, size, data, a decoded field's value).",
     "  FILE  the file to read; - reads standard input. After --, FILE may start with -.",
-    "  0  scanned (with --check: and no problems found)\n"
+    "  0  scanned (with --check: and no problems found; with --compare: no differences)\n"
     "  1  the file cannot be read or copied, is a device, or the scan failed\n"
     "  2  a bad command line\n"
-    "  3  --check found problems",
+    "  3  --check found problems\n"
+    "  4  --compare found differences",
     "  chunkwell-dump song.wav\n"
-    "  chunkwell-dump --check --json song.wav"};
+    "  chunkwell-dump --check --json song.wav\n"
+    "  chunkwell-dump --compare good.wav broken.wav"};
 
 } // namespace
 
@@ -112,7 +124,7 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
             return std::nullopt;
         }
     }
-    if (!haveFile)
+    if (!haveFile || (options.Check && !options.CompareWith.empty()))
         return std::nullopt;
     return options;
 }

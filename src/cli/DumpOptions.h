@@ -25,16 +25,20 @@ struct TDumpOptions {
     TFileBytes Bytes = TFileBytes::Latin1;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;
+    // --compare GOOD: the differences of FileName from GOOD instead of the tree.
+    std::string CompareWith;
     // --help: the help is printed instead of a dump, whatever else the command line holds after it.
     bool Help = false;
 };
 
 inline constexpr char DUMP_USAGE[] =
     "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
-    "[--padding | --no-padding] [--no-fields] [--json] [--check] [--defs DIR] FILE";
+    "[--padding | --no-padding] [--no-fields] [--json] [--check | --compare GOOD] [--defs DIR] FILE";
 
 // The exit status of --check when the file has problems.
 inline constexpr int PROBLEMS_FOUND = 3;
+// The exit status of --compare when the files differ.
+inline constexpr int FILES_DIFFER = 4;
 
 // Every option ParseDumpOptions accepts, in the order --help lists them.
 [[nodiscard]] std::span<const TToolOption<TDumpOptions>> DumpOptionTable();
