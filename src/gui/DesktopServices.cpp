@@ -63,13 +63,15 @@ void InstallMessageBoxes() {
     SetMsgBoxHandler([](const TMessage& message) {
         QString text = QString::fromUtf8(message.Text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QMessageBox::Icon icon = message.Flags == MB_ICONWARNING       ? QMessageBox::Warning
-                                       : message.Flags == MB_ICONINFORMATION ? QMessageBox::Information
-                                                                             : QMessageBox::Critical;
-        TMessageBox box(icon, QString::fromUtf8(message.Caption), text, QMessageBox::Ok,
+        const std::uint32_t iconFlags = message.Flags & MB_ICONMASK;
+        const QMessageBox::Icon icon = iconFlags == MB_ICONWARNING       ? QMessageBox::Warning
+                                       : iconFlags == MB_ICONINFORMATION ? QMessageBox::Information
+                                                                         : QMessageBox::Critical;
+        const bool asks = (message.Flags & MB_OKCANCEL) != 0;
+        TMessageBox box(icon, QString::fromUtf8(message.Caption), text,
+                        asks ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
-        box.exec();
-        return IDOK;
+        return box.exec() == QMessageBox::Cancel ? IDCANCEL : IDOK;
     });
 }
 

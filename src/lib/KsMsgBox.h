@@ -9,7 +9,11 @@
 inline constexpr std::uint32_t MB_ICONERROR = 16;
 inline constexpr std::uint32_t MB_ICONWARNING = 48;
 inline constexpr std::uint32_t MB_ICONINFORMATION = 64;
+inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
+// Added to an icon: the box asks, with OK and Cancel, instead of telling with OK alone.
+inline constexpr std::uint32_t MB_OKCANCEL = 1;
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 // An opaque owner window; 0 means the default owner.
 using TWindowHandle = std::uintptr_t;

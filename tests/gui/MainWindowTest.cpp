@@ -117,6 +117,13 @@ private slots:
         row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
+        row("SaveChunkDataAs1", "Save Chunk &Data As...", QKeySequence(Qt::CTRL | Qt::Key_S));
+        row("SaveChunkAs1", "Save Chunk &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        row("ReplaceChunkData1", "&Replace Chunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        row("InsertChunk1", "&Insert Chunk...", QKeySequence(Qt::Key_Insert));
+        row("AddPadByte1", "Add &Pad Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
+        row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
         row("CollapseAll1", "&Collapse All", QKeySequence(Qt::CTRL | Qt::Key_Left), false, false, 1);
         row("ExpandAll1", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_Right), false, false, 2);
     }
@@ -151,8 +158,9 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(names(top[0]->menu()), QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1",
-                                                     "MendSizes1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(names(top[0]->menu()),
+                 QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1", "MendSizes1",
+                              "CutTrailingBytes1", "-", "About1", "-", "Close1"}));
         QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
         // Beside the design's keys, the desktop's usual ones for reloading and quitting.
         QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
@@ -169,7 +177,9 @@ private slots:
                  QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "LenientSizes1",
                               "DetectByteOrder1", "-", "HexPane1", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
-                 QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
+                 QStringList({"EditChunk1", "CopyChunkOffset1", "-", "SaveChunkDataAs1", "SaveChunkAs1",
+                              "ReplaceChunkData1", "InsertChunk1", "AddPadByte1", "DeleteChunk1", "-",
+                              "CollapseAll1", "ExpandAll1"}));
     }
 
     void thePopupMenuShowsItsKeys() {
