@@ -422,6 +422,67 @@ private slots:
         QCOMPARE(at, tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).center()));
     }
 
+    // The changes of structure apply to a chunk; Add Pad Byte only to an odd one without its pad byte.
+    void thePopupEnablesTheChangesWhereTheyApply() {
+        auto window = NewWindow();
+        const auto bytes = TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("data", {1, 2, 3, 4})
+                               .Chunk("note", {'a', 'b', 'c'}, false)
+                               .End()
+                               .Bytes();
+        window->Start({"chunkwell", FDir.Write("odd.wav", bytes)});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        const TMenuItem changes[] = {TMenuItem::SaveChunkDataAs1,  TMenuItem::SaveChunkAs1,
+                                     TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
+                                     TMenuItem::AddPadByte1,       TMenuItem::DeleteChunk1};
+        // Root, RIFF (whose size, 27, is odd as well), "data", "note".
+        const std::vector<std::pair<std::uint32_t, QString>> rows = {
+            {0, "000000"}, {1, "111111"}, {2, "111101"}, {3, "111111"}};
+        for (const auto& [row, expected] : rows) {
+            window->Store().Select(window->Store().GetNodeFromIndex(row));
+            QString shown;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (TMenuItem item : changes)
+                        shown +=
+                            window->Menus().Action(item)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+                    popup->close();
+                }
+            });
+            poll.start(10);
+            QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(shown, expected);
+        }
+    }
+
+    // Del on a chunk asks, and the confirmed change is on show at once; Ctrl+Z takes it back.
+    void deleteKeyDeletesTheSelectedChunk() {
+        auto window = NewWindow();
+        const std::string path = FDir.Write("small.wav", SmallWave());
+        window->Start({"chunkwell", path});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        window->Store().Select(window->Store().GetNodeFromIndex(2));
+        FShown.clear();
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(FShown.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(FShown[0].Message.Caption), QStringLiteral("Delete Chunk"));
+        QCOMPARE(ReadAllBytes(path).size(), std::size_t{144 - 24});
+        QCOMPARE(window->Store().ItemsCount(), 3u);
+        QCOMPARE(window->Menus().Action(TMenuItem::UndoWrite1)->text(),
+                 QStringLiteral("&Undo Delete Chunk [fmt ] at 0x0000000C"));
+        window->Menus().Action(TMenuItem::UndoWrite1)->trigger();
+        QCOMPARE(ReadAllBytes(path), SmallWave());
+        QCOMPARE(window->Store().ItemsCount(), 4u);
+    }
+
     void asteriskRunsExpandAllOfTheSelectedNode_data() {
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::newRow("keypad") << Qt::KeyboardModifiers(Qt::KeypadModifier);
