@@ -179,7 +179,8 @@ void TChunkDocument::RecordWrite(const TWritePlace& place, const TWriteOutcome& 
 
 std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
     const TWriteRecord* record = undo ? FHistory.UndoRecord() : FHistory.RedoRecord();
-    if (!record)
+    // A change of structure is no bytes in place: its kept versions are copied back by the window.
+    if (!record || record->Place.Kind == TWriteKind::Structure)
         return std::nullopt;
     const std::vector<std::uint8_t>& expected = undo ? record->After : record->Before;
     const std::vector<std::uint8_t>& replacement = undo ? record->Before : record->After;
@@ -192,6 +193,14 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
             FHistory.Redone();
     }
     return step;
+}
+
+void TChunkDocument::SteppedOverStructure(bool undo, const TFileIdentity& identity) {
+    if (undo)
+        FHistory.Undone();
+    else
+        FHistory.Redone();
+    FHistory.Follow(identity);
 }
 
 TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)

@@ -114,6 +114,12 @@ public:
     // expected there; nothing to do gives no step.
     std::optional<THistoryStep> UndoWrite() { return StepHistory(true); }
     std::optional<THistoryStep> RedoWrite() { return StepHistory(false); }
+    // The file under the path is now Identity, a version the program wrote itself: a change of structure
+    // just recorded. The history goes on with it through the rescan that follows.
+    void FollowNewVersion(const TFileIdentity& identity) { FHistory.Follow(identity); }
+    // The change of structure that undo (or redo) stands at was copied back over the file, which is now
+    // Identity: the history steps over it and goes on with the file.
+    void SteppedOverStructure(bool undo, const TFileIdentity& identity);
 
     // The one scanner of the file and the path of the file on show; ChunkInfos, the field records of
     // the last decoding pass and of the decodings after it.

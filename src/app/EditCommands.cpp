@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "ChunkEditor.h"
+#include "ErrorReport.h"
 #include "HeaderBytes.h"
 #include "KsFile.h"
 #include "KsFileCopy.h"
@@ -75,17 +76,6 @@ std::string MendRefusalReason(const std::vector<TMendWrite>& writes) {
     return std::string(": ") + TRiffChunkReader::RefusalReason(writes.back().Result);
 }
 
-// A reason as a sentence of its own: a capital first letter and a full stop.
-std::string Sentence(std::string reason) {
-    if (reason.empty())
-        return reason;
-    if (reason[0] >= 'a' && reason[0] <= 'z')
-        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
-    if (reason.back() != '.')
-        reason += '.';
-    return reason;
-}
-
 // The name the Save dialog proposes for the mended copy: "song-mended.wav" beside "song.wav".
 std::string MendedCopyName(const std::string& fileName) {
     const std::filesystem::path path(fileName);
@@ -104,17 +94,20 @@ std::string HeaderSubject(unsigned parts, const TRiffChunk& chunk) {
 }
 
 // "&Undo Write (Size of data)": the item names the write it takes back or makes again.
-std::string HistoryCaption(const char* action, const TWriteRecord* record) {
-    std::string caption = action;
+// A change of structure is named by its title instead: "&Undo Delete Chunk [JUNK] at 0x00000024".
+std::string HistoryCaption(const char* action, const char* structureAction, const TWriteRecord* record) {
     if (!record || record->Place.Subject.empty())
-        return caption;
-    caption.append(" (");
+        return action;
+    const bool structure = record->Place.Kind == TWriteKind::Structure;
+    std::string caption = structure ? structureAction : action;
+    caption.append(structure ? " " : " (");
     for (const char c : record->Place.Subject) {
         if (c == '&')
             caption.push_back('&');
         caption.push_back(c);
     }
-    caption.push_back(')');
+    if (!structure)
+        caption.push_back(')');
     return caption;
 }
 
@@ -351,6 +344,6 @@ void TEditCommands::ShowHistoryState() {
     const TWriteHistory& history = Form.Document().History();
     Menu.SetEnabled(TMenuItem::UndoWrite1, history.UndoRecord() != nullptr);
     Menu.SetEnabled(TMenuItem::RedoWrite1, history.RedoRecord() != nullptr);
-    Menu.SetCaption(TMenuItem::UndoWrite1, HistoryCaption("&Undo Write", history.UndoRecord()));
-    Menu.SetCaption(TMenuItem::RedoWrite1, HistoryCaption("&Redo Write", history.RedoRecord()));
+    Menu.SetCaption(TMenuItem::UndoWrite1, HistoryCaption("&Undo Write", "&Undo", history.UndoRecord()));
+    Menu.SetCaption(TMenuItem::RedoWrite1, HistoryCaption("&Redo Write", "&Redo", history.RedoRecord()));
 }

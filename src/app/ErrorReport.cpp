@@ -12,6 +12,16 @@ std::string ErrorReportText(std::string message) {
     return message;
 }
 
+std::string Sentence(std::string reason) {
+    if (reason.empty())
+        return reason;
+    if (reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    if (reason.back() != '.')
+        reason += '.';
+    return reason;
+}
+
 std::string ScanFailureText(const std::exception& error, std::size_t chunksListed) {
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return Format("not enough memory to list more than %u chunks", {std::uint64_t{chunksListed}});

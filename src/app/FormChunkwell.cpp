@@ -6,6 +6,7 @@
 #include "KsMsgBox.h"
 #include "KsPath.h"
 #include "KsText.h"
+#include "ProgressRun.h"
 
 #include <exception>
 
@@ -32,24 +33,6 @@ public:
 
 private:
     TTreeStore& FTree;
-};
-
-// Begin and End of one piece of work, also when it throws; nothing without a progress.
-class TProgressRun {
-public:
-    TProgressRun(IProgress* progress, const std::string& caption, std::uint64_t total) : FProgress(progress) {
-        if (FProgress)
-            FProgress->Begin(caption, total);
-    }
-    ~TProgressRun() {
-        if (FProgress)
-            FProgress->End();
-    }
-    TProgressRun(const TProgressRun&) = delete;
-    TProgressRun& operator=(const TProgressRun&) = delete;
-
-private:
-    IProgress* FProgress;
 };
 
 } // namespace

@@ -72,6 +72,7 @@ public:
     // Where scans and rebuilds report their progress (null for nowhere): the window stops them on the
     // user's word, leaving the chunks found so far as a failed scan does.
     void SetProgress(IProgress* progress) { FProgress = progress; }
+    [[nodiscard]] IProgress* Progress() const { return FProgress; }
 
     // The summed chunk size of the last rebuild, as the total panel shows it.
     [[nodiscard]] std::uint64_t TotalChunkSize() const { return FTotalChunkSize; }

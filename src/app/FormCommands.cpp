@@ -44,7 +44,15 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
           form, tree, menu, services.Editors,
           [this](std::optional<std::uint64_t> offset) { RescanAfterWrite(offset); },
           [this] { ShowProblems(); }),
-      FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }) {}
+      FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }),
+      FStructure(
+          form, tree, {services.OpenDialog, services.SaveDialog, services.InsertChunkDialog},
+          [this](std::uint64_t offset) { RescanAfterWrite(offset); },
+          [this](const std::string& path, std::uint64_t offset) {
+              OpenNewFile(path);
+              if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
+                  Chunk_Tree.Select(node);
+          }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -138,7 +146,19 @@ std::string TFormCommands::LastFileFolder() const {
 void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
     Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
+    Menu.SetEnabled(TMenuItem::CutTrailingBytes1, Form.ChunkReader->ScannedFile().has_value());
     ShowProblems();
+}
+
+void TFormCommands::StepHistory(bool undo) {
+    const TWriteHistory& history = Form.Document().History();
+    const TWriteRecord* record = undo ? history.UndoRecord() : history.RedoRecord();
+    if (record && record->Place.Kind == TWriteKind::Structure)
+        FStructure.StepHistory(undo);
+    else if (undo)
+        FEdits.UndoWrite_Click();
+    else
+        FEdits.RedoWrite_Click();
 }
 
 void TFormCommands::ShowProblems() {
@@ -156,6 +176,33 @@ void TFormCommands::ProblemActivated(std::size_t row) {
         return;
     if (const TNodeId node = Form.ChunkNode(*FProblems[row].Chunk); node != NO_NODE)
         Chunk_Tree.Select(node);
+}
+
+std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
+    if (row >= FProblems.size())
+        return std::nullopt;
+    const TChunkProblem& problem = FProblems[row];
+    if ((problem.Kind == TProblemKind::MissingPad || problem.Kind == TProblemKind::NoPadBeforeNext) &&
+        problem.Chunk)
+        return TMenuItem::AddPadByte1;
+    if (problem.Kind == TProblemKind::UnlistedBytes && !problem.Chunk)
+        return TMenuItem::CutTrailingBytes1;
+    if (IsSizeFault(problem.Kind))
+        return TMenuItem::MendSizes1;
+    return std::nullopt;
+}
+
+void TFormCommands::MendProblem(std::size_t row) {
+    const std::optional<TMenuItem> mend = ProblemMend(row);
+    if (!mend)
+        return;
+    ProblemActivated(row);
+    if (*mend == TMenuItem::AddPadByte1)
+        AddPadByte_Click();
+    else if (*mend == TMenuItem::CutTrailingBytes1)
+        CutTrailingBytes_Click();
+    else
+        MendSizes_Click();
 }
 
 bool TFormCommands::SelectAtOffset(std::uint64_t offset) {
@@ -217,6 +264,11 @@ void TFormCommands::PopupMenu1Popup() {
     Menu.SetEnabled(TMenuItem::CopyChunkOffset1, onChunkOrField);
     Menu.SetEnabled(TMenuItem::CollapseAll1, true);
     Menu.SetEnabled(TMenuItem::ExpandAll1, true);
+    const std::optional<std::size_t> chunk = FStructure.SelectedChunk();
+    for (TMenuItem item : {TMenuItem::DeleteChunk1, TMenuItem::SaveChunkDataAs1, TMenuItem::SaveChunkAs1,
+                           TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1})
+        Menu.SetEnabled(item, chunk.has_value());
+    Menu.SetEnabled(TMenuItem::AddPadByte1, chunk && LacksPadByte(Form.Document(), *chunk));
 }
 
 void TFormCommands::EditChunk_Click() {
@@ -272,6 +324,24 @@ void TFormCommands::PopupShortcut(TMenuItem item) {
         break;
     case TMenuItem::ExpandAll1:
         CollapseExpandAll_Click(TAG_EXPAND_ALL);
+        break;
+    case TMenuItem::DeleteChunk1:
+        DeleteChunk_Click();
+        break;
+    case TMenuItem::SaveChunkDataAs1:
+        SaveChunkDataAs_Click();
+        break;
+    case TMenuItem::SaveChunkAs1:
+        SaveChunkAs_Click();
+        break;
+    case TMenuItem::ReplaceChunkData1:
+        ReplaceChunkData_Click();
+        break;
+    case TMenuItem::InsertChunk1:
+        InsertChunk_Click();
+        break;
+    case TMenuItem::AddPadByte1:
+        AddPadByte_Click();
         break;
     default:
         break;

@@ -6,7 +6,9 @@
 #include "ChunkProblems.h"
 #include "EditCommands.h"
 #include "FormChunkwell.h"
+#include "InsertChoice.h"
 #include "RecentFiles.h"
+#include "StructureCommands.h"
 #include "TypingCommands.h"
 #include "WindowServices.h"
 
@@ -53,6 +55,7 @@ struct TWindowServices {
     IProblemsPanel& Problems;
     IMendSizesDialog& MendSizesDialog;
     IRecentFilesMenu& RecentFilesMenu;
+    IInsertChunkDialog& InsertChunkDialog;
     // Where the settings are read at creation and written at every close.
     std::string SettingsFile;
 };
@@ -90,13 +93,27 @@ public:
     void PopupMenu1Popup();
     // Virtual so that tests can see when a key or a shortcut reaches it.
     virtual void EditChunk_Click();
-    void UndoWrite_Click() { FEdits.UndoWrite_Click(); }
-    void RedoWrite_Click() { FEdits.RedoWrite_Click(); }
+    // Undo and redo step over in-place writes and changes of structure alike, in the order made.
+    void UndoWrite_Click() { StepHistory(true); }
+    void RedoWrite_Click() { StepHistory(false); }
     void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog, Services.SaveDialog); }
     // Typing over bytes in the hex pane; each call runs as a command (Run).
     [[nodiscard]] IByteTyping& ByteTyping() { return FTyping; }
+    void DeleteChunk_Click() { FStructure.DeleteChunk_Click(); }
+    void SaveChunkDataAs_Click() { FStructure.SaveChunkBytes_Click(false); }
+    void SaveChunkAs_Click() { FStructure.SaveChunkBytes_Click(true); }
+    void ReplaceChunkData_Click() { FStructure.ReplaceChunkData_Click(); }
+    void InsertChunk_Click() { FStructure.InsertChunk_Click(); }
+    void AddPadByte_Click() { FStructure.AddPadByte_Click(); }
+    void CutTrailingBytes_Click() { FStructure.CutTrailingBytes_Click(); }
+    [[nodiscard]] TStructureCommands& Structure() { return FStructure; }
     // A problem of the panel was chosen: its chunk is selected.
     void ProblemActivated(std::size_t row);
+    // The command that mends the problem of the panel's Row (Add Pad Byte, Cut Trailing Bytes or Mend
+    // Sizes), or nothing for a problem no command mends.
+    [[nodiscard]] std::optional<TMenuItem> ProblemMend(std::size_t row) const;
+    // Selects the problem's chunk and runs the command that mends it.
+    void MendProblem(std::size_t row);
     // Selects the deepest node whose bytes hold Offset (a field before a chunk), its branch expanded;
     // false, the selection unchanged, when no node holds it.
     bool SelectAtOffset(std::uint64_t offset);
@@ -123,6 +140,7 @@ private:
     // (none: the root).
     void RescanAfterWrite(std::optional<std::uint64_t> offset);
     void ShowProblems();
+    void StepHistory(bool undo);
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;
@@ -131,6 +149,7 @@ private:
     TWindowServices Services;
     TEditCommands FEdits;
     TTypingCommands FTyping;
+    TStructureCommands FStructure;
     std::vector<TChunkProblem> FProblems;
     TRecentFiles FRecentFiles;
 };

@@ -29,8 +29,15 @@ enum class TMenuItem {
     FindNext1,
     FindPrevious1,
     GoToOffset1,
+    DeleteChunk1,
+    SaveChunkDataAs1,
+    SaveChunkAs1,
+    ReplaceChunkData1,
+    InsertChunk1,
+    AddPadByte1,
+    CutTrailingBytes1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::GoToOffset1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::CutTrailingBytes1) + 1;
 
 class IMenu {
 public:

@@ -436,6 +436,12 @@ TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk)
     return builder.Finish(target.Offset);
 }
 
+bool LacksPadByte(const TChunkDocument& document, std::size_t chunk) {
+    const TLayout layout(document);
+    return chunk < layout.Chunks().size() && layout.NeedsPad(layout.Chunks()[chunk]) &&
+           !layout.HasPadByte(chunk);
+}
+
 TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document) {
     const TLayout layout(document);
     if (layout.FileSize() == 0 || !layout.Reader().ScannedFile())

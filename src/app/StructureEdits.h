@@ -66,6 +66,8 @@ struct TNewChunk {
 // An odd chunk whose pad byte is missing (read without it, or its data end where its parent or the file
 // ends) gets a zero byte after its data.
 [[nodiscard]] TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk);
+// Whether PlanAddPadByte has a pad byte to add to the chunk: padding on, an odd size, and no pad byte.
+[[nodiscard]] bool LacksPadByte(const TChunkDocument& document, std::size_t chunk);
 // The bytes after the last top-level chunk with a printable ID that was read by its own size and ends
 // within the file: junk that forms no chunk, or a header whose size runs past the file.
 [[nodiscard]] TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document);

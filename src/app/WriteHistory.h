@@ -1,23 +1,30 @@
-// The in-place writes made to the open file, so that each can be taken back and made again. A record
-// keeps the bytes a write replaced and the bytes it left, and undo or redo writes only over the bytes
-// that it expects, so it never overwrites what another program changed meanwhile.
+// The writes made to the open file, so that each can be taken back and made again. A record of an
+// in-place write keeps the bytes it replaced and the bytes it left, and undo or redo writes only over the
+// bytes that it expects, so it never overwrites what another program changed meanwhile. A record of a
+// change of structure keeps the whole versions before and after it, open though they have no name.
 #pragma once
 
 #include "KsFile.h"
+#include "KsFileSplice.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Bytes: bytes typed over in the hex pane, from Offset on, as many as the record holds.
-enum class TWriteKind { Header, Field, Bytes };
+// Bytes: bytes typed over in the hex pane, from Offset on, as many as the record holds. Structure: a
+// change of the file's structure, whose versions before and after the record keeps.
+enum class TWriteKind { Header, Field, Bytes, Structure };
 
 // Where a write went, and what it changed there.
 struct TWritePlace {
     TWriteKind Kind = TWriteKind::Header;
-    std::uint64_t Offset = 0;        // the first byte written
-    std::uint64_t ChunkOffset = 0;   // the chunk whose header or field was written
+    // The first byte written; for a change of structure, the chunk it was made on, to select after undo.
+    std::uint64_t Offset = 0;
+    // The chunk whose header or field was written; for a change of structure, the chunk to select after
+    // it is made (again), in the new version.
+    std::uint64_t ChunkOffset = 0;
     std::uint32_t FieldPosition = 0; // a field's position among its chunk's fields
     std::string Subject{};           // what the Edit menu names the write by: "Size of data", "Rate"
 };
@@ -26,6 +33,11 @@ struct TWriteRecord {
     TWritePlace Place;
     std::vector<std::uint8_t> Before;
     std::vector<std::uint8_t> After;
+    // A change of structure: the version it replaced and the version it wrote. Undo copies the one back
+    // over the file, redo the other; the writes in place made since on either side are taken back (or
+    // made again) before, so each version is as it was when the change was made.
+    std::shared_ptr<const TKeptVersion> VersionBefore{};
+    std::shared_ptr<const TKeptVersion> VersionAfter{};
 };
 
 class TWriteHistory {
@@ -33,6 +45,9 @@ public:
     // The history belongs to one file as last scanned: another path, another file under the path, or
     // the same file with another size (changed by someone else) empties it.
     void Bind(const std::string& path, const std::optional<TFileIdentity>& identity);
+    // The path now leads to a new version that the program wrote itself (a change of structure, its undo
+    // or redo): the history goes on with it, so the next Bind to it keeps the records.
+    void Follow(const TFileIdentity& identity) { FIdentity = identity; }
     // A new write; what could have been redone is dropped.
     void Add(TWriteRecord record);
     // Adds a byte written right after the last write's bytes to that write, so that bytes typed in one

@@ -10,6 +10,7 @@
 #include "FrameExtents.h"
 #include "HexPane.h"
 #include "HexSource.h"
+#include "InsertChunkDialog.h"
 #include "KsPath.h"
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
@@ -97,6 +98,9 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FFontDialog = std::make_unique<TQtFontDialog>(*this);
     FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
     FOffsetDialog = std::make_unique<TQtOffsetDialog>(*this);
+    FInsertChunkDialog = std::make_unique<TQtInsertChunkDialog>(*this);
+    FProblemPopup = new QMenu(FProblems);
+    FProblemPopup->setObjectName(QStringLiteral("ProblemPopup"));
     FRecentFilesMenu = std::make_unique<TRecentFilesMenu>(
         *FMenus->RecentFiles(), [this](std::size_t index) { OpenRecentFile(index); });
     const bool givenDir = !definitionsDir.empty();
@@ -112,7 +116,8 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
         TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FSaveDialog, *FEditors, *FFontDialog, *this,
-                        *FProblems, *FMendSizesDialog, *FRecentFilesMenu, FSettingsFile});
+                        *FProblems, *FMendSizesDialog, *FRecentFilesMenu, *FInsertChunkDialog,
+                        FSettingsFile});
     FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
     FHexPane->SetTyping(&FCommands->ByteTyping());
     ConnectCommands();
@@ -174,6 +179,7 @@ void TChunkwellWindow::ConnectCommands() {
         Run([&c, row] { c.ProblemActivated(row); });
         FTree->setFocus();
     });
+    connect(FProblems, &TProblemsPanel::PopupRequested, this, &TChunkwellWindow::ShowProblemPopup);
     for (TMenuItem item : SCAN_OPTION_ITEMS) {
         QAction* action = FMenus->Action(item);
         on(item, [&c, action, item] {
@@ -182,8 +188,8 @@ void TChunkwellWindow::ConnectCommands() {
             c.ToggleCheck_Click(item);
         });
     }
-    for (TMenuItem item :
-         {TMenuItem::EditChunk1, TMenuItem::CopyChunkOffset1, TMenuItem::CollapseAll1, TMenuItem::ExpandAll1})
+    on(TMenuItem::CutTrailingBytes1, [&c] { c.CutTrailingBytes_Click(); });
+    for (TMenuItem item : POPUP_ITEMS)
         on(item, [&c, item] { c.PopupShortcut(item); });
 
     connect(FTree, &TChunkTreeView::customContextMenuRequested, this, &TChunkwellWindow::ShowPopup);
@@ -259,6 +265,18 @@ void TChunkwellWindow::ShowPopup(const QPoint& position) {
     FMenus->ShowPopupStates(true);
     FMenus->PopupMenu1()->exec(FTree->viewport()->mapToGlobal(position));
     FMenus->ShowPopupStates(false);
+}
+
+void TChunkwellWindow::ShowProblemPopup(std::size_t row, const QPoint& globalPosition) {
+    const std::optional<TMenuItem> mend = FCommands->ProblemMend(row);
+    if (!mend)
+        return;
+    FProblemPopup->clear();
+    QAction* action = FProblemPopup->addAction(FMenus->Action(*mend)->text());
+    action->setObjectName(QStringLiteral("MendProblem"));
+    connect(action, &QAction::triggered, this,
+            [this, row] { Run([this, row] { FCommands->MendProblem(row); }); });
+    FProblemPopup->exec(globalPosition);
 }
 
 void TChunkwellWindow::SetCaption(const std::string& caption) {

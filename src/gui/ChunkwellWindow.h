@@ -27,9 +27,11 @@ class THexPane;
 class TMainStatus;
 class TScanProgress;
 class TProblemsPanel;
+class TQtInsertChunkDialog;
 class TQtMendSizesDialog;
 class TQtOffsetDialog;
 class TRecentFilesMenu;
+class QMenu;
 class QSplitter;
 
 class TChunkwellWindow : public QMainWindow, public IMainWindow, public IAboutBox {
@@ -58,6 +60,7 @@ public:
     [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
     [[nodiscard]] TFindBar* FindBar() const { return FFindBar; }
     [[nodiscard]] THexPane* HexPane() const { return FHexPane; }
+    [[nodiscard]] QMenu* ProblemPopup() const { return FProblemPopup; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
@@ -96,6 +99,8 @@ private:
     void ShowInStartState();
     void ConnectCommands();
     void ShowPopup(const QPoint& position);
+    // The Problems panel's popup on a row: the command that mends its problem, if one does.
+    void ShowProblemPopup(std::size_t row, const QPoint& globalPosition);
     void OpenDroppedFiles(const std::vector<std::string>& paths);
     void ConnectFind();
     // Find Next (Forward) or Find Previous: the bar shows what they found, or opens for a text first.
@@ -134,9 +139,11 @@ private:
     std::unique_ptr<TQtFontDialog> FFontDialog;
     std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;
     std::unique_ptr<TQtOffsetDialog> FOffsetDialog;
+    std::unique_ptr<TQtInsertChunkDialog> FInsertChunkDialog;
     TFindBar* FFindBar = nullptr;
     std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;
+    QMenu* FProblemPopup = nullptr;
     TProblemsPanel* FProblems = nullptr;
     QSplitter* FHexSplitter = nullptr;
     THexPane* FHexPane = nullptr;

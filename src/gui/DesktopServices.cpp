@@ -67,17 +67,21 @@ void InstallMessageBoxes() {
         const QMessageBox::Icon icon = shownIcon == MB_ICONWARNING       ? QMessageBox::Warning
                                        : shownIcon == MB_ICONINFORMATION ? QMessageBox::Information
                                                                          : QMessageBox::Critical;
-        const bool question = (message.Flags & MB_TYPEMASK) == MB_YESNO;
+        const std::uint32_t buttons = message.Flags & MB_TYPEMASK;
+        const bool question = buttons == MB_YESNO;
+        const bool asks = buttons == MB_OKCANCEL;
         TMessageBox box(icon, QString::fromUtf8(message.Caption), text,
-                        question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                        question ? QMessageBox::Yes | QMessageBox::No
+                        : asks   ? QMessageBox::Ok | QMessageBox::Cancel
+                                 : QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
         // A question put before a change to the file is answered No by an Enter typed ahead.
         if (question)
             box.setDefaultButton(QMessageBox::No);
         const int pressed = box.exec();
-        if (!question)
-            return IDOK;
-        return pressed == QMessageBox::Yes ? IDYES : IDNO;
+        if (question)
+            return pressed == QMessageBox::Yes ? IDYES : IDNO;
+        return asks && pressed != QMessageBox::Ok ? IDCANCEL : IDOK;
     });
 }
 

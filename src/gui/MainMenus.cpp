@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+#include <iterator>
+
 TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     FEnabled.fill(true);
     QMenuBar* bar = window.menuBar();
@@ -22,6 +25,7 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R)
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
     Add(*main, TMenuItem::MendSizes1, "MendSizes1", "&Mend Sizes...", {});
+    Add(*main, TMenuItem::CutTrailingBytes1, "CutTrailingBytes1", "Cut &Trailing Bytes", {});
     main->addSeparator()->setObjectName(QStringLiteral("N1"));
     Add(*main, TMenuItem::About1, "About1", "&About...", Qt::Key_F1);
     main->addSeparator()->setObjectName(QStringLiteral("N2"));
@@ -64,6 +68,16 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     FPopup->setObjectName(QStringLiteral("PopupMenu1"));
     Add(*FPopup, TMenuItem::EditChunk1, "EditChunk1", "&Edit Chunk...", Qt::Key_F4);
     Add(*FPopup, TMenuItem::CopyChunkOffset1, "CopyChunkOffset1", "Copy Chunk &Offset", Qt::CTRL | Qt::Key_C);
+    FPopup->addSeparator()->setObjectName(QStringLiteral("N7"));
+    Add(*FPopup, TMenuItem::SaveChunkDataAs1, "SaveChunkDataAs1", "Save Chunk &Data As...",
+        Qt::CTRL | Qt::Key_S);
+    Add(*FPopup, TMenuItem::SaveChunkAs1, "SaveChunkAs1", "Save Chunk &As...",
+        Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    Add(*FPopup, TMenuItem::ReplaceChunkData1, "ReplaceChunkData1", "&Replace Chunk Data...",
+        Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+    Add(*FPopup, TMenuItem::InsertChunk1, "InsertChunk1", "&Insert Chunk...", Qt::Key_Insert);
+    Add(*FPopup, TMenuItem::AddPadByte1, "AddPadByte1", "Add &Pad Byte", Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+    Add(*FPopup, TMenuItem::DeleteChunk1, "DeleteChunk1", "De&lete Chunk", Qt::Key_Delete);
     FPopup->addSeparator()->setObjectName(QStringLiteral("N3"));
     Add(*FPopup, TMenuItem::CollapseAll1, "CollapseAll1", "&Collapse All", Qt::CTRL | Qt::Key_Left)
         ->setData(TAG_COLLAPSE_ALL);
@@ -101,8 +115,7 @@ void TMainMenus::SetChecked(TMenuItem item, bool checked) {
 }
 
 bool TMainMenus::IsPopupItem(TMenuItem item) {
-    return item == TMenuItem::EditChunk1 || item == TMenuItem::CopyChunkOffset1 ||
-           item == TMenuItem::CollapseAll1 || item == TMenuItem::ExpandAll1;
+    return std::find(std::begin(POPUP_ITEMS), std::end(POPUP_ITEMS), item) != std::end(POPUP_ITEMS);
 }
 
 void TMainMenus::SetCaption(TMenuItem item, const std::string& caption) {
@@ -116,8 +129,7 @@ void TMainMenus::SetEnabled(TMenuItem item, bool enabled) {
 
 void TMainMenus::ShowPopupStates(bool shown) {
     FPopupShown = shown;
-    for (TMenuItem item :
-         {TMenuItem::EditChunk1, TMenuItem::CopyChunkOffset1, TMenuItem::CollapseAll1, TMenuItem::ExpandAll1})
+    for (TMenuItem item : POPUP_ITEMS)
         ApplyEnabled(item);
 }
 

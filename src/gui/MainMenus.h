@@ -21,6 +21,13 @@ inline constexpr TMenuItem SCAN_OPTION_ITEMS[] = {TMenuItem::AnalyseChunkData1, 
                                                   TMenuItem::OddChunkPadding1, TMenuItem::LenientSizes1,
                                                   TMenuItem::DetectByteOrder1};
 
+// The popup's items, whose shortcuts act on the tree.
+inline constexpr TMenuItem POPUP_ITEMS[] = {TMenuItem::EditChunk1,        TMenuItem::CopyChunkOffset1,
+                                            TMenuItem::SaveChunkDataAs1,  TMenuItem::SaveChunkAs1,
+                                            TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
+                                            TMenuItem::AddPadByte1,       TMenuItem::DeleteChunk1,
+                                            TMenuItem::CollapseAll1,      TMenuItem::ExpandAll1};
+
 class TMainMenus : public IMenu {
 public:
     // Builds the main menu into Window and the popup menu for Tree, whose shortcuts act while Tree has

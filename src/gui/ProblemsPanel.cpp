@@ -29,6 +29,12 @@ TProblemsPanel::TProblemsPanel(QWidget* parent) : QTreeWidget(parent) {
         if (row >= 0)
             emit ProblemChosen(static_cast<std::size_t>(row));
     });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        const int row = indexOfTopLevelItem(itemAt(position));
+        if (row >= 0)
+            emit PopupRequested(static_cast<std::size_t>(row), viewport()->mapToGlobal(position));
+    });
     hide();
 }
 

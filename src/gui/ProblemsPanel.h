@@ -14,4 +14,6 @@ public:
 signals:
     // A row was double-clicked or chosen with Enter.
     void ProblemChosen(std::size_t row);
+    // The popup menu was asked for on a row, at a place on the screen.
+    void PopupRequested(std::size_t row, const QPoint& globalPosition);
 };

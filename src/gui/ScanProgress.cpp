@@ -45,7 +45,8 @@ TScanProgress::TScanProgress(QStatusBar& status, std::function<void()> showWindo
     FBar->setTextVisible(true);
     FCancel = new QPushButton(QStringLiteral("Cancel"), &status);
     FCancel->setObjectName(QStringLiteral("CancelScan"));
-    FCancel->setToolTip(QStringLiteral("Stops the scan (Esc); the tree shows the chunks found so far"));
+    FCancel->setToolTip(QStringLiteral("Stops the work (Esc): a stopped scan shows the chunks found so far, "
+                                       "a stopped write leaves the file as it was"));
     connect(FCancel, &QPushButton::clicked, this, [this] { FCancelled = true; });
     status.addPermanentWidget(FBar);
     status.addPermanentWidget(FCancel);

@@ -1,6 +1,6 @@
-// The progress of a long scan or rebuild in the status bar, with a Cancel button; Esc cancels too. Work
-// that ends within the delay shows nothing. While the bar shows, the window keeps painting, and the
-// user's other input is held back: nothing can start another command in the middle of the work.
+// The progress of a long scan, rebuild or write of a new version in the status bar, with a Cancel button; Esc
+// cancels too. Work that ends within the delay shows nothing. While the bar shows, the window keeps painting,
+// and the user's other input is held back: nothing can start another command in the middle of the work.
 #pragma once
 
 #include "Interfaces.h"

@@ -5,10 +5,15 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // A new version that meets a file-size limit fails its write with EFBIG, which is reported, and its
+    // temporary file is removed; the signal's default would end the program and leave that file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     // Names the user's configuration directory (~/.config/Chunkwell) of an installed program.
     QApplication::setApplicationName(QStringLiteral("Chunkwell"));

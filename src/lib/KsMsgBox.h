@@ -13,9 +13,12 @@ inline constexpr std::uint32_t MB_ICONERROR = 16;
 inline constexpr std::uint32_t MB_ICONWARNING = 48;
 inline constexpr std::uint32_t MB_ICONINFORMATION = 64;
 inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
+// With OK and Cancel, the box asks whether to go on; with Yes and No, a question (No the default).
+inline constexpr std::uint32_t MB_OKCANCEL = 1;
 // The pressed button. A question asked where no one can answer (no handler, the dump tool) gets IDOK,
 // which is neither Yes nor No: whoever asks must take anything but IDYES as No.
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 

@@ -165,6 +165,20 @@ public:
     int Runs = 0;
 };
 
+class FakeInsertChunkDialog : public IInsertChunkDialog {
+public:
+    std::optional<TInsertChoice> Ask(const std::string& chunk, bool intoAllowed) override {
+        Chunk = chunk;
+        IntoAllowed = intoAllowed;
+        ++Runs;
+        return Answer;
+    }
+    std::optional<TInsertChoice> Answer;
+    std::string Chunk;
+    bool IntoAllowed = false;
+    int Runs = 0;
+};
+
 class CountingCommands : public TFormCommands {
 public:
     using TFormCommands::TFormCommands;
@@ -182,9 +196,19 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,        FDrawing,         FClipboard,       FDialog,
-                FSaveDialog,    FEditors,         FFontDialog,      FAboutBox,
-                FProblemsPanel, FMendSizesDialog, FRecentFilesMenu, FDir.File("config.ini")};
+        return {FWindow,
+                FDrawing,
+                FClipboard,
+                FDialog,
+                FSaveDialog,
+                FEditors,
+                FFontDialog,
+                FAboutBox,
+                FProblemsPanel,
+                FMendSizesDialog,
+                FRecentFilesMenu,
+                FInsertChunkDialog,
+                FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -221,6 +245,7 @@ protected:
     FakeProblemsPanel FProblemsPanel;
     FakeMendSizesDialog FMendSizesDialog;
     FakeRecentFilesMenu FRecentFilesMenu;
+    FakeInsertChunkDialog FInsertChunkDialog;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

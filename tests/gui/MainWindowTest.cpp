@@ -117,6 +117,13 @@ private slots:
         row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
+        row("SaveChunkDataAs1", "Save Chunk &Data As...", QKeySequence(Qt::CTRL | Qt::Key_S));
+        row("SaveChunkAs1", "Save Chunk &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        row("ReplaceChunkData1", "&Replace Chunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        row("InsertChunk1", "&Insert Chunk...", QKeySequence(Qt::Key_Insert));
+        row("AddPadByte1", "Add &Pad Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
+        row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
         row("CollapseAll1", "&Collapse All", QKeySequence(Qt::CTRL | Qt::Key_Left), false, false, 1);
         row("ExpandAll1", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_Right), false, false, 2);
     }
@@ -151,8 +158,9 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(names(top[0]->menu()), QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1",
-                                                     "MendSizes1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(names(top[0]->menu()),
+                 QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1", "MendSizes1",
+                              "CutTrailingBytes1", "-", "About1", "-", "Close1"}));
         QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
         // Beside the design's keys, the desktop's usual ones for reloading and quitting.
         QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
@@ -169,7 +177,9 @@ private slots:
                  QStringList({"AnalyseChunkData1", "-", "BigEndian1", "OddChunkPadding1", "LenientSizes1",
                               "DetectByteOrder1", "-", "HexPane1", "TreeFont1"}));
         QCOMPARE(names(window.Menus().PopupMenu1()),
-                 QStringList({"EditChunk1", "CopyChunkOffset1", "-", "CollapseAll1", "ExpandAll1"}));
+                 QStringList({"EditChunk1", "CopyChunkOffset1", "-", "SaveChunkDataAs1", "SaveChunkAs1",
+                              "ReplaceChunkData1", "InsertChunk1", "AddPadByte1", "DeleteChunk1", "-",
+                              "CollapseAll1", "ExpandAll1"}));
     }
 
     void thePopupMenuShowsItsKeys() {
@@ -410,6 +420,67 @@ private slots:
         // The popup's handler ran for the chunk selected.
         QVERIFY(editEnabled);
         QCOMPARE(at, tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).center()));
+    }
+
+    // The changes of structure apply to a chunk; Add Pad Byte only to an odd one without its pad byte.
+    void thePopupEnablesTheChangesWhereTheyApply() {
+        auto window = NewWindow();
+        const auto bytes = TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("data", {1, 2, 3, 4})
+                               .Chunk("note", {'a', 'b', 'c'}, false)
+                               .End()
+                               .Bytes();
+        window->Start({"chunkwell", FDir.Write("odd.wav", bytes)});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        const TMenuItem changes[] = {TMenuItem::SaveChunkDataAs1,  TMenuItem::SaveChunkAs1,
+                                     TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
+                                     TMenuItem::AddPadByte1,       TMenuItem::DeleteChunk1};
+        // Root, RIFF (whose size, 27, is odd as well), "data", "note".
+        const std::vector<std::pair<std::uint32_t, QString>> rows = {
+            {0, "000000"}, {1, "111111"}, {2, "111101"}, {3, "111111"}};
+        for (const auto& [row, expected] : rows) {
+            window->Store().Select(window->Store().GetNodeFromIndex(row));
+            QString shown;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
+                if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (TMenuItem item : changes)
+                        shown +=
+                            window->Menus().Action(item)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+                    popup->close();
+                }
+            });
+            poll.start(10);
+            QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+            QCOMPARE(shown, expected);
+        }
+    }
+
+    // Del on a chunk asks, and the confirmed change is on show at once; Ctrl+Z takes it back.
+    void deleteKeyDeletesTheSelectedChunk() {
+        auto window = NewWindow();
+        const std::string path = FDir.Write("small.wav", SmallWave());
+        window->Start({"chunkwell", path});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        window->Store().Select(window->Store().GetNodeFromIndex(2));
+        FShown.clear();
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(FShown.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(FShown[0].Message.Caption), QStringLiteral("Delete Chunk"));
+        QCOMPARE(ReadAllBytes(path).size(), std::size_t{144 - 24});
+        QCOMPARE(window->Store().ItemsCount(), 3u);
+        QCOMPARE(window->Menus().Action(TMenuItem::UndoWrite1)->text(),
+                 QStringLiteral("&Undo Delete Chunk [fmt ] at 0x0000000C"));
+        window->Menus().Action(TMenuItem::UndoWrite1)->trigger();
+        QCOMPARE(ReadAllBytes(path), SmallWave());
+        QCOMPARE(window->Store().ItemsCount(), 4u);
     }
 
     void asteriskRunsExpandAllOfTheSelectedNode_data() {

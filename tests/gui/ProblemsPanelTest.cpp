@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class ProblemsPanelTest : public QObject {
     Q_OBJECT
@@ -68,6 +70,70 @@ private slots:
         // A sound file hides the panel again.
         window->Commands().FilesDropped({FDir.Write("sound.wav", SmallWave())});
         QVERIFY(!panel->isVisibleTo(window.get()));
+    }
+
+    // The row of the problem with chunk ID Id.
+    static QTreeWidgetItem* RowOf(TProblemsPanel& panel, const QString& id) {
+        for (int row = 0; row < panel.topLevelItemCount(); ++row)
+            if (panel.topLevelItem(row)->text(1) == id)
+                return panel.topLevelItem(row);
+        return nullptr;
+    }
+
+    // Opens the row's popup and hands it to Act once it shows; Act must close it.
+    static void WithRowPopup(TProblemsPanel& panel, QTreeWidgetItem& row,
+                             const std::function<void(QMenu&)>& act) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                poll.stop();
+                act(*popup);
+            }
+        });
+        poll.start(10);
+        emit panel.customContextMenuRequested(panel.visualItemRect(&row).center());
+    }
+
+    // An odd "note" chunk at the end of its RIFF form, without its pad byte.
+    static std::vector<std::uint8_t> UnpaddedNote() {
+        return TChunkBuilder().Begin("RIFF", "WAVE").Chunk("note", {'a', 'b', 'c'}, false).End().Bytes();
+    }
+
+    // A row's popup offers the command that mends its problem.
+    void aRowsPopupOffersItsMend() {
+        const std::vector<std::tuple<std::vector<std::uint8_t>, QString, QString>> files = {
+            {TChunkBuilder::CutShortWave(), QStringLiteral("data"), QStringLiteral("&Mend Sizes...")},
+            {UnpaddedNote(), QStringLiteral("note"), QStringLiteral("Add &Pad Byte")},
+        };
+        for (const auto& [bytes, id, offered] : files) {
+            auto window = Open(bytes);
+            QTreeWidgetItem* row = RowOf(*window->Problems(), id);
+            QVERIFY(row);
+            QStringList shown;
+            WithRowPopup(*window->Problems(), *row, [&](QMenu& popup) {
+                for (const QAction* action : popup.actions())
+                    shown << action->text();
+                popup.close();
+            });
+            QCOMPARE(shown, QStringList({offered}));
+        }
+    }
+
+    void aPadByteRowAddsThePadByte() {
+        const std::vector<std::uint8_t> bytes = UnpaddedNote();
+        auto window = Open(bytes);
+        QTreeWidgetItem* row = RowOf(*window->Problems(), QStringLiteral("note"));
+        QVERIFY(row);
+        WithRowPopup(*window->Problems(), *row, [](QMenu& popup) {
+            QAction* mend = popup.actions().front();
+            popup.close();
+            mend->trigger();
+        });
+        std::vector<std::uint8_t> padded = bytes;
+        padded.push_back(0);
+        padded[4] = 16; // the form's size counts the pad byte
+        QTRY_COMPARE(ReadAllBytes(FPath), padded);
+        QVERIFY(!window->Problems()->isVisibleTo(window.get()));
     }
 
     void mendsOnlyWhenTheUserWrites() {
