@@ -3,6 +3,7 @@
 // tree rebuild is timed by chunkwell-gui-bench, in the window.
 #include "BenchArgs.h"
 #include "BenchFile.h"
+#include "ChunkCompare.h"
 #include "ChunkDocument.h"
 #include "DumpWriter.h"
 #include "KsMsgBox.h"
@@ -84,7 +85,8 @@ constexpr TToolHelp HELP = {
     "Writes an AVI-like file whose movi list holds COUNT small chunks with odd sizes and pad bytes, and\n"
     "prints the time of a bare header walk (the baseline), the scans, a mend plan, a pass over the fields,\n"
     "the text dump to /dev/null, the scan and dump together, and the deletion of a chunk (its plan, and the\n"
-    "new version written, read back and renamed over a copy), each also as a multiple of the baseline,\n"
+    "new version written, read back and renamed over a copy) and the comparison of the copy with the file,\n"
+    "each also as a multiple of the baseline,\n"
     "and the peak memory. The files lie in chunkwell-bench in $TMPDIR (or /tmp) while it runs.",
     BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-bench 10000000"};
 
@@ -171,6 +173,15 @@ int main(int argc, char** argv) {
     const double deleteWrite =
         Seconds([&] { deleted = WriteStructureEdit(editDocument, *deletion.Edit, "", {}).Outcome; });
 
+    // The copy without that chunk held against the file: every chunk matched by its path, the data of
+    // each pair compared.
+    editDocument.Scan(edited);
+    TChunkDocument original(dir.string() + "/");
+    original.Scan(file);
+    std::size_t differences = 0;
+    const double compare =
+        Best(3, [&] { differences = CompareDocuments(original, editDocument).Differences.size(); });
+
     std::printf("headers walked: %llu, chunks listed: %zu, field records: %zu\n",
                 static_cast<unsigned long long>(headers), reader.FChunks.size(), document.ChunkInfos.size());
     Report("baseline (bare walk)", baseline, baseline);
@@ -188,6 +199,9 @@ int main(int argc, char** argv) {
     Report("delete a chunk: plan", deletePlan, baseline);
     std::printf("%-28s %9.1f ms   %6.1fx baseline (%s)\n", "delete a chunk: write+proof", deleteWrite * 1000,
                 deleteWrite / baseline, deleted == TSpliceOutcome::Written ? "written" : "NOT written");
+    std::printf("%-28s %9.1f ms   %6.1fx baseline (%zu against %zu chunks, %zu differences)\n",
+                "compare with the copy", compare * 1000, compare / baseline,
+                original.ChunkReader->FChunks.size(), editDocument.ChunkReader->FChunks.size(), differences);
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;

@@ -144,27 +144,57 @@ private:
         while (!work.empty()) {
             const auto [goodNode, fileNode] = work.back();
             work.pop_back();
-            std::unordered_map<std::uint64_t, std::vector<std::size_t>> goodByKey;
-            for (const std::size_t* g = FGoodSide.Begin(goodNode); g != FGoodSide.End(goodNode); ++g) {
-                std::vector<std::size_t>& same = goodByKey[MatchKey(FGoodSide.Chunks[*g])];
-                FGoodSide.Ordinal[*g] = static_cast<std::uint32_t>(same.size());
-                same.push_back(*g);
-            }
-            std::unordered_map<std::uint64_t, std::uint32_t> taken;
-            for (const std::size_t* f = FFileSide.Begin(fileNode); f != FFileSide.End(fileNode); ++f) {
-                const std::uint64_t key = MatchKey(FFileSide.Chunks[*f]);
-                const std::uint32_t ordinal = taken[key]++;
-                FFileSide.Ordinal[*f] = ordinal;
-                const auto same = goodByKey.find(key);
-                if (same == goodByKey.end() || ordinal >= same->second.size())
-                    continue;
-                const std::size_t g = same->second[ordinal];
-                FGoodSide.Match[g] = *f;
-                FFileSide.Match[*f] = g;
-                if (Entered(FGoodSide.Chunks[g]) && Entered(FFileSide.Chunks[*f]))
-                    work.emplace_back(g, *f);
+            const auto goodByKey = Group(FGoodSide, goodNode);
+            for (const auto& [key, files] : Group(FFileSide, fileNode)) {
+                const auto goods = goodByKey.find(key);
+                if (goods != goodByKey.end())
+                    PairGroup(goods->second, files, work);
             }
         }
+    }
+
+    // A node's children by key, each in file order, with their places among the key's siblings.
+    static std::unordered_map<std::uint64_t, std::vector<std::size_t>> Group(TSide& side, std::size_t node) {
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey;
+        for (const std::size_t* child = side.Begin(node); child != side.End(node); ++child) {
+            std::vector<std::size_t>& same = byKey[MatchKey(side.Chunks[*child])];
+            side.Ordinal[*child] = static_cast<std::uint32_t>(same.size());
+            same.push_back(*child);
+        }
+        return byKey;
+    }
+
+    // Pairs the siblings of one key by their places. Where one file has more of them, a chunk deleted
+    // or inserted among them would shift every place after it: the pairs of the same size are taken from
+    // the start and from the end first, and the places pair only the chunks between.
+    void PairGroup(const std::vector<std::size_t>& goods, const std::vector<std::size_t>& files,
+                   std::vector<std::pair<std::size_t, std::size_t>>& work) {
+        const std::size_t both = std::min(goods.size(), files.size());
+        std::size_t suffix = 0;
+        if (goods.size() != files.size()) {
+            std::size_t prefix = 0;
+            while (prefix < both && SameSize(goods[prefix], files[prefix]))
+                ++prefix;
+            while (suffix < both - prefix &&
+                   SameSize(goods[goods.size() - 1 - suffix], files[files.size() - 1 - suffix]))
+                ++suffix;
+        }
+        for (std::size_t i = 0; i < both - suffix; ++i)
+            Match(goods[i], files[i], work);
+        for (std::size_t j = 0; j < suffix; ++j)
+            Match(goods[goods.size() - 1 - j], files[files.size() - 1 - j], work);
+    }
+
+    [[nodiscard]] bool SameSize(std::size_t good, std::size_t file) const {
+        return FGoodSide.Chunks.LongSize(FGoodSide.Chunks[good]) ==
+               FFileSide.Chunks.LongSize(FFileSide.Chunks[file]);
+    }
+
+    void Match(std::size_t good, std::size_t file, std::vector<std::pair<std::size_t, std::size_t>>& work) {
+        FGoodSide.Match[good] = file;
+        FFileSide.Match[file] = good;
+        if (Entered(FGoodSide.Chunks[good]) && Entered(FFileSide.Chunks[file]))
+            work.emplace_back(good, file);
     }
 
     [[nodiscard]] static bool Entered(const TRiffChunk& chunk) {

@@ -140,6 +140,25 @@ TEST_F(ChunkCompareTest, AMissingListIsOneLineWithARowForEachChunkInIt) {
         EXPECT_EQ(comparison.Rows[row].Marks, unsigned{COMPARE_ONLY});
 }
 
+// One of many siblings of an ID deleted: the places after it shift, but the pairs are taken from both ends.
+TEST_F(ChunkCompareTest, AChunkDeletedAmongManyOfItsIdIsOneLine) {
+    TChunkBuilder good;
+    TChunkBuilder file;
+    good.Begin("RIFF", "AVI ").Begin("LIST", "movi");
+    file.Begin("RIFF", "AVI ").Begin("LIST", "movi");
+    for (int frame = 0; frame < 100; ++frame) {
+        const std::vector<std::uint8_t> data(1 + frame % 7, static_cast<std::uint8_t>(frame));
+        good.Chunk("00dc", data);
+        if (frame != 40)
+            file.Chunk("00dc", data);
+    }
+    good.End().End();
+    file.End().End();
+    const std::vector<std::string> lines = Lines(Compare(good.Bytes(), file.Bytes()));
+    ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "RIFF:AVI /LIST:movi/00dc#41  0x0000020A  -  missing");
+}
+
 // Lists nested as deep as a crafted file makes them: no walk recurses, and a path stays short.
 TEST_F(ChunkCompareTest, DeepNestingNeitherRecursesNorGrowsThePath) {
     constexpr std::uint32_t depth = 200000;
