@@ -292,11 +292,13 @@ private:
         unsigned marks = COMPARE_SAME;
         const std::uint64_t goodSize = FGoodSide.Chunks.LongSize(a);
         const std::uint64_t fileSize = FFileSide.Chunks.LongSize(b);
-        if (goodSize != fileSize) {
+        if (goodSize != fileSize || a.WalkSize() != b.WalkSize()) {
             marks |= COMPARE_SIZE;
             TChunkDifference difference = PairDifference(TDifferenceKind::Size, good, file);
             difference.GoodSize = goodSize;
             difference.FileSize = fileSize;
+            difference.GoodRead = a.WalkSize();
+            difference.FileRead = b.WalkSize();
             FResult.Differences.push_back(std::move(difference));
         }
         if (!Entered(a) || !Entered(b)) {
@@ -363,6 +365,8 @@ std::string DifferenceText(const TChunkDifference& difference) {
         break;
     case TDifferenceKind::Size:
         what = Format("size %u -> %u", {difference.GoodSize, difference.FileSize});
+        if (difference.GoodRead != difference.GoodSize || difference.FileRead != difference.FileSize)
+            what += Format(" (read %u -> %u)", {difference.GoodRead, difference.FileRead});
         break;
     case TDifferenceKind::Bytes:
         what = Format("data differ from byte %u", {difference.FirstByte});

@@ -16,7 +16,7 @@
 // How a row of the comparison differs, as a set.
 enum TCompareMark : unsigned {
     COMPARE_SAME = 0,
-    COMPARE_SIZE = 1,   // the sizes the headers mean differ
+    COMPARE_SIZE = 1,   // the sizes the headers mean differ, or the bytes they were read with
     COMPARE_BYTES = 2,  // a leaf's data bytes differ (up to the shorter one's end)
     COMPARE_FIELDS = 4, // a decoded field's value differs
     COMPARE_ONLY = 8,   // the chunk has no match in the other file
@@ -30,8 +30,10 @@ struct TChunkDifference {
     std::string Path;                        // "RIFF:WAVE/LIST:INFO/INAM", "#2" after the second of an ID
     std::optional<std::uint64_t> GoodOffset; // of the chunk in the good file; none for an extra chunk
     std::optional<std::uint64_t> FileOffset; // in the file compared; none for a missing chunk
-    std::uint64_t GoodSize = 0;              // Size
+    std::uint64_t GoodSize = 0;              // Size: the sizes the headers mean
     std::uint64_t FileSize = 0;
+    std::uint64_t GoodRead = 0;  // Size: the bytes each chunk was read with (those of a chunk cut short
+    std::uint64_t FileRead = 0;  // or streamed differ from its header's)
     std::uint64_t FirstByte = 0; // Bytes: the first differing data byte, counted from the data's start
     std::string Field;           // Field: the field's description, and its values as shown
     std::string GoodValue;
@@ -63,5 +65,6 @@ struct TComparison {
 [[nodiscard]] TComparison CompareDocuments(const TChunkDocument& good, const TChunkDocument& file);
 
 // The difference as the tool prints it: path, both offsets ("-" for none) and what differs, such as
-// "size 1600 -> 400", "field \"Sample Rate (Hz)\" 48000 -> 44100", "data differ from byte 16".
+// "size 1600 -> 400", "size 800 -> 800 (read 800 -> 400)" for a chunk cut short, "field \"Sample Rate (Hz)\"
+// 48000 -> 44100", "data differ from byte 16".
 [[nodiscard]] std::string DifferenceText(const TChunkDifference& difference);

@@ -85,7 +85,9 @@ std::string DifferencesJson(const TComparison& comparison, const std::string& go
         AppendOffset(json, "fileOffset", difference.FileOffset);
         if (difference.Kind == TDifferenceKind::Size)
             json += ",\"goodSize\":" + std::to_string(difference.GoodSize) +
-                    ",\"fileSize\":" + std::to_string(difference.FileSize);
+                    ",\"fileSize\":" + std::to_string(difference.FileSize) +
+                    ",\"goodReadSize\":" + std::to_string(difference.GoodRead) +
+                    ",\"fileReadSize\":" + std::to_string(difference.FileRead);
         if (difference.Kind == TDifferenceKind::Bytes)
             json += ",\"firstByte\":" + std::to_string(difference.FirstByte);
         if (difference.Kind == TDifferenceKind::Field) {
