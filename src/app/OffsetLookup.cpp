@@ -1,6 +1,7 @@
 #include "OffsetLookup.h"
 
 #include "FormChunkwell.h"
+#include "HeaderBytes.h"
 
 #include <algorithm>
 #include <limits>
@@ -198,4 +199,19 @@ TNodeId TOffsetIndex::NodeStartingByWalk(std::uint64_t offset, bool chunksOnly) 
 
 std::optional<std::uint32_t> DeepestNodeAt(TFormChunkwell& form, std::uint64_t offset) {
     return form.Offsets().DeepestNodeAt(offset);
+}
+
+const TRiffChunk* TOffsetIndex::ChunkWithHeaderAt(std::uint64_t offset) {
+    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    if (!Nested())
+        return ChunkWithHeaderIn(chunks, {offset, offset + 1});
+    // Nested chunks start at rising offsets, and a header is at most 12 bytes: only the few chunks that
+    // start in the 12 bytes up to Offset can hold it.
+    const TRiffChunk* found = nullptr;
+    for (std::optional<std::size_t> index = LastChunkFrom(offset);
+         index && chunks[*index].Offset + 12 > offset;
+         index = *index > 0 ? std::optional<std::size_t>(*index - 1) : std::nullopt)
+        if (offset < chunks[*index].Offset + HeaderLength(chunks[*index]))
+            found = &chunks[*index];
+    return found;
 }

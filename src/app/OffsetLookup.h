@@ -40,6 +40,9 @@ public:
     [[nodiscard]] TNodeId NodeStartingAt(std::uint64_t offset);
     // The node of the first chunk that starts at Offset, or NO_NODE.
     [[nodiscard]] TNodeId ChunkNodeStartingAt(std::uint64_t offset);
+    // The first listed chunk whose header (ID, Size, and a container's SubID) holds Offset, or null: a
+    // byte typed there changes the tree. A binary search while the chunks nest, else a look at each.
+    [[nodiscard]] const TRiffChunk* ChunkWithHeaderAt(std::uint64_t offset);
 
 private:
     // Whether the records nest as described above, for the tree and padding as they are now.

@@ -95,7 +95,7 @@ bool TTypingCommands::MayType(std::uint64_t offset) {
     // the run meanwhile.
     TTypedRun run = FTypedRun.value_or(TTypedRun{offset, false, false, false, false, HistoryState()});
     const TByteSpan span{offset, offset + 1};
-    if (const TRiffChunk* chunk = ChunkWithHeaderIn(reader.FChunks, span); chunk && !run.HeaderConfirmed) {
+    if (const TRiffChunk* chunk = Form.Offsets().ChunkWithHeaderAt(offset); chunk && !run.HeaderConfirmed) {
         if (MsgBox(HeaderQuestion(*chunk, offset), OVERWRITE_HEADER_CAPTION, MB_YESNO | MB_ICONWARNING) !=
             IDYES) {
             EndRunNow();

@@ -1,5 +1,6 @@
 #include "OffsetLookup.h"
 #include "FormFixture.h"
+#include "HeaderBytes.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ protected:
             EXPECT_EQ(index.DeepestNodeAt(offset), DeepestByEveryNode(offset));
             EXPECT_EQ(index.NodeStartingAt(offset), FirstStartingAt(offset, false));
             EXPECT_EQ(index.ChunkNodeStartingAt(offset), FirstStartingAt(offset, true));
+            EXPECT_EQ(index.ChunkWithHeaderAt(offset),
+                      ChunkWithHeaderIn(Form().ChunkReader->FChunks, {offset, offset + 1}));
         }
     }
 };
