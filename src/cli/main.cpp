@@ -1,5 +1,6 @@
 // chunkwell-dump: the chunk tree of a file as the main window shows it, or what is wrong with the file,
-// as text or JSON.
+// as text or JSON; or what is wrong with each of many files.
+#include "BatchCheck.h"
 #include "DefinitionsNotice.h"
 #include "DumpInput.h"
 #include "DumpOptions.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         WriteDumpHelp(std::cout);
         return std::cout.flush() ? 0 : 1;
     }
+    if (IsBatchCheck(*options))
+        return RunBatchCheck(*options);
     TDumpInput input;
     if (!input.Open(options->FileName)) {
         std::cerr << "chunkwell-dump: " << input.Error() << '\n';
