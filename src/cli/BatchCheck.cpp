@@ -142,6 +142,8 @@ int RunBatchCheck(const TDumpOptions& options) {
     bool written = true;
     {
         TBatchProgress progress(stderr, isatty(STDERR_FILENO) == 1, entries.size());
+        // Results written elsewhere leave the count where it is.
+        const bool resultsOnTerminal = isatty(STDOUT_FILENO) == 1;
         while (!results.AllTaken()) {
             std::string text;
             for (TOrderedResults::TResult& result : results.TakeNext(std::chrono::milliseconds(100))) {
@@ -149,7 +151,8 @@ int RunBatchCheck(const TDumpOptions& options) {
                 text += result.Output;
             }
             if (!text.empty()) {
-                progress.Clear();
+                if (resultsOnTerminal)
+                    progress.Clear();
                 written = WriteOut(text) && written;
             }
             progress.Update(results.Done());

@@ -54,8 +54,7 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
          return std::nullopt;
      }},
     {{"--check", "",
-      "print what is wrong with the file instead of the tree (in JSON: besides it); of several files or a "
-      "folder, one line per file with problems and a summary"},
+      "print what is wrong with the file (or each file) instead of the tree (in JSON: besides it)"},
      [](TDumpOptions& options, const std::string*) -> TRefusal {
          options.Check = true;
          return std::nullopt;
