@@ -31,7 +31,6 @@ std::span<const TToolOption<TBenchArgs>> BenchOptionTable() {
 
 std::optional<TBenchArgs> ParseBenchArgs(const std::vector<std::string>& args) {
     TBenchArgs parsed;
-    bool haveCount = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (const TBenchOption* option = FindOption(BenchOptionTable(), args[i])) {
             if (ApplyOption(*option, args, i, parsed))
@@ -41,10 +40,10 @@ std::optional<TBenchArgs> ParseBenchArgs(const std::vector<std::string>& args) {
             continue;
         }
         const std::optional<std::uint32_t> count = ParseCount(args[i]);
-        if (!count || haveCount)
+        if (!count || parsed.CountGiven)
             return std::nullopt;
         parsed.ChunkCount = *count;
-        haveCount = true;
+        parsed.CountGiven = true;
     }
     return parsed;
 }

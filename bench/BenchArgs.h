@@ -11,6 +11,8 @@
 
 struct TBenchArgs {
     std::uint32_t ChunkCount = 1000000;
+    // COUNT was given: a benchmark whose COUNT counts other things than chunks has its own default.
+    bool CountGiven = false;
     bool Help = false;
 };
 

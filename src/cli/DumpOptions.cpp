@@ -2,6 +2,8 @@
 
 #include "KsPath.h"
 
+#include <algorithm>
+
 namespace {
 
 using TDumpOption = TToolOption<TDumpOptions>;
@@ -51,9 +53,15 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
          options.Json = true;
          return std::nullopt;
      }},
-    {{"--check", "", "print what is wrong with the file instead of the tree (in JSON: besides it)"},
+    {{"--check", "",
+      "print what is wrong with the file (or each file) instead of the tree (in JSON: besides it)"},
      [](TDumpOptions& options, const std::string*) -> TRefusal {
          options.Check = true;
+         return std::nullopt;
+     }},
+    {{"--recursive", "", "with --check, check the files of a FOLDER's sub-folders too"},
+     [](TDumpOptions& options, const std::string*) -> TRefusal {
+         options.Recursive = true;
          return std::nullopt;
      }},
     {{"--compare", "GOOD", "print how FILE differs from GOOD, a good file of its kind, instead of the tree"},
@@ -82,18 +90,28 @@ constexpr TToolHelp DUMP_HELP = {
     "Prints the chunk tree of FILE as the main window shows it, one node per line, then the chunk count and\n"
     "the total chunk size; with --check, what is wrong with the file instead. Sizes are read leniently, and\n"
     "the byte order and padding come from the file's first four bytes unless --big-endian,\n"
-    "--little-endian, --padding or --no-padding is given. Size notices go to standard error. With --compare\n"
-    "GOOD, one line per difference of FILE from GOOD: the chunk's path, its offsets in GOOD and in FILE, "
-    "and\n"
-    "what differs (missing, extra, size, data, a decoded field's value).",
-    "  FILE  the file to read; - reads standard input. After --, FILE may start with -.",
-    "  0  scanned (with --check: and no problems found; with --compare: no differences)\n"
-    "  1  the file cannot be read or copied, is a device, or the scan failed\n"
+    "--little-endian, --padding or --no-padding is given. Size notices go to standard error.\n"
+    "--check of several files or of a folder checks them on all cores and prints, in the order the\n"
+    "operands and the folders' sorted names give, a line per file with problems (its path, their count\n"
+    "and the first) and per file that cannot be read, then a summary line; with --json one JSON object\n"
+    "per file and a summary object, a line each. On a terminal a count of the files goes to standard\n"
+    "error as they are checked. With --compare GOOD, one line per difference of FILE from GOOD: the\n"
+    "chunk's path, its offsets in GOOD and in FILE, and what differs (missing, extra, size, data, a\n"
+    "decoded field's value).",
+    "  FILE    the file to read; - reads standard input (only as the one FILE). After --, FILE may\n"
+    "          start with -. Several FILEs need --check; each is checked whatever its first bytes.\n"
+    "  FOLDER  with --check: the folder's files whose first four bytes name a form of [Forms] in\n"
+    "          RiffDef.ini; with --recursive those of its sub-folders too (a folder met again through\n"
+    "          a link is not read twice).",
+    "  0  scanned (with --check: and no problems found in any file; with --compare: no differences)\n"
+    "  1  a file cannot be read or copied, is a device, or the scan failed (with several files: and no\n"
+    "     file has problems)\n"
     "  2  a bad command line\n"
-    "  3  --check found problems\n"
+    "  3  --check found problems (in any file, also when others cannot be read)\n"
     "  4  --compare found differences",
     "  chunkwell-dump song.wav\n"
     "  chunkwell-dump --check --json song.wav\n"
+    "  chunkwell-dump --check --recursive ~/Music\n"
     "  chunkwell-dump --compare good.wav broken.wav"};
 
 } // namespace
@@ -104,15 +122,11 @@ std::span<const TToolOption<TDumpOptions>> DumpOptionTable() {
 
 std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args) {
     TDumpOptions options;
-    bool haveFile = false;
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (haveFile)
-                return std::nullopt;
-            options.FileName = arg;
-            haveFile = true;
+            options.Operands.push_back(arg);
         } else if (arg == "--") {
             onlyFiles = true;
         } else if (const TDumpOption* option = FindOption(DumpOptionTable(), arg)) {
@@ -124,8 +138,14 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
             return std::nullopt;
         }
     }
-    if (!haveFile || (options.Check && !options.CompareWith.empty()))
+    const std::vector<std::string>& operands = options.Operands;
+    if (operands.empty() || (!options.Check && (operands.size() > 1 || options.Recursive)) ||
+        (!options.CompareWith.empty() && (options.Check || operands.size() > 1)))
         return std::nullopt;
+    // Standard input is copied whole before its scan, which a batch of files has no room for.
+    if (operands.size() > 1 && std::find(operands.begin(), operands.end(), "-") != operands.end())
+        return std::nullopt;
+    options.FileName = operands.front();
     return options;
 }
 

@@ -21,10 +21,14 @@ struct TDumpOptions {
     bool Json = false;
     // The file's problems instead of the tree (in JSON, besides it).
     bool Check = false;
+    // A batch check descends into the sub-folders of a FOLDER operand.
+    bool Recursive = false;
     // The file's bytes in labels and IDs as Latin-1 text; --strict writes them as it always did.
     TFileBytes Bytes = TFileBytes::Latin1;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
-    std::string FileName;
+    std::string FileName;       // the first operand
+    // Every FILE (and with --check, FOLDER) operand in command-line order; several only with --check.
+    std::vector<std::string> Operands;
     // --compare GOOD: the differences of FileName from GOOD instead of the tree.
     std::string CompareWith;
     // --help: the help is printed instead of a dump, whatever else the command line holds after it.
@@ -33,9 +37,10 @@ struct TDumpOptions {
 
 inline constexpr char DUMP_USAGE[] =
     "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
-    "[--padding | --no-padding] [--no-fields] [--json] [--check | --compare GOOD] [--defs DIR] FILE";
+    "[--padding | --no-padding] [--no-fields] [--json] [--check [--recursive] | --compare GOOD] [--defs DIR] "
+    "FILE...";
 
-// The exit status of --check when the file has problems.
+// The exit status of --check when the file (of a batch: any file) has problems.
 inline constexpr int PROBLEMS_FOUND = 3;
 // The exit status of --compare when the files differ.
 inline constexpr int FILES_DIFFER = 4;
@@ -43,7 +48,8 @@ inline constexpr int FILES_DIFFER = 4;
 // Every option ParseDumpOptions accepts, in the order --help lists them.
 [[nodiscard]] std::span<const TToolOption<TDumpOptions>> DumpOptionTable();
 
-// Nothing when the command line is not understood. Parsing stops at --help, which needs no FILE.
+// Nothing when the command line is not understood: no FILE, several without --check, "-" among several,
+// --recursive without --check. Parsing stops at --help, which needs no FILE.
 [[nodiscard]] std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args);
 
 // The text --help prints.

@@ -18,12 +18,17 @@ void WriteProblemsText(TOutputSink& out, const TCheckReport& report) {
     if (problems.empty())
         buffer.append("No problems found.\n");
     for (const TChunkProblem& problem : problems) {
-        buffer.append("0x");
-        AppendHex8(buffer, problem.Offset);
-        buffer.append(": [").append(IdUtf8(problem.ID)).append("] ");
-        buffer.append(PlannedProblemText(problem, report.Plan ? &*report.Plan : nullptr)).push_back('\n');
+        AppendProblemLine(buffer, problem, report.Plan ? &*report.Plan : nullptr);
+        buffer.push_back('\n');
         out.FlushIfLarge();
     }
+}
+
+void AppendProblemLine(std::string& out, const TChunkProblem& problem, const TMendPlan* plan) {
+    out.append("0x");
+    AppendHex8(out, problem.Offset);
+    out.append(": [").append(IdUtf8(problem.ID)).append("] ");
+    out.append(PlannedProblemText(problem, plan));
 }
 
 void WriteProblemsJson(TOutputSink& out, const TCheckReport& report) {
@@ -31,26 +36,30 @@ void WriteProblemsJson(TOutputSink& out, const TCheckReport& report) {
     std::string& buffer = out.Buffer();
     buffer.append("\"problems\":[");
     for (std::size_t i = 0; i < problems.size(); ++i) {
-        const TChunkProblem& problem = problems[i];
-        buffer.append(i > 0 ? ",\n{\"offset\":" : "\n{\"offset\":").append(std::to_string(problem.Offset));
-        buffer.append(",\"id\":");
-        AppendJsonString(buffer, IdUtf8(problem.ID));
-        buffer.append(",\"kind\":");
-        AppendJsonString(buffer, ProblemKindName(problem.Kind));
-        buffer.append(",\"text\":");
-        AppendJsonString(buffer, ProblemText(problem));
-        buffer.append(",\"found\":").append(std::to_string(problem.Found));
-        if (problem.Chunk)
-            buffer.append(",\"chunk\":").append(std::to_string(*problem.Chunk));
-        if (problem.Expected)
-            buffer.append(ExpectsSize(problem.Kind) ? ",\"expectedSize\":" : ",\"expectedValue\":")
-                .append(std::to_string(*problem.Expected));
-        if (const std::string* reason = report.Plan ? NotMendedReason(*report.Plan, problem) : nullptr) {
-            buffer.append(",\"notMended\":");
-            AppendJsonString(buffer, *reason);
-        }
-        buffer.push_back('}');
+        buffer.append(i > 0 ? ",\n" : "\n");
+        AppendProblemJson(buffer, problems[i], report.Plan ? &*report.Plan : nullptr);
         out.FlushIfLarge();
     }
     buffer.push_back(']');
+}
+
+void AppendProblemJson(std::string& out, const TChunkProblem& problem, const TMendPlan* plan) {
+    out.append("{\"offset\":").append(std::to_string(problem.Offset));
+    out.append(",\"id\":");
+    AppendJsonString(out, IdUtf8(problem.ID));
+    out.append(",\"kind\":");
+    AppendJsonString(out, ProblemKindName(problem.Kind));
+    out.append(",\"text\":");
+    AppendJsonString(out, ProblemText(problem));
+    out.append(",\"found\":").append(std::to_string(problem.Found));
+    if (problem.Chunk)
+        out.append(",\"chunk\":").append(std::to_string(*problem.Chunk));
+    if (problem.Expected)
+        out.append(ExpectsSize(problem.Kind) ? ",\"expectedSize\":" : ",\"expectedValue\":")
+            .append(std::to_string(*problem.Expected));
+    if (const std::string* reason = plan ? NotMendedReason(*plan, problem) : nullptr) {
+        out.append(",\"notMended\":");
+        AppendJsonString(out, *reason);
+    }
+    out.push_back('}');
 }

@@ -5,6 +5,7 @@
 #include "SizeMending.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class TOutputSink;
@@ -28,3 +29,8 @@ void WriteProblemsText(TOutputSink& out, const TCheckReport& report);
 // index in the JSON's "chunks") when it has one, "expectedSize" (for a fmt field "expectedValue") when
 // the right value is known, and "notMended" with the reason when the mend plan leaves that size out.
 void WriteProblemsJson(TOutputSink& out, const TCheckReport& report);
+
+// One problem as WriteProblemsText prints it, without the line break; Plan may be null.
+void AppendProblemLine(std::string& out, const TChunkProblem& problem, const TMendPlan* plan);
+// One problem's object as WriteProblemsJson writes it; Plan may be null.
+void AppendProblemJson(std::string& out, const TChunkProblem& problem, const TMendPlan* plan);

@@ -1,5 +1,6 @@
 // chunkwell-dump: the chunk tree of a file as the main window shows it, or what is wrong with the file,
-// as text or JSON.
+// as text or JSON; what is wrong with each of many files; or how a file differs from a good one.
+#include "BatchCheck.h"
 #include "CompareTool.h"
 #include "DefinitionsNotice.h"
 #include "DumpInput.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     }
     if (!options->CompareWith.empty())
         return RunCompare(*options, stdout, std::cerr);
+    if (IsBatchCheck(*options))
+        return RunBatchCheck(*options);
     TDumpInput input;
     if (!input.Open(options->FileName)) {
         std::cerr << "chunkwell-dump: " << input.Error() << '\n';

@@ -28,6 +28,7 @@ std::vector<TProgram> Benchmarks() {
     benchmarks.push_back({"chunkwell-bench", CHUNKWELL_BENCH_EXE, HelpLines(BenchOptionTable())});
     benchmarks.push_back(
         {"chunkwell-fields-bench", CHUNKWELL_FIELDS_BENCH_EXE, HelpLines(BenchOptionTable())});
+    benchmarks.push_back({"chunkwell-batch-bench", CHUNKWELL_BATCH_BENCH_EXE, HelpLines(BenchOptionTable())});
 #endif
 #ifdef CHUNKWELL_GUI_BENCH_EXE
     benchmarks.push_back({"chunkwell-gui-bench", CHUNKWELL_GUI_BENCH_EXE, HelpLines(BenchOptionTable())});
