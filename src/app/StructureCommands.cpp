@@ -21,10 +21,6 @@ constexpr char ADD_PAD_CAPTION[] = "Add Pad Byte";
 constexpr char CUT_TRAILING_CAPTION[] = "Cut Trailing Bytes";
 constexpr char ALL_FILES_FILTER[] = "All files (*.*)|*.*|";
 
-std::string ChunkText(const TRiffChunk& chunk) {
-    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
-}
-
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }

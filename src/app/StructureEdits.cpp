@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::uint64_t HEADER_BYTES = 8;
 
-std::string ChunkText(const TRiffChunk& chunk) {
-    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
-}
-
 TStructurePlan Refused(std::string why) {
     return {std::nullopt, std::move(why)};
 }

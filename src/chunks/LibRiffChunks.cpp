@@ -596,3 +596,7 @@ TWriteOutcome TRiffChunkReader::WriteChunkHeader(const TRiffChunk& asRead, const
     outcome.Result = WriteChange(outcome.Change);
     return outcome;
 }
+
+std::string ChunkText(const TRiffChunk& chunk) {
+    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
+}

@@ -203,6 +203,8 @@ enum THeaderPart : unsigned {
 [[nodiscard]] inline std::uint32_t HeaderLength(const TRiffChunk& chunk) {
     return static_cast<std::uint32_t>(ChooseInt(8, 12, chunk.IsContainer()));
 }
+// How messages name a chunk: "[data] at 0x00000024".
+[[nodiscard]] std::string ChunkText(const TRiffChunk& chunk);
 // Puts the record's Parts into Bytes, the header's bytes in file order; other bytes stay as they are.
 void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, std::uint8_t (&bytes)[12]);
 

@@ -93,10 +93,6 @@ std::vector<std::uint8_t> EncodeSize(std::uint64_t value, std::uint8_t width, bo
     return bytes;
 }
 
-std::string ChunkText(const TRiffChunk& chunk) {
-    return Format("[%s] at 0x%.8x", {IdUtf8(chunk.ID), chunk.Offset});
-}
-
 // Reads the file again with a set of mends laid over it and judges the reading against the lenient one.
 class TMendProof {
 public:

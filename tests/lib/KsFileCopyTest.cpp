@@ -1,4 +1,5 @@
 #include "KsFileCopy.h"
+#include "FolderListing.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Bytes that differ from their neighbours, so that a block copied to the wrong place shows.
-std::vector<std::uint8_t> Pattern(std::size_t count) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251) % 256);
-    return bytes;
-}
-
-// Every entry of the folder with its contents ("<dir>" for a folder, "-> TARGET" for a link), to show
-// that a refused copy changed nothing and left no temporary file.
-std::map<std::string, std::string> Listing(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            entries[name] = "<dir>";
-        else
-            entries[name] = ReadAllText(entry.path().string());
-    }
-    return entries;
-}
 
 mode_t PermissionBits(const std::string& path) {
     struct stat info {};

@@ -1,4 +1,5 @@
 #include "KsFileSplice.h"
+#include "FolderListing.h"
 #include "KsFileReplace.h"
 #include "TempDir.h"
 
@@ -26,30 +27,6 @@ constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
-}
-
-// Bytes that differ from their neighbours, so that a block copied to the wrong place shows.
-std::vector<std::uint8_t> Pattern(std::size_t count, std::size_t seed = 0) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(((i + seed) * 7 + (i + seed) / 251) % 256);
-    return bytes;
-}
-
-// Every entry of the folder with its contents ("<dir>" for a folder, "-> TARGET" for a link): a refused
-// splice must change no file and leave no temporary one. Only for folders of small files.
-std::map<std::string, std::string> Listing(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            entries[name] = "<dir>";
-        else
-            entries[name] = ReadAllText(entry.path().string());
-    }
-    return entries;
 }
 
 // The names alone, for folders whose files are too large to read whole.
