@@ -43,7 +43,7 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
       FEdits(
           form, tree, menu, services.Editors,
           [this](std::optional<std::uint64_t> offset) { RescanAfterWrite(offset); },
-          [this] { ShowProblems(); }),
+          [this] { FollowFileChange(); }),
       FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }),
       FStructure(
           form, tree, {services.OpenDialog, services.SaveDialog, services.InsertChunkDialog},
@@ -52,7 +52,8 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
               OpenNewFile(path);
               if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
                   Chunk_Tree.Select(node);
-          }) {}
+          }),
+      FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -69,7 +70,7 @@ void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     if (!IsRegularFile(Form.DefinitionsDir() + "RiffDef.ini"))
         MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
     if (arguments.size() > 1)
-        OpenNewFile(arguments[1]);
+        OpenAnotherFile(arguments[1]);
 }
 
 bool TFormCommands::FormCloseQuery() {
@@ -87,7 +88,7 @@ bool TFormCommands::FormCloseQuery() {
 
 void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
     if (!paths.empty())
-        OpenNewFile(paths.front());
+        OpenAnotherFile(paths.front());
 }
 
 void TFormCommands::ReanalyseFile() {
@@ -135,6 +136,11 @@ void TFormCommands::OpenNewFile(const std::string& path) {
     }
 }
 
+void TFormCommands::OpenAnotherFile(const std::string& path) {
+    FCompare.CloseComparison_Click();
+    OpenNewFile(path);
+}
+
 std::string TFormCommands::LastFileFolder() const {
     if (FRecentFiles.Paths().empty())
         return {};
@@ -147,7 +153,12 @@ void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
     Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
     Menu.SetEnabled(TMenuItem::CutTrailingBytes1, Form.ChunkReader->ScannedFile().has_value());
+    FollowFileChange();
+}
+
+void TFormCommands::FollowFileChange() {
     ShowProblems();
+    FCompare.FileChanged();
 }
 
 void TFormCommands::StepHistory(bool undo) {
@@ -219,7 +230,22 @@ void TFormCommands::OpenFile_Click() {
     dialog.FFilterIndex = RIFF_FILTER_INDEX;
     dialog.FInitialDir = LastFileFolder();
     if (dialog.Execute())
-        OpenNewFile(dialog.FFileName);
+        OpenAnotherFile(dialog.FFileName);
+}
+
+void TFormCommands::CompareWith_Click() {
+    if (!FCompare.FileToCompare())
+        return;
+    TKsFileDialog dialog(Services.OpenDialog);
+    dialog.SetFilter(std::string(OPEN_FILE_FILTER) + CHUNKED_FILES_FILTER);
+    dialog.FFilterIndex = RIFF_FILTER_INDEX;
+    dialog.FTitle = COMPARE_CAPTION;
+    // The good file most often lies beside the broken one.
+    const std::filesystem::path folder = std::filesystem::path(Form.CurrentFileName).parent_path();
+    std::error_code error;
+    dialog.FInitialDir = std::filesystem::is_directory(folder, error) ? folder.string() : LastFileFolder();
+    if (dialog.Execute())
+        FCompare.CompareWith(dialog.FFileName);
 }
 
 void TFormCommands::RecentFile_Click(std::size_t index) {
@@ -228,7 +254,7 @@ void TFormCommands::RecentFile_Click(std::size_t index) {
     const std::string path = FRecentFiles.Paths()[index];
     std::error_code error;
     if (std::filesystem::status(path, error).type() != std::filesystem::file_type::not_found) {
-        OpenNewFile(path);
+        OpenAnotherFile(path);
         return;
     }
     FRecentFiles.Remove(path);

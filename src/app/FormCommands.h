@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChunkProblems.h"
+#include "CompareCommands.h"
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
@@ -56,6 +57,9 @@ struct TWindowServices {
     IMendSizesDialog& MendSizesDialog;
     IRecentFilesMenu& RecentFilesMenu;
     IInsertChunkDialog& InsertChunkDialog;
+    // The compared file's tree (Compare With...), and what shows it.
+    TTreeStore& ComparedTree;
+    ICompareView& CompareView;
     // Where the settings are read at creation and written at every close.
     std::string SettingsFile;
 };
@@ -107,6 +111,12 @@ public:
     void AddPadByte_Click() { FStructure.AddPadByte_Click(); }
     void CutTrailingBytes_Click() { FStructure.CutTrailingBytes_Click(); }
     [[nodiscard]] TStructureCommands& Structure() { return FStructure; }
+    // Asks for a good file to hold the open one against (TCompareCommands).
+    void CompareWith_Click();
+    void CloseComparison_Click() { FCompare.CloseComparison_Click(); }
+    void NextDifference_Click() { FCompare.NextDifference_Click(); }
+    void PreviousDifference_Click() { FCompare.PreviousDifference_Click(); }
+    [[nodiscard]] TCompareCommands& Compare() { return FCompare; }
     // A problem of the panel was chosen: its chunk is selected.
     void ProblemActivated(std::size_t row);
     // The command that mends the problem of the panel's Row (Add Pad Byte, Cut Trailing Bytes or Mend
@@ -132,6 +142,8 @@ private:
     // Opening a file anew (dialog, drop, command line, Recent Files) detects its byte order first, names
     // the file in the window's caption and puts it first in Recent Files; a rescan does none of that.
     void OpenNewFile(const std::string& path);
+    // A file the user chose to open instead of the one on show: a comparison ends first.
+    void OpenAnotherFile(const std::string& path);
     // The folder of the most recent file while it exists, else "" (the dialog's own choice).
     [[nodiscard]] std::string LastFileFolder() const;
     // Every open and rescan goes here, so the write history and the problems follow the file on show.
@@ -140,6 +152,8 @@ private:
     // (none: the root).
     void RescanAfterWrite(std::optional<std::uint64_t> offset);
     void ShowProblems();
+    // After every scan and every write shown without one: the problems and the comparison judged anew.
+    void FollowFileChange();
     void StepHistory(bool undo);
 
     TFormChunkwell& Form;
@@ -150,6 +164,7 @@ private:
     TEditCommands FEdits;
     TTypingCommands FTyping;
     TStructureCommands FStructure;
+    TCompareCommands FCompare;
     std::vector<TChunkProblem> FProblems;
     TRecentFiles FRecentFiles;
 };

@@ -83,15 +83,26 @@ std::uint64_t THexRows::RowOf(std::uint64_t offset) const {
     return std::min((offset - FFirstRowOffset) / HEX_ROW_BYTES, FRowCount - 1);
 }
 
-std::vector<std::uint8_t> THexRows::ReadFile(std::uint64_t begin, std::uint64_t end) const {
+std::vector<std::uint8_t> THexRows::ReadFile(const std::string& fileName, std::uint64_t begin,
+                                             std::uint64_t end) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - begin));
     TBinaryFile file;
-    if (bytes.empty() || !OpenBinaryFile(FSource.FileName, file, FILE_MODE_READ))
+    if (bytes.empty() || !OpenBinaryFile(fileName, file, FILE_MODE_READ))
         return {};
     SeekBinaryFile(file, begin);
     bytes.resize(ReadBlockUnbuffered(file, static_cast<std::uint32_t>(bytes.size()), bytes.data()));
     CloseBinaryFile(file);
     return bytes;
+}
+
+std::vector<std::uint8_t> THexRows::ReadCounterpart(std::uint64_t begin, std::uint64_t end) const {
+    if (!FSource.Against)
+        return {};
+    const TByteSpan& other = FSource.Against->Span;
+    const std::uint64_t from = other.Begin + (begin - FSource.Span.Begin);
+    if (from >= other.End)
+        return {};
+    return ReadFile(FSource.Against->FileName, from, std::min(other.End, from + (end - begin)));
 }
 
 THexByteKind THexRows::KindAt(std::uint64_t offset) const {
@@ -111,7 +122,8 @@ std::vector<THexRow> THexRows::Rows(std::uint64_t first, std::uint32_t count) co
     const TByteSpan& span = FSource.Span;
     const std::uint64_t begin = std::max(RowOffset(first), span.Begin);
     const std::uint64_t end = std::min(RowOffset(first + taken), span.End);
-    const std::vector<std::uint8_t> bytes = ReadFile(begin, end);
+    const std::vector<std::uint8_t> bytes = ReadFile(FSource.FileName, begin, end);
+    const std::vector<std::uint8_t> against = ReadCounterpart(begin, end);
     rows.resize(static_cast<std::size_t>(taken));
     for (std::uint64_t r = 0; r < taken; ++r) {
         THexRow& row = rows[static_cast<std::size_t>(r)];
@@ -127,6 +139,9 @@ std::vector<THexRow> THexRows::Rows(std::uint64_t first, std::uint32_t count) co
                 row.Cells[k] = {bytes[static_cast<std::size_t>(at)], KindAt(offset)};
             else
                 row.Cells[k] = {0, THexByteKind::Unreadable};
+            if (FSource.Against)
+                row.Cells[k].Differs = at >= bytes.size() || at >= against.size() ||
+                                       against[static_cast<std::size_t>(at)] != row.Cells[k].Byte;
         }
     }
     return rows;
@@ -144,7 +159,7 @@ std::optional<std::string> THexRows::HexText(TByteSpan span) const {
         return std::string();
     if (span.End - span.Begin > MAX_COPY_BYTES)
         return std::nullopt;
-    const std::vector<std::uint8_t> bytes = ReadFile(span.Begin, span.End);
+    const std::vector<std::uint8_t> bytes = ReadFile(FSource.FileName, span.Begin, span.End);
     std::string text;
     text.reserve(static_cast<std::size_t>(3 * (span.End - span.Begin)));
     for (std::uint64_t at = 0; at < span.End - span.Begin; ++at) {

@@ -23,17 +23,28 @@ struct THexMark {
     THexByteKind Kind = THexByteKind::Data;
 };
 
+// The bytes of another file that a range is held against, byte for byte from both starts: the matched
+// chunk of a compared file.
+struct THexCounterpart {
+    std::string FileName;
+    TByteSpan Span;
+};
+
 // What the pane shows: Span of FileName, with the marked bytes coloured, scrolled to Focus at first.
 struct THexSource {
     std::string FileName;
     TByteSpan Span;
     std::vector<THexMark> Marks;
     std::uint64_t Focus = 0;
+    std::optional<THexCounterpart> Against;
 };
 
 struct THexCell {
     std::uint8_t Byte = 0;
     THexByteKind Kind = THexByteKind::Data;
+    // Held against a counterpart: the byte there differs, or the counterpart ends (or cannot be read)
+    // before it.
+    bool Differs = false;
 };
 
 // One row: sixteen positions from an offset that is a multiple of sixteen, so that a byte keeps its column
@@ -80,7 +91,9 @@ public:
     [[nodiscard]] std::uint64_t RowOffset(std::uint64_t row) const {
         return FFirstRowOffset + row * HEX_ROW_BYTES;
     }
-    // Rows First .. First+Count-1 (fewer at the end), read from the file in one open.
+    // Rows First .. First+Count-1 (fewer at the end), read from the file in one open, and from the
+    // counterpart's file only the bytes these rows hold, so that a long range costs no more held against
+    // another.
     [[nodiscard]] std::vector<THexRow> Rows(std::uint64_t first, std::uint32_t count) const;
     [[nodiscard]] THexRow Row(std::uint64_t row) const;
 
@@ -91,7 +104,10 @@ public:
 
 private:
     // Bytes Begin .. End of the file: as many as it holds from Begin, the rest unread.
-    [[nodiscard]] std::vector<std::uint8_t> ReadFile(std::uint64_t begin, std::uint64_t end) const;
+    [[nodiscard]] static std::vector<std::uint8_t> ReadFile(const std::string& fileName, std::uint64_t begin,
+                                                            std::uint64_t end);
+    // The counterpart's bytes that stand against Begin .. End of the range on show.
+    [[nodiscard]] std::vector<std::uint8_t> ReadCounterpart(std::uint64_t begin, std::uint64_t end) const;
     [[nodiscard]] THexByteKind KindAt(std::uint64_t offset) const;
 
     THexSource FSource;

@@ -48,3 +48,10 @@ THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNode
     }
     return source;
 }
+
+void HoldAgainstEachOther(THexSource& first, THexSource& second) {
+    if (first.Span.Begin >= first.Span.End || second.Span.Begin >= second.Span.End)
+        return;
+    first.Against = THexCounterpart{second.FileName, second.Span};
+    second.Against = THexCounterpart{first.FileName, first.Span};
+}

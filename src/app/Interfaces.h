@@ -36,8 +36,12 @@ enum class TMenuItem {
     InsertChunk1,
     AddPadByte1,
     CutTrailingBytes1,
+    CompareWith1,
+    CloseComparison1,
+    NextDifference1,
+    PreviousDifference1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::CutTrailingBytes1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::PreviousDifference1) + 1;
 
 class IMenu {
 public:

@@ -67,6 +67,17 @@ public:
     virtual void ResumeDrawing() = 0;
 };
 
+// What the window shows of a comparison (Compare With...) besides the trees' nodes.
+class ICompareView {
+public:
+    virtual ~ICompareView() = default;
+    // The compared file's tree and bytes show beside the first file's, each named (as paths).
+    virtual void ShowComparison(const std::string& fileName, const std::string& goodName) = 0;
+    virtual void HideComparison() = 0;
+    // The rows' marks changed: the trees show them anew.
+    virtual void MarksChanged() = 0;
+};
+
 class IClipboard {
 public:
     virtual ~IClipboard() = default;

@@ -1,5 +1,11 @@
 #include "ChunkTreeModel.h"
 
+#include "CompareColours.h"
+#include "CompareMarks.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
 TChunkTreeModel::TChunkTreeModel(TTreeStore& store, QList<QIcon> icons, QObject* parent)
     : QAbstractItemModel(parent), FStore(store), FIcons(std::move(icons)) {
     FStore.SetObserver(this);
@@ -58,9 +64,30 @@ QVariant TChunkTreeModel::data(const QModelIndex& index, int role) const {
         const int image = FStore.ImageIndex(node);
         return image < FIcons.size() ? QVariant(FIcons[image]) : QVariant();
     }
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        const std::optional<unsigned> marks = FMarks ? FMarks(node) : std::nullopt;
+        if (!marks)
+            return {};
+        if (role == Qt::ToolTipRole)
+            return QString::fromStdString(CompareMarksText(*marks));
+        const QColor background = CompareBackground(*marks, QGuiApplication::palette().color(QPalette::Base));
+        return background.isValid() ? QVariant(background) : QVariant();
+    }
     default:
         return {};
     }
+}
+
+QVariant TChunkTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return FTitle;
+}
+
+void TChunkTreeModel::SetTitle(const QString& title) {
+    FTitle = title;
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
 Qt::ItemFlags TChunkTreeModel::flags(const QModelIndex& index) const {

@@ -4,12 +4,12 @@
 #include "ChunkIcons.h"
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
+#include "ComparePanes.h"
 #include "FileNames.h"
 #include "FindBar.h"
 #include "FontDescriptions.h"
 #include "FrameExtents.h"
 #include "HexPane.h"
-#include "HexSource.h"
 #include "InsertChunkDialog.h"
 #include "KsPath.h"
 #include "MainStatus.h"
@@ -64,7 +64,11 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setObjectName(QStringLiteral("TreeAndProblems"));
     FSplitter->setChildrenCollapsible(false);
-    FSplitter->addWidget(FTree);
+    FTrees = new QSplitter(Qt::Horizontal, FSplitter);
+    FTrees->setObjectName(QStringLiteral("Trees"));
+    FTrees->setChildrenCollapsible(false);
+    FTrees->addWidget(FTree);
+    FSplitter->addWidget(FTrees);
     FProblems = new TProblemsPanel(FSplitter);
     FSplitter->addWidget(FProblems);
     FSplitter->setStretchFactor(0, 3);
@@ -74,8 +78,14 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FHexSplitter->setObjectName(QStringLiteral("TreeAndHex"));
     FHexSplitter->setChildrenCollapsible(false);
     FHexSplitter->addWidget(FSplitter);
-    FHexPane = new THexPane(FHexSplitter);
-    FHexSplitter->addWidget(FHexPane);
+    FHexPanes = new QSplitter(Qt::Vertical, FHexSplitter);
+    FHexPanes->setObjectName(QStringLiteral("HexPanes"));
+    FHexPanes->setChildrenCollapsible(false);
+    FHexPane = new THexPane(FHexPanes);
+    FHexPanes->addWidget(FHexPane);
+    FHexSplitter->addWidget(FHexPanes);
+    FComparePanes = std::make_unique<TComparePanes>(FComparedStore, *FModel, *FTree, *FTrees, *FHexPane,
+                                                    *FHexPanes, *FHexSplitter);
     FHexSplitter->setStretchFactor(0, 1);
     FHexSplitter->setStretchFactor(1, 0);
     // The Find bar lies above the tree, hidden until Find is chosen.
@@ -116,10 +126,12 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
         TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FSaveDialog, *FEditors, *FFontDialog, *this,
-                        *FProblems, *FMendSizesDialog, *FRecentFilesMenu, *FInsertChunkDialog,
-                        FSettingsFile});
+                        *FProblems, *FMendSizesDialog, *FRecentFilesMenu, *FInsertChunkDialog, FComparedStore,
+                        *FComparePanes, FSettingsFile});
     FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
     FHexPane->SetTyping(&FCommands->ByteTyping());
+    FComparePanes->Connect(FCommands->Compare(),
+                           [this](const std::function<void()>& command) { Run(command); });
     ConnectCommands();
     ConnectFind();
     // The design's client area of 709 x 380 pixels below the menu.
@@ -131,7 +143,8 @@ TChunkwellWindow::~TChunkwellWindow() {
         MainWindowHandle = 0;
     // The pane types through the commands, which go before it.
     FHexPane->SetTyping(nullptr);
-    // The view and the model go before the store they read.
+    // The views and the models go before the stores they read.
+    FComparePanes.reset();
     delete FTree;
     delete FModel;
 }
@@ -189,6 +202,10 @@ void TChunkwellWindow::ConnectCommands() {
         });
     }
     on(TMenuItem::CutTrailingBytes1, [&c] { c.CutTrailingBytes_Click(); });
+    on(TMenuItem::CompareWith1, [&c] { c.CompareWith_Click(); });
+    on(TMenuItem::CloseComparison1, [&c] { c.CloseComparison_Click(); });
+    on(TMenuItem::NextDifference1, [&c] { c.NextDifference_Click(); });
+    on(TMenuItem::PreviousDifference1, [&c] { c.PreviousDifference_Click(); });
     for (TMenuItem item : POPUP_ITEMS)
         on(item, [&c, item] { c.PopupShortcut(item); });
 
@@ -199,11 +216,16 @@ void TChunkwellWindow::ConnectCommands() {
             [this] { Run([this] { FCommands->Main_StatusResize(); }); });
 
     connect(FMenus->Action(TMenuItem::HexPane1), &QAction::toggled, this, [this](bool shown) {
-        FHexPane->setVisible(shown);
+        FHexPanes->setVisible(shown);
         if (shown)
             ApplyHexPaneWidth();
     });
-    connect(FHexSplitter, &QSplitter::splitterMoved, this, [this] { FHexPaneWidth = FHexPane->width(); });
+    // The width the user gives the pane beside the tree; while comparing the panes lie below the trees.
+    connect(FHexSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!FComparePanes->Shown())
+            FHexPaneWidth = FHexPanes->width();
+    });
+    connect(FComparePanes.get(), &TComparePanes::Hidden, this, [this] { ApplyHexPaneWidth(); });
     // The store's selection, and a rebuild after a rescan (an edit, an undo), change the bytes on show.
     connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ShowSelectedBytes(); });
@@ -213,7 +235,7 @@ void TChunkwellWindow::ConnectCommands() {
 }
 
 void TChunkwellWindow::ShowSelectedBytes() {
-    Run([this] { FHexPane->ShowSource(HexSourceOf(*FForm, FStore, FStore.Selected())); });
+    FComparePanes->ShowSelectedBytes();
 }
 
 void TChunkwellWindow::SetHexPaneWidth(int width) {
@@ -223,7 +245,7 @@ void TChunkwellWindow::SetHexPaneWidth(int width) {
 
 void TChunkwellWindow::ApplyHexPaneWidth() {
     const int room = FHexSplitter->width() - FHexSplitter->handleWidth();
-    if (room <= 0 || !FHexPane->isVisibleTo(this))
+    if (room <= 0 || !FHexPane->isVisibleTo(this) || FComparePanes->Shown())
         return;
     // By default the pane is as wide as its rows, text column included, but leaves the tree at least a
     // third of the room: the tree's labels name what the bytes are, and the pane scrolls sideways.
@@ -345,6 +367,8 @@ void TChunkwellWindow::SetTreeFont(const std::string& description) {
     font.setStyleHint(QFont::TypeWriter);
     FTree->setFont(font);
     FHexPane->setFont(font);
+    FComparePanes->Tree()->setFont(font);
+    FComparePanes->HexPane()->setFont(font);
     ApplyHexPaneWidth();
 }
 

@@ -22,6 +22,7 @@
 
 class TChunkTreeModel;
 class TChunkTreeView;
+class TComparePanes;
 class TFindBar;
 class THexPane;
 class TMainStatus;
@@ -60,6 +61,9 @@ public:
     [[nodiscard]] TProblemsPanel* Problems() const { return FProblems; }
     [[nodiscard]] TFindBar* FindBar() const { return FFindBar; }
     [[nodiscard]] THexPane* HexPane() const { return FHexPane; }
+    // The compared file's tree and hex pane (Compare With...), and their store.
+    [[nodiscard]] TComparePanes* ComparePanes() const { return FComparePanes.get(); }
+    [[nodiscard]] TTreeStore& ComparedStore() { return FComparedStore; }
     [[nodiscard]] QMenu* ProblemPopup() const { return FProblemPopup; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
@@ -127,6 +131,7 @@ private:
     void ApplyHexPaneWidth();
 
     TTreeStore FStore;
+    TTreeStore FComparedStore;
     TChunkTreeModel* FModel = nullptr;
     TChunkTreeView* FTree = nullptr;
     TMainStatus* FStatus = nullptr;
@@ -143,6 +148,10 @@ private:
     TFindBar* FFindBar = nullptr;
     std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;
+    // The tree, and the compared file's beside it; the hex pane, and the compared file's below it.
+    QSplitter* FTrees = nullptr;
+    QSplitter* FHexPanes = nullptr;
+    std::unique_ptr<TComparePanes> FComparePanes;
     QMenu* FProblemPopup = nullptr;
     TProblemsPanel* FProblems = nullptr;
     QSplitter* FHexSplitter = nullptr;

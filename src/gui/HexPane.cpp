@@ -1,5 +1,7 @@
 #include "HexPane.h"
 
+#include "ColourBlend.h"
+#include "CompareColours.h"
 #include "KsMsgBox.h"
 
 #include <QApplication>
@@ -21,12 +23,6 @@ namespace {
 constexpr int SCROLL_RANGE = 1 << 30;
 constexpr int MARGIN = 4;
 constexpr int WHEEL_ROWS = 3;
-
-QColor Blend(const QColor& base, const QColor& tint, double amount) {
-    return QColor::fromRgbF(static_cast<float>(base.redF() + (tint.redF() - base.redF()) * amount),
-                            static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * amount),
-                            static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * amount));
-}
 
 // Screen rows as a signed count: a row above the view is negative.
 std::int64_t Signed(std::uint64_t value) {
@@ -194,6 +190,10 @@ QColor THexPane::Background(THexByteKind kind) const {
     return base;
 }
 
+QColor THexPane::DifferingBackground() const {
+    return DifferingByteBackground(palette().color(QPalette::Base));
+}
+
 void THexPane::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font());
@@ -273,7 +273,7 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
         const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char('_')
                                     : QString::fromLatin1(row.HexText(k));
         const QChar character = shown[static_cast<int>(k)];
-        if (!selected && cell.Kind == THexByteKind::Data) {
+        if (!selected && cell.Kind == THexByteKind::Data && !cell.Differs) {
             hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
             text[static_cast<int>(k)] = character;
             continue;
@@ -281,8 +281,12 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
         // A marked run is one band: the blank after a cell is coloured when the next cell has its colour.
         const bool joinsNext = k + 1 < HEX_ROW_BYTES && row.Present[k + 1] &&
                                row.Cells[k + 1].Kind == cell.Kind &&
+                               row.Cells[k + 1].Differs == cell.Differs &&
                                (selection && selection->Contains(row.Offset + k + 1)) == selected;
-        const QColor background = selected ? colours.color(QPalette::Highlight) : Background(cell.Kind);
+        // A byte that differs from its counterpart matters more than what part of the chunk it is.
+        const QColor background = selected       ? colours.color(QPalette::Highlight)
+                                  : cell.Differs ? DifferingBackground()
+                                                 : Background(cell.Kind);
         const int hexWidth = static_cast<int>(joinsNext ? layout.HexColumn(k + 1) - layout.HexColumn(k) : 2);
         painter.fillRect(QRectF(x(layout.HexColumn(k)), top, hexWidth * FCharWidth, FLineHeight), background);
         painter.fillRect(QRectF(x(layout.TextColumn(k)), top, FCharWidth, FLineHeight), background);

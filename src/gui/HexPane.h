@@ -48,6 +48,8 @@ public:
     [[nodiscard]] std::optional<QPoint> CellCentre(std::uint64_t offset) const;
     // The background a kind of byte is drawn on.
     [[nodiscard]] QColor Background(THexByteKind kind) const;
+    // The background of a byte that differs from its counterpart (THexCell::Differs).
+    [[nodiscard]] QColor DifferingBackground() const;
     // All rows painted since the pane was made.
     [[nodiscard]] std::uint64_t RowsPainted() const { return FRowsPainted; }
     // As wide as a row of eight offset digits needs.

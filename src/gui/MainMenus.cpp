@@ -21,6 +21,8 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     FRecentFiles = main->addMenu(QStringLiteral("Recent &Files"));
     FRecentFiles->setObjectName(QStringLiteral("RecentFiles1"));
     FRecentFiles->menuAction()->setObjectName(QStringLiteral("RecentFiles1"));
+    Add(*main, TMenuItem::CompareWith1, "CompareWith1", "Compare &With...", Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    Add(*main, TMenuItem::CloseComparison1, "CloseComparison1", "Close Compari&son", {});
     // F5 is the desktop's usual key for reloading what is on show, besides the design's Ctrl+R.
     Add(*main, TMenuItem::ReanalyseFile1, "ReanalyseFile1", "&Reanalyse File", Qt::CTRL | Qt::Key_R)
         ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_F5)});
@@ -44,6 +46,10 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
     Add(*edit, TMenuItem::FindNext1, "FindNext1", "Find &Next", Qt::Key_F3);
     Add(*edit, TMenuItem::FindPrevious1, "FindPrevious1", "Find &Previous", Qt::SHIFT | Qt::Key_F3);
     Add(*edit, TMenuItem::GoToOffset1, "GoToOffset1", "&Go to Offset...", Qt::CTRL | Qt::Key_G);
+    edit->addSeparator()->setObjectName(QStringLiteral("N8"));
+    Add(*edit, TMenuItem::NextDifference1, "NextDifference1", "Next &Difference", Qt::Key_F8);
+    Add(*edit, TMenuItem::PreviousDifference1, "PreviousDifference1", "Pre&vious Difference",
+        Qt::SHIFT | Qt::Key_F8);
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("Options1"));

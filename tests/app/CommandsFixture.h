@@ -179,6 +179,18 @@ public:
     int Runs = 0;
 };
 
+class FakeCompareView : public ICompareView {
+public:
+    void ShowComparison(const std::string& fileName, const std::string& goodName) override {
+        Names = {fileName, goodName};
+    }
+    void HideComparison() override { Names.clear(); }
+    void MarksChanged() override { ++MarkChanges; }
+    // The names on show, the first file's first; none while hidden.
+    std::vector<std::string> Names;
+    int MarkChanges = 0;
+};
+
 class CountingCommands : public TFormCommands {
 public:
     using TFormCommands::TFormCommands;
@@ -196,19 +208,9 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,
-                FDrawing,
-                FClipboard,
-                FDialog,
-                FSaveDialog,
-                FEditors,
-                FFontDialog,
-                FAboutBox,
-                FProblemsPanel,
-                FMendSizesDialog,
-                FRecentFilesMenu,
-                FInsertChunkDialog,
-                FDir.File("config.ini")};
+        return {FWindow,          FDrawing,           FClipboard,    FDialog,        FSaveDialog,
+                FEditors,         FFontDialog,        FAboutBox,     FProblemsPanel, FMendSizesDialog,
+                FRecentFilesMenu, FInsertChunkDialog, FComparedTree, FCompareView,   FDir.File("config.ini")};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -246,6 +248,8 @@ protected:
     FakeMendSizesDialog FMendSizesDialog;
     FakeRecentFilesMenu FRecentFilesMenu;
     FakeInsertChunkDialog FInsertChunkDialog;
+    TTreeStore FComparedTree;
+    FakeCompareView FCompareView;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

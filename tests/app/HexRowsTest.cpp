@@ -127,7 +127,7 @@ TEST_F(HexRowsTest, CopiedBytesAreHexadecimalWithinTheShownRange) {
               "02 00 10 00 4C 49 53 54 12 00 00 00 49 4E 46 4F "
               "49 4E 41 4D 05 00 00 00 54 6F 6E 65 00 00 64 61 "
               "74 61 04 00 00 00 E9 41 7F A0");
-    const THexRows huge(THexSource{FPath, {0, THexRows::MAX_COPY_BYTES + 1}, {}, 0});
+    const THexRows huge(THexSource{FPath, {0, THexRows::MAX_COPY_BYTES + 1}, {}, 0, {}});
     EXPECT_EQ(huge.HexText({0, THexRows::MAX_COPY_BYTES + 1}), std::nullopt);
     EXPECT_EQ(huge.HexText({0, THexRows::MAX_COPY_BYTES})->size(), 3 * THexRows::MAX_COPY_BYTES - 1);
 }
@@ -142,8 +142,8 @@ TEST(HexRowsBeyond4GiB, OffsetsTakeSixteenDigits) {
     ASSERT_EQ(pwrite(handle, "RIFF", 4, static_cast<off_t>(fourGiB)), 4);
     close(handle);
 
-    const THexRows rows(
-        THexSource{path, {fourGiB - 8, fourGiB + 8}, {{{fourGiB, fourGiB + 4}, THexByteKind::HeaderId}}, 0});
+    const THexRows rows(THexSource{
+        path, {fourGiB - 8, fourGiB + 8}, {{{fourGiB, fourGiB + 4}, THexByteKind::HeaderId}}, 0, {}});
     EXPECT_EQ(rows.RowCount(), 2u);
     EXPECT_EQ(Lines(rows),
               (std::vector<std::string>{
@@ -152,7 +152,45 @@ TEST(HexRowsBeyond4GiB, OffsetsTakeSixteenDigits) {
     EXPECT_EQ(Kinds(rows.Row(1)), "IIIIDDDD--------");
     EXPECT_EQ(rows.RowOf(fourGiB + 3), 1u);
     // Up to 4 GiB, eight digits do.
-    EXPECT_EQ(THexRows(THexSource{path, {fourGiB - 16, fourGiB}, {}, 0}).Row(0).OffsetText, "FFFFFFF0");
+    EXPECT_EQ(THexRows(THexSource{path, {fourGiB - 16, fourGiB}, {}, 0, {}}).Row(0).OffsetText, "FFFFFFF0");
+}
+
+// One letter a position: X where the byte differs from its counterpart, "." where it does not.
+std::string Differences(const THexRow& row) {
+    std::string marks;
+    for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
+        marks += !row.Present[k] ? '-' : row.Cells[k].Differs ? 'X' : '.';
+    return marks;
+}
+
+// Held against a range of another file, byte for byte from both starts, up to where the shorter ends.
+// Only the rows asked for are read from either file, so two ranges of 5 GiB cost what two short ones do.
+TEST(HexRowsAgainst, MarkTheBytesThatDifferFromTheCounterpart) {
+    TTempDir dir;
+    const std::uint64_t fiveGiB = std::uint64_t{5} << 30;
+    const auto sparse = [&](const char* name, std::uint64_t at, const char* bytes) {
+        const std::string path = dir.File(name);
+        const int handle = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        EXPECT_GE(handle, 0);
+        EXPECT_EQ(ftruncate(handle, static_cast<off_t>(fiveGiB)), 0);
+        EXPECT_EQ(pwrite(handle, bytes, 4, static_cast<off_t>(at)), 4);
+        close(handle);
+        return path;
+    };
+    const std::string shown = sparse("shown.bin", fiveGiB - 20, "ABCD");
+    const std::string other = sparse("other.bin", fiveGiB - 16, "ABXD");
+    THexSource source{shown, {0, fiveGiB}, {}, 0, {}};
+    const THexRows alone(source);
+    source.Against = THexCounterpart{other, {4, fiveGiB - 8}};
+    const THexRows against(source);
+    const std::uint64_t last = against.RowCount() - 1;
+    EXPECT_EQ(Differences(against.Row(0)), "................");
+    EXPECT_EQ(Differences(against.Row(last - 1)), "..............X.");
+    EXPECT_EQ(Differences(against.Row(last)), "....XXXXXXXXXXXX");
+    EXPECT_EQ(Differences(alone.Row(last)), "................");
+    // A counterpart that cannot be read differs throughout.
+    source.Against->FileName = dir.File("missing.bin");
+    EXPECT_EQ(Differences(THexRows(source).Row(0)), "XXXXXXXXXXXXXXXX");
 }
 
 TEST(HexLayout, ColumnsFallOnTheirPositions) {

@@ -387,7 +387,7 @@ private slots:
         pane.resize(700, 300);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.ShowSource(THexSource{path, {0, size}, {}, 0});
+        pane.ShowSource(THexSource{path, {0, size}, {}, 0, {}});
         QCOMPARE(pane.Rows().RowCount(), size / 16);
         QScrollBar* bar = pane.verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -414,7 +414,7 @@ private slots:
             auto window = Open();
             // At first as wide as its rows need, text column included, in the window's first size too,
             // where the tree keeps more than a third. A wide window has room for whole rows.
-            auto* splitter = qobject_cast<QSplitter*>(window->HexPane()->parentWidget());
+            auto* splitter = window->findChild<QSplitter*>(QStringLiteral("TreeAndHex"));
             QVERIFY(splitter);
             QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
             QVERIFY(splitter->sizes().front() > splitter->width() / 3);

@@ -124,6 +124,10 @@ private slots:
         row("AddPadByte1", "Add &Pad Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
         row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
+        row("CompareWith1", "Compare &With...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+        row("CloseComparison1", "Close Compari&son", QKeySequence());
+        row("NextDifference1", "Next &Difference", QKeySequence(Qt::Key_F8));
+        row("PreviousDifference1", "Pre&vious Difference", QKeySequence(Qt::SHIFT | Qt::Key_F8));
         row("CollapseAll1", "&Collapse All", QKeySequence(Qt::CTRL | Qt::Key_Left), false, false, 1);
         row("ExpandAll1", "&Expand All", QKeySequence(Qt::CTRL | Qt::Key_Right), false, false, 2);
     }
@@ -158,9 +162,9 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(names(top[0]->menu()),
-                 QStringList({"OpenFile1", "RecentFiles1", "ReanalyseFile1", "MendSizes1",
-                              "CutTrailingBytes1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(names(top[0]->menu()), QStringList({"OpenFile1", "RecentFiles1", "CompareWith1",
+                                                     "CloseComparison1", "ReanalyseFile1", "MendSizes1",
+                                                     "CutTrailingBytes1", "-", "About1", "-", "Close1"}));
         QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
         // Beside the design's keys, the desktop's usual ones for reloading and quitting.
         QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
@@ -168,8 +172,9 @@ private slots:
         QCOMPARE(
             window.Menus().Action(TMenuItem::Close1)->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1", "-", "Find1", "FindNext1",
-                                                     "FindPrevious1", "GoToOffset1"}));
+        QCOMPARE(names(top[1]->menu()),
+                 QStringList({"UndoWrite1", "RedoWrite1", "-", "Find1", "FindNext1", "FindPrevious1",
+                              "GoToOffset1", "-", "NextDifference1", "PreviousDifference1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
