@@ -1,6 +1,7 @@
 #include "CompareCommands.h"
 
 #include "HexSource.h"
+#include "KsFlagGuard.h"
 #include "KsFormat.h"
 #include "KsMsgBox.h"
 #include "NodeRef.h"
@@ -9,31 +10,15 @@
 
 namespace {
 
-// Following one tree from the other, also when that fails.
-class TFollowing {
-public:
-    explicit TFollowing(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFollowing() { FFlag = FWas; }
-    TFollowing(const TFollowing&) = delete;
-    TFollowing& operator=(const TFollowing&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
-
 TCompareSide OtherSide(TCompareSide side) {
     return side == TCompareSide::File ? TCompareSide::Good : TCompareSide::File;
 }
 
 // Expands every node above Node and Node itself, so that its children show.
 void ExpandShowing(TTreeStore& tree, TNodeId node) {
-    std::vector<TNodeId> branch;
-    for (TNodeId at = node; at != NO_NODE; at = tree.Parent(at))
-        branch.push_back(at);
-    for (auto at = branch.rbegin(); at != branch.rend(); ++at)
-        if (!tree.Expanded(*at) && tree.Count(*at) > 0)
-            tree.Expand(*at, false);
+    tree.ExpandAbove(node);
+    if (!tree.Expanded(node) && tree.Count(node) > 0)
+        tree.Expand(node, false);
 }
 
 std::string DifferencesText(std::size_t count) {
@@ -242,7 +227,7 @@ void TCompareCommands::Expanded(TCompareSide side, TNodeId node, bool expanded) 
     TTreeStore& otherTree = TreeOf(OtherSide(side));
     if (other == NO_NODE || otherTree.Count(other) == 0 || otherTree.Expanded(other) == expanded)
         return;
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     if (expanded)
         otherTree.Expand(other, false);
     else
@@ -252,7 +237,7 @@ void TCompareCommands::Expanded(TCompareSide side, TNodeId node, bool expanded) 
 void TCompareCommands::Selected(TCompareSide side, TNodeId node) {
     if (FFollowing || !Comparison() || node == NO_NODE || !TreeOf(side).Holds(node))
         return;
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     const std::optional<std::size_t> chunk = ChunkOf(side, node);
     FRow = chunk ? RowOf(side, *chunk) : std::nullopt;
     const TNodeId other = MatchedNode(side, node);
@@ -292,7 +277,7 @@ void TCompareCommands::StepDifference(bool forward) {
 
 void TCompareCommands::GoToRow(std::size_t row) {
     const TCompareRow compared = Comparison()->Rows[row];
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     const auto nodeOf = [this](TCompareSide side, const std::optional<std::size_t>& chunk) {
         return chunk ? FormOf(side).ChunkNode(*chunk) : NO_NODE;
     };
@@ -317,7 +302,7 @@ void TCompareCommands::GoToRow(std::size_t row) {
 }
 
 void TCompareCommands::FollowExpansion() {
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     const std::size_t chunks = FForm.ChunkReader->FChunks.size();
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         const TNodeId node = FForm.ChunkNode(chunk);

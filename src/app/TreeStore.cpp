@@ -229,13 +229,17 @@ void TTreeStore::SetImages(TNodeId node, std::uint8_t image) {
         FObserver->NodeChanged(node);
 }
 
-void TTreeStore::SelectShowing(TNodeId node) {
+void TTreeStore::ExpandAbove(TNodeId node) {
     std::vector<TNodeId> above;
     for (TNodeId parent = Parent(node); parent != NO_NODE; parent = Parent(parent))
         above.push_back(parent);
     for (auto parent = above.rbegin(); parent != above.rend(); ++parent)
         if (!Expanded(*parent))
             Expand(*parent, false);
+}
+
+void TTreeStore::SelectShowing(TNodeId node) {
+    ExpandAbove(node);
     Select(node);
 }
 

@@ -82,7 +82,9 @@ public:
     void SetImages(TNodeId node, std::uint8_t image);
     [[nodiscard]] TNodeId Selected() const { return FSelected; }
     void Select(TNodeId node);
-    // Expands every collapsed node above Node, the outermost first, so that it shows, and selects it.
+    // Expands every collapsed node above Node, the outermost first, so that it shows.
+    void ExpandAbove(TNodeId node);
+    // ExpandAbove, then selects Node.
     void SelectShowing(TNodeId node);
     [[nodiscard]] bool Expanded(TNodeId node) const { return FNodes[node].Expanded; }
     void Expand(TNodeId node, bool recursive);

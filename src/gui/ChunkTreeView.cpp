@@ -1,6 +1,7 @@
 #include "ChunkTreeView.h"
 
 #include "FormCommands.h"
+#include "KsFlagGuard.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-class TFollowing {
-public:
-    explicit TFollowing(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFollowing() { FFlag = FWas; }
-    TFollowing(const TFollowing&) = delete;
-    TFollowing& operator=(const TFollowing&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
 
 unsigned ShiftOf(Qt::KeyboardModifiers modifiers) {
     unsigned shift = SHIFT_NONE;
@@ -88,7 +77,7 @@ void TChunkTreeView::ResumeDrawing() {
 }
 
 void TChunkTreeView::FollowStoreExpansion(const QModelIndex& index, bool expanded, bool recursive) {
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     if (recursive)
         SetBranchExpanded(TChunkTreeModel::NodeOf(index), expanded);
     else if (!expanded || MayExpand(TChunkTreeModel::NodeOf(index)))
@@ -96,7 +85,7 @@ void TChunkTreeView::FollowStoreExpansion(const QModelIndex& index, bool expande
 }
 
 void TChunkTreeView::FollowStoreSelection(const QModelIndex& index) {
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     if (index.isValid())
         selectionModel()->setCurrentIndex(index,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -105,7 +94,7 @@ void TChunkTreeView::FollowStoreSelection(const QModelIndex& index) {
 }
 
 void TChunkTreeView::FollowStoreReset() {
-    TFollowing following(FFollowing);
+    TFlagGuard following(FFollowing);
     const TTreeStore& store = FModel->Store();
     // Expanding while a layout is pending only records the node; the view lays out once afterwards.
     scheduleDelayedItemsLayout();

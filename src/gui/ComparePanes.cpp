@@ -4,6 +4,7 @@
 #include "ChunkTreeView.h"
 #include "FileNames.h"
 #include "HexPane.h"
+#include "KsFlagGuard.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -12,17 +13,6 @@
 #include <filesystem>
 
 namespace {
-
-class TScrolling {
-public:
-    explicit TScrolling(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TScrolling() { FFlag = false; }
-    TScrolling(const TScrolling&) = delete;
-    TScrolling& operator=(const TScrolling&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 QString ShownName(const std::string& path) {
     return ShownPath(std::filesystem::path(path).filename().string());
@@ -147,7 +137,7 @@ void TComparePanes::MarksChanged() {
 void TComparePanes::FollowScroll(TCompareSide side) {
     if (FScrolling || !FShown || !FCompare)
         return;
-    TScrolling scrolling(FScrolling);
+    TFlagGuard scrolling(FScrolling);
     const QModelIndex top = ViewOf(side).indexAt(QPoint(1, 1));
     if (!top.isValid())
         return;
@@ -162,6 +152,6 @@ void TComparePanes::FollowScroll(TCompareSide side) {
 void TComparePanes::FollowHexScroll(const THexPane& from, THexPane& to) {
     if (FScrolling || !FShown)
         return;
-    TScrolling scrolling(FScrolling);
+    TFlagGuard scrolling(FScrolling);
     to.SetTopRow(from.TopRow());
 }

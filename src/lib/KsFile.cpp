@@ -217,12 +217,16 @@ std::optional<std::vector<std::uint8_t>> ReadBytesAt(const std::string& fileName
     return bytes;
 }
 
+TFileIdentity IdentityOf(const struct stat& info) {
+    return TFileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                         static_cast<std::uint64_t>(info.st_size)};
+}
+
 std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f) {
     struct stat info {};
     if (f.FHandle < 0 || fstat(f.FHandle, &info) != 0)
         return std::nullopt;
-    return TFileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                         static_cast<std::uint64_t>(info.st_size)};
+    return IdentityOf(info);
 }
 
 TReplaceResult ReplaceBytesAt(const std::string& fileName, const TFileIdentity& identity,

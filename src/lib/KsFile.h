@@ -93,6 +93,8 @@ struct TFileIdentity {
     std::uint64_t Size = 0;
     bool operator==(const TFileIdentity&) const = default;
 };
+// The identity of a file as stat or fstat describes it.
+[[nodiscard]] TFileIdentity IdentityOf(const struct stat& info);
 // The identity of the open file; nothing when the system cannot tell it.
 [[nodiscard]] std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f);
 
