@@ -422,6 +422,26 @@ TEST(StructureTool, AFailedWriteLeavesTheFileAndNoTemporary) {
     EXPECT_EQ(Leftovers(dir, {"file.avi", "other-name.avi"}), std::set<std::string>{});
 }
 
+// Progress is for a person at a terminal; a script reading the error stream gets the messages alone.
+TEST(StructureTool, PrintsProgressOnATerminalOnly) {
+    const auto script = FindProgram("script");
+    if (!script)
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    TTempDir dir;
+    const std::string piped = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "piped.avi");
+    const TToolRun plain = Edit(dir, {piped, "0xD4", "--delete"});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    EXPECT_EQ(plain.Err, "");
+
+    const std::string shown = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "shown.avi");
+    const std::string command =
+        std::string(CHUNKWELL_EDIT_EXE) + " --defs " + CHUNKWELL_DATA_DIR + " " + shown + " 0xD4 --delete";
+    const TToolRun onTerminal = RunTool(script->c_str(), dir, {"-qec", command, "/dev/null"});
+    ASSERT_EQ(onTerminal.ExitCode, 0) << onTerminal.Out;
+    EXPECT_NE(onTerminal.Out.find("chunkwell-edit: 100% written"), std::string::npos) << onTerminal.Out;
+    EXPECT_TRUE(ReadAllBytes(shown) == ReadAllBytes(piped));
+}
+
 // The copy of a 4 GiB data chunk, most of it a hole, takes no room for the hole and little time.
 TEST(StructureTool, DeleteBeforeA4GiBSparseDataChunk) {
     TTempDir dir;
