@@ -1,8 +1,6 @@
-// Find's matching over the chunk tree. A node matches when a text (UTF-8, as the labels show it) shows
-// in what its label names, with ASCII letters matched in either case: a chunk's ID, its sub-type and its
-// name, or a field's value and its description. Offsets and sizes are left out (Go to Offset serves
-// offsets). Labels are not formatted: each distinct ID, name and description is matched once, then one
-// pass over the nodes reads their records, so that a tree of a million chunks answers at once.
+// Find's matching over the chunk tree: the records behind the nodes matched as RecordSearch.h says, the
+// chunks' names by the tree's name table, each distinct name once; then one pass over the nodes reads
+// their records, so that a tree of a million chunks answers at once.
 #pragma once
 
 #include "FormChunkwell.h"

@@ -1,29 +1,8 @@
 #include "OffsetLookup.h"
 
 #include "FormChunkwell.h"
-#include "HeaderBytes.h"
 
-#include <algorithm>
-#include <limits>
-#include <vector>
-
-namespace {
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                             : a + b;
-}
-
-TByteSpan FieldSpan(const TChunkInfo& info) {
-    return {info.Offset, SaturatingAdd(info.Offset, info.Size)};
-}
-
-} // namespace
-
-TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding) {
-    const std::uint64_t pad = oddPadding && !chunk.Unpadded() && (chunk.WalkSize() & 1) != 0 ? 1 : 0;
-    return {chunk.Offset, SaturatingAdd(chunk.Offset, SaturatingAdd(8 + pad, chunk.WalkSize()))};
-}
+TOffsetIndex::TOffsetIndex(const TFormChunkwell& form) : FForm(form), FChunks(form.Document()) {}
 
 const TRiffChunk* TOffsetIndex::ChunkOf(TNodeId node) const {
     const TNodeRef ref = TNodeRef::OfTag(FForm.Tree().Data(node));
@@ -50,55 +29,30 @@ bool TOffsetIndex::Nested() {
 }
 
 bool TOffsetIndex::CheckNesting() const {
+    if (!FChunks.Nest(FOddPadding))
+        return false;
     const TTreeStore& tree = FForm.Tree();
-    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    const TChunkList& chunks = FChunks.Chunks();
     // Every chunk of the list has its node, and the tree holds no other chunk or field nodes than those
     // looked at below.
     std::size_t fieldNodes = 0;
-    // The chunks that hold the current one: each with its span and where its next child may start.
-    struct TOpen {
-        TByteSpan Span;
-        std::uint64_t NextChild;
-    };
-    std::vector<TOpen> open;
-    std::uint64_t nextTopLevel = 0;
     for (std::size_t b = 0; b < chunks.size(); ++b) {
-        const TRiffChunk& chunk = chunks[b];
         const TNodeId node = FForm.ChunkNode(b);
-        if (node == NO_NODE || chunk.Level < 0 || static_cast<std::size_t>(chunk.Level) > open.size())
+        if (node == NO_NODE)
             return false;
-        open.resize(static_cast<std::size_t>(chunk.Level));
-        const TByteSpan span = ChunkSpan(chunk, FOddPadding);
-        std::uint64_t& nextStart = open.empty() ? nextTopLevel : open.back().NextChild;
-        if (span.Begin < nextStart || (!open.empty() && span.End > open.back().Span.End))
-            return false;
-        nextStart = span.End;
         // A chunk node holds chunks or fields, never both; fields lie inside the chunk's data, in order.
-        std::uint64_t nextField = SaturatingAdd(span.Begin, 8);
+        TFieldsInChunk fields(chunks[b], FOddPadding);
         const std::uint32_t children = tree.Count(node);
         for (std::uint32_t row = 0; row < children; ++row) {
             const TChunkInfo* field = FieldOf(tree.Child(node, row));
             if (!field)
                 continue;
-            if (chunk.IsContainer() || field->Size == 0 || field->Offset < nextField ||
-                FieldSpan(*field).End > span.End)
+            if (!fields.Takes(*field))
                 return false;
-            nextField = FieldSpan(*field).End;
             ++fieldNodes;
         }
-        open.push_back({span, SaturatingAdd(span.Begin, HeaderLength(chunk))});
     }
     return tree.ItemsCount() == 1 + chunks.size() + fieldNodes;
-}
-
-std::optional<std::size_t> TOffsetIndex::LastChunkFrom(std::uint64_t offset) const {
-    const TChunkList& chunks = FForm.ChunkReader->FChunks;
-    const auto after =
-        std::upper_bound(chunks.begin(), chunks.end(), offset,
-                         [](std::uint64_t at, const TRiffChunk& chunk) { return at < chunk.Offset; });
-    if (after == chunks.begin())
-        return std::nullopt;
-    return static_cast<std::size_t>(after - chunks.begin()) - 1;
 }
 
 std::optional<std::uint32_t> TOffsetIndex::DeepestNodeAt(std::uint64_t offset) {
@@ -109,7 +63,7 @@ std::optional<std::uint32_t> TOffsetIndex::DeepestNodeAt(std::uint64_t offset) {
         return DeepestNodeByWalk(offset);
     // Only the last chunk that starts at or before Offset and the chunks that hold it can hold it; only
     // the deepest of those that does can have a field that holds it.
-    if (const std::optional<std::size_t> last = LastChunkFrom(offset)) {
+    if (const std::optional<std::size_t> last = FChunks.LastChunkFrom(offset)) {
         for (TNodeId node = FForm.ChunkNode(*last); node != NO_NODE; node = tree.Parent(node)) {
             const TRiffChunk* chunk = ChunkOf(node);
             if (!chunk)
@@ -161,7 +115,7 @@ std::optional<std::uint32_t> TOffsetIndex::DeepestNodeByWalk(std::uint64_t offse
 TNodeId TOffsetIndex::NodeStartingAt(std::uint64_t offset) {
     if (!Nested())
         return NodeStartingByWalk(offset, false);
-    const std::optional<std::size_t> last = LastChunkFrom(offset);
+    const std::optional<std::size_t> last = FChunks.LastChunkFrom(offset);
     if (!last)
         return NO_NODE;
     // The chunks that hold the last one are containers, which have no fields: only its own can start
@@ -181,7 +135,7 @@ TNodeId TOffsetIndex::NodeStartingAt(std::uint64_t offset) {
 TNodeId TOffsetIndex::ChunkNodeStartingAt(std::uint64_t offset) {
     if (!Nested())
         return NodeStartingByWalk(offset, true);
-    const std::optional<std::size_t> last = LastChunkFrom(offset);
+    const std::optional<std::size_t> last = FChunks.LastChunkFrom(offset);
     return last && FForm.ChunkReader->FChunks[*last].Offset == offset ? FForm.ChunkNode(*last) : NO_NODE;
 }
 
@@ -202,16 +156,5 @@ std::optional<std::uint32_t> DeepestNodeAt(TFormChunkwell& form, std::uint64_t o
 }
 
 const TRiffChunk* TOffsetIndex::ChunkWithHeaderAt(std::uint64_t offset) {
-    const TChunkList& chunks = FForm.ChunkReader->FChunks;
-    if (!Nested())
-        return ChunkWithHeaderIn(chunks, {offset, offset + 1});
-    // Nested chunks start at rising offsets, and a header is at most 12 bytes: only the few chunks that
-    // start in the 12 bytes up to Offset can hold it.
-    const TRiffChunk* found = nullptr;
-    for (std::optional<std::size_t> index = LastChunkFrom(offset);
-         index && chunks[*index].Offset + 12 > offset;
-         index = *index > 0 ? std::optional<std::size_t>(*index - 1) : std::nullopt)
-        if (offset < chunks[*index].Offset + HeaderLength(chunks[*index]))
-            found = &chunks[*index];
-    return found;
+    return FChunks.ChunkWithHeaderAt(offset, Nested());
 }

@@ -1,8 +1,10 @@
 // Which tree node a file offset belongs to or starts: the hex pane's click, Go to Offset, the selection
-// kept over a rescan, and the refresh after an undo all ask this.
+// kept over a rescan, and the refresh after an undo all ask this. The document's chunk list answers
+// what it can (ChunkOffsets.h); the tree says which fields show below which chunk, and in what order.
 #pragma once
 
 #include "ChunkInfo.h"
+#include "ChunkOffsets.h"
 #include "LibRiffChunks.h"
 #include "TreeStore.h"
 
@@ -10,17 +12,6 @@
 #include <optional>
 
 class TFormChunkwell;
-
-// A half-open range of file offsets.
-struct TByteSpan {
-    std::uint64_t Begin = 0;
-    std::uint64_t End = 0;
-    [[nodiscard]] bool Contains(std::uint64_t offset) const { return offset >= Begin && offset < End; }
-};
-
-// The bytes a chunk covers in the file: its header and the data the walk read, and the pad byte that
-// follows odd data when chunks are padded and the pad byte is there.
-[[nodiscard]] TByteSpan ChunkSpan(const TRiffChunk& chunk, bool oddPadding);
 
 // Answers for the tree on show and the chunk list it was built from. While every chunk lies inside its
 // parent after its older siblings, and every field inside its chunk (a file scanned with lenient sizes,
@@ -30,7 +21,7 @@ struct TByteSpan {
 // of the two holds is worked out once for each state of the tree and of the padding option.
 class TOffsetIndex {
 public:
-    explicit TOffsetIndex(const TFormChunkwell& form) : FForm(form) {}
+    explicit TOffsetIndex(const TFormChunkwell& form);
 
     // The absolute index of the deepest node whose bytes contain Offset: a decoded field when one covers
     // it, else the deepest chunk (the earlier one on a tie), else the root for an offset inside the
@@ -47,9 +38,8 @@ public:
 private:
     // Whether the records nest as described above, for the tree and padding as they are now.
     bool Nested();
+    // The chunks nest, every chunk has its node, and the fields below each lie in its data in order.
     [[nodiscard]] bool CheckNesting() const;
-    // The last chunk that starts at or before Offset, by a binary search (nested lists only).
-    [[nodiscard]] std::optional<std::size_t> LastChunkFrom(std::uint64_t offset) const;
     [[nodiscard]] std::optional<std::uint32_t> DeepestNodeByWalk(std::uint64_t offset) const;
     [[nodiscard]] TNodeId NodeStartingByWalk(std::uint64_t offset, bool chunksOnly) const;
     // The chunk record behind a node, or null for the root and a field.
@@ -57,6 +47,7 @@ private:
     [[nodiscard]] const TChunkInfo* FieldOf(TNodeId node) const;
 
     const TFormChunkwell& FForm;
+    const TChunkOffsets FChunks;
     bool FKnown = false;
     std::uint64_t FGeneration = 0;
     bool FOddPadding = false;

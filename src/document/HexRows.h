@@ -3,7 +3,7 @@
 // a chunk of gigabytes costs no more than a small one and a file that changes shows what it holds now.
 #pragma once
 
-#include "OffsetLookup.h"
+#include "ByteSpan.h"
 
 #include <array>
 #include <cstdint>

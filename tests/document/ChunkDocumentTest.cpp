@@ -2,7 +2,7 @@
 // and the fields of a chunk decoded again.
 #include "ChunkDocument.h"
 #include "ChunkBuilder.h"
-#include "FormFixture.h"
+#include "ExampleFiles.h"
 #include "KsFile.h"
 #include "TempDir.h"
 

@@ -2,8 +2,8 @@
 // a rescan shows; a write anywhere else changes at most the fields decoded there.
 #pragma once
 
+#include "ByteSpan.h"
 #include "LibRiffChunks.h"
-#include "OffsetLookup.h"
 
 // The first listed chunk whose header (ID, Size, and a container's SubID) shares a byte with Span, or
 // null.
