@@ -121,16 +121,14 @@ int RunBatchCheck(const TDumpOptions& options) {
         std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), entries.size());
     const std::vector<std::unique_ptr<TRiffChunkReader>> readers = WorkerReaders(threadCount, definitions);
 
+    const TBatchWriter writer = BatchWriterFor(options.Format);
     TOrderedResults results(entries.size());
     std::atomic<std::size_t> nextEntry = 0;
     const auto work = [&](TRiffChunkReader& reader) {
         for (std::size_t index; (index = nextEntry.fetch_add(1)) < entries.size();) {
             const TFileCheck check = CheckBatchFile(reader, entries[index], scan);
             TOrderedResults::TResult result{check.Verdict, {}};
-            if (options.Json)
-                AppendBatchJson(result.Output, entries[index].Path, check);
-            else
-                AppendBatchText(result.Output, entries[index].Path, check);
+            writer.AppendFile(result.Output, entries[index].Path, check);
             results.Put(index, std::move(result));
         }
     };
@@ -159,10 +157,7 @@ int RunBatchCheck(const TDumpOptions& options) {
         }
     }
     std::string summary;
-    if (options.Json)
-        AppendBatchSummaryJson(summary, tally);
-    else
-        AppendBatchSummaryText(summary, tally);
+    writer.AppendSummary(summary, tally);
     written = WriteOut(summary) && written;
 
     if (!written)

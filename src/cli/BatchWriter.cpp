@@ -23,25 +23,6 @@ const TMendPlan* PlanOf(const TFileCheck& check) {
     return check.Report.Plan ? &*check.Report.Plan : nullptr;
 }
 
-} // namespace
-
-void TBatchTally::Add(TFileVerdict verdict) {
-    switch (verdict) {
-    case TFileVerdict::Problems:
-        ++WithProblems;
-        [[fallthrough]];
-    case TFileVerdict::Clean:
-        ++Checked;
-        break;
-    case TFileVerdict::NotChunkFile:
-        ++NotChunkFiles;
-        break;
-    case TFileVerdict::Unreadable:
-        ++Unreadable;
-        break;
-    }
-}
-
 void AppendBatchText(std::string& out, const std::string& path, const TFileCheck& check) {
     if (check.Verdict == TFileVerdict::Problems) {
         const std::size_t count = check.Report.Problems.size();
@@ -83,4 +64,33 @@ void AppendBatchSummaryJson(std::string& out, const TBatchTally& tally) {
     out.append(",\"withProblems\":").append(std::to_string(tally.WithProblems));
     out.append(",\"notChunkFiles\":").append(std::to_string(tally.NotChunkFiles));
     out.append(",\"unreadable\":").append(std::to_string(tally.Unreadable)).append("}}\n");
+}
+
+} // namespace
+
+void TBatchTally::Add(TFileVerdict verdict) {
+    switch (verdict) {
+    case TFileVerdict::Problems:
+        ++WithProblems;
+        [[fallthrough]];
+    case TFileVerdict::Clean:
+        ++Checked;
+        break;
+    case TFileVerdict::NotChunkFile:
+        ++NotChunkFiles;
+        break;
+    case TFileVerdict::Unreadable:
+        ++Unreadable;
+        break;
+    }
+}
+
+TBatchWriter BatchWriterFor(TOutputFormat format) {
+    switch (format) {
+    case TOutputFormat::Json:
+        return {AppendBatchJson, AppendBatchSummaryJson};
+    case TOutputFormat::Text:
+        break;
+    }
+    return {AppendBatchText, AppendBatchSummaryText};
 }

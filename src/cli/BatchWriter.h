@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BatchFileCheck.h"
+#include "OutputFormat.h"
 
 #include <cstddef>
 #include <string>
@@ -16,16 +17,19 @@ struct TBatchTally {
     void Add(TFileVerdict verdict);
 };
 
-// "PATH: N problems, first 0x00000000: [RIFF] text" for a file with problems, the first as the single
-// check prints it; "PATH: not checked: why" for a file that cannot be read; nothing for the others. Each
-// line ends in a line break; the path's own line breaks are blanks.
-void AppendBatchText(std::string& out, const std::string& path, const TFileCheck& check);
-// {"path":...,"status":"clean"|"problems"|"not-chunk-file"|"unreadable"} with "problems" (the count)
-// and "first" (the first problem's object, as --check --json writes it) for a checked file, "error"
-// for an unreadable one; a line of its own.
-void AppendBatchJson(std::string& out, const std::string& path, const TFileCheck& check);
+// A batch's output in one format, chosen once for the batch: the piece printed for each file and the
+// summary printed after the files. Each piece ends in a line break.
+struct TBatchWriter {
+    void (*AppendFile)(std::string& out, const std::string& path, const TFileCheck& check);
+    void (*AppendSummary)(std::string& out, const TBatchTally& tally);
+};
 
-// "files checked: N, with problems: N, not chunk files: N, unreadable: N" and a line break.
-void AppendBatchSummaryText(std::string& out, const TBatchTally& tally);
-// {"summary":{"checked":N,"withProblems":N,"notChunkFiles":N,"unreadable":N}} and a line break.
-void AppendBatchSummaryJson(std::string& out, const TBatchTally& tally);
+// Text: "PATH: N problems, first 0x00000000: [RIFF] text" for a file with problems, the first as the
+// single check prints it; "PATH: not checked: why" for a file that cannot be read; nothing for the
+// others; the path's own line breaks are blanks. Then "files checked: N, with problems: N, not chunk
+// files: N, unreadable: N".
+// JSON: {"path":...,"status":"clean"|"problems"|"not-chunk-file"|"unreadable"} with "problems" (the
+// count) and "first" (the first problem's object, as --check --json writes it) for a checked file,
+// "error" for an unreadable one. Then {"summary":{"checked":N,"withProblems":N,"notChunkFiles":N,
+// "unreadable":N}}.
+[[nodiscard]] TBatchWriter BatchWriterFor(TOutputFormat format);

@@ -103,6 +103,26 @@ std::string DifferencesJson(const TComparison& comparison, const std::string& go
     return json + "]}\n";
 }
 
+std::string DifferencesText(const TComparison& comparison) {
+    if (comparison.Same())
+        return "No differences.\n";
+    std::string text;
+    for (const TChunkDifference& difference : comparison.Differences)
+        text += DifferenceText(difference) + '\n';
+    return text;
+}
+
+std::string DifferencesIn(TOutputFormat format, const TComparison& comparison, const std::string& good,
+                          const std::string& file) {
+    switch (format) {
+    case TOutputFormat::Json:
+        return DifferencesJson(comparison, good, file);
+    case TOutputFormat::Text:
+        break;
+    }
+    return DifferencesText(comparison);
+}
+
 } // namespace
 
 int RunCompare(const TDumpOptions& options, std::FILE* out, std::ostream& err) {
@@ -112,15 +132,8 @@ int RunCompare(const TDumpOptions& options, std::FILE* out, std::ostream& err) {
         !ScanCompared(options, options.FileName, file, err))
         return 1;
     const TComparison comparison = CompareDocuments(*good.Document, *file.Document);
-    std::string text;
-    if (options.Json) {
-        text = DifferencesJson(comparison, good.Input.ShownName(), file.Input.ShownName());
-    } else {
-        for (const TChunkDifference& difference : comparison.Differences)
-            text += DifferenceText(difference) + '\n';
-        if (comparison.Same())
-            text = "No differences.\n";
-    }
+    const std::string text =
+        DifferencesIn(options.Format, comparison, good.Input.ShownName(), file.Input.ShownName());
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
         return 1;
     return comparison.Same() ? 0 : FILES_DIFFER;

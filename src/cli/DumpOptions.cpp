@@ -50,7 +50,7 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
      }},
     {{"--json", "", "print one JSON object instead of the text tree"},
      [](TDumpOptions& options, const std::string*) -> TRefusal {
-         options.Json = true;
+         options.Format = TOutputFormat::Json;
          return std::nullopt;
      }},
     {{"--check", "",

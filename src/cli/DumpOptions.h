@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KsText.h"
+#include "OutputFormat.h"
 #include "ToolOptions.h"
 
 #include <optional>
@@ -18,7 +19,7 @@ struct TDumpOptions {
     // Byte order and padding from the file's first four bytes; off once either is given.
     bool DetectByteOrder = true;
     bool Fields = true;
-    bool Json = false;
+    TOutputFormat Format = TOutputFormat::Text;
     // The file's problems instead of the tree (in JSON, besides it).
     bool Check = false;
     // A batch check descends into the sub-folders of a FOLDER operand.

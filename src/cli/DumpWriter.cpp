@@ -255,3 +255,13 @@ void WriteJson(TOutputSink& out, const TChunkDocument& document, const std::vect
     }
     buffer.append("}\n");
 }
+
+bool HoldsNotices(TOutputFormat format) {
+    switch (format) {
+    case TOutputFormat::Json:
+        return true;
+    case TOutputFormat::Text:
+        break;
+    }
+    return false;
+}

@@ -5,6 +5,7 @@
 #include "ChunkDocument.h"
 #include "ChunkProblems.h"
 #include "KsMsgBox.h"
+#include "OutputFormat.h"
 
 #include <cstdio>
 #include <optional>
@@ -54,3 +55,7 @@ struct TCheckReport;
 
 void WriteJson(TOutputSink& out, const TChunkDocument& document, const std::vector<TMessage>& notices,
                const TCheckReport* check = nullptr);
+
+// Whether the dump in Format holds the scan's notices, as JSON's "notices" do; where it does not, they go
+// to standard error as they come.
+[[nodiscard]] bool HoldsNotices(TOutputFormat format);

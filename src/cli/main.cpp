@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::vector<TMessage> notices;
     SetMsgBoxHandler([&](const TMessage& message) {
         notices.push_back(message);
-        if (!options->Json)
+        if (!HoldsNotices(options->Format))
             std::cerr << message.Caption << ": " << WithPlainLineBreaks(message.Text) << '\n';
         return IDOK;
     });
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
     document.SetFileBytes(options->Bytes);
     if (!IsReadable(document.DefinitionsDir() + "RiffDef.ini")) {
         // The window's warning before any file. A dump without chunk names still looks plausible, so
-        // it reaches standard error in JSON mode too, besides the JSON's notices.
+        // it reaches standard error also where the output holds the notices.
         MsgBox(DEFINITIONS_MISSING_TEXT, DEFINITIONS_MISSING_CAPTION, MB_ICONERROR);
-        if (options->Json)
+        if (HoldsNotices(options->Format))
             std::cerr << DEFINITIONS_MISSING_CAPTION << ": " << WithPlainLineBreaks(DEFINITIONS_MISSING_TEXT)
                       << '\n';
     }
@@ -72,12 +72,17 @@ int main(int argc, char** argv) {
         check = CheckFile(*document.ChunkReader);
 
     TOutputSink out(stdout);
-    if (options->Json)
+    switch (options->Format) {
+    case TOutputFormat::Text:
+        if (check)
+            WriteProblemsText(out, *check);
+        else
+            WriteTreeText(out, document, grouping, input.ShownName());
+        break;
+    case TOutputFormat::Json:
         WriteJson(out, document, notices, check ? &*check : nullptr);
-    else if (check)
-        WriteProblemsText(out, *check);
-    else
-        WriteTreeText(out, document, grouping, input.ShownName());
+        break;
+    }
     out.Flush();
     if (std::fflush(stdout) != 0)
         return 1;

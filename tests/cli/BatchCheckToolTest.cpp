@@ -2,6 +2,7 @@
 // file and the summary, in text and JSON Lines, the exit status, and an order that does not depend on
 // the threads.
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string DATA_DIR = CHUNKWELL_TEST_DATA_DIR;
 
 // The tool's output is caught in files of a folder of its own, which the batch never reads.
 TToolRun RunCheck(std::vector<std::string> args) {
@@ -31,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 void Copy(const std::string& fixture, const std::string& to) {
-    std::filesystem::copy_file(DATA_DIR + "/" + fixture, to);
+    std::filesystem::copy_file(FixturePath(fixture), to);
 }
 
 // A folder of every kind of entry a batch meets: files with and without problems, files that are no
@@ -154,7 +153,7 @@ TEST_F(BatchCheck, TheExitStatusTellsProblemsThenUnreadableFiles) {
 
 TEST(BatchCheckCommandLine, SeveralFilesOrRecursiveNeedCheckAndStandardInputStandsAlone) {
     const TTempDir capture;
-    const std::string good = DATA_DIR + "/sox-pcm16-mono-8k.wav";
+    const std::string good = FixturePath("sox-pcm16-mono-8k.wav");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {good, good}, {"--recursive", good}, {"--check", "-", good}, {"--check", good, "-"}}) {
         const TToolRun run = RunTool(CHUNKWELL_DUMP_EXE, capture, args);
@@ -165,7 +164,7 @@ TEST(BatchCheckCommandLine, SeveralFilesOrRecursiveNeedCheckAndStandardInputStan
 
 // A single FILE keeps the single check's output, --recursive or not.
 TEST(BatchCheckCommandLine, OneFileIsCheckedAsAlways) {
-    const std::string broken = DATA_DIR + "/ffmpeg-truncated-stereo-8k.wav";
+    const std::string broken = FixturePath("ffmpeg-truncated-stereo-8k.wav");
     const std::string report =
         "0x00000000: [RIFF] form size 1636 is not the file size minus 8, should be 436\n"
         "0x00000024: [data] size 1600 runs past the end of the file, should be 400\n";
@@ -176,7 +175,7 @@ TEST(BatchCheckCommandLine, OneFileIsCheckedAsAlways) {
 // Every fixture's line says what the single check says of it: the count of its lines and the first.
 TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(DATA_DIR))
+    for (const auto& entry : std::filesystem::directory_iterator(FixtureDir()))
         if (entry.is_regular_file())
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -185,7 +184,7 @@ TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
     std::vector<std::string> expected;
     std::size_t withProblems = 0;
     for (const std::string& name : names) {
-        const std::string path = DATA_DIR + "/" + name;
+        const std::string path = FixturePath(name);
         const std::vector<std::string> report = Lines(RunCheck({path}).Out);
         ASSERT_FALSE(report.empty()) << name;
         if (report.front() == "No problems found.")
@@ -197,7 +196,7 @@ TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
     ASSERT_GT(withProblems, 0u);
     expected.push_back("files checked: " + std::to_string(names.size()) + ", with problems: " +
                        std::to_string(withProblems) + ", not chunk files: 0, unreadable: 0");
-    const TToolRun run = RunCheck({DATA_DIR});
+    const TToolRun run = RunCheck({FixtureDir()});
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(Lines(run.Out), expected);
 }
@@ -226,8 +225,8 @@ TEST(BatchCheckFolders, ALinkLoopIsNotFollowedTwice) {
 // the same in every run.
 TEST(BatchCheckFolders, TheOrderIsTheNamesWhateverTheThreads) {
     const TTempDir dir;
-    const std::vector<std::uint8_t> good = ReadAllBytes(DATA_DIR + "/sox-pcm16-mono-8k.wav");
-    const std::vector<std::uint8_t> broken = ReadAllBytes(DATA_DIR + "/ffmpeg-truncated-stereo-8k.wav");
+    const std::vector<std::uint8_t> good = ReadAllBytes(FixturePath("sox-pcm16-mono-8k.wav"));
+    const std::vector<std::uint8_t> broken = ReadAllBytes(FixturePath("ffmpeg-truncated-stereo-8k.wav"));
     constexpr int FILES = 400;
     for (int i = 0; i < FILES; ++i) {
         char name[16];

@@ -3,6 +3,7 @@
 #include "BatchFileCheck.h"
 #include "BatchFiles.h"
 #include "TempDir.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,14 +12,12 @@
 
 namespace {
 
-const std::string DATA_DIR = CHUNKWELL_TEST_DATA_DIR;
-
 class BatchFileCheck : public ::testing::Test {
 protected:
     void SetUp() override {
         FReader.RefreshDefinitions();
-        std::filesystem::copy_file(DATA_DIR + "/sox-pcm16-mono-8k.wav", FDir.File("a.wav"));
-        std::filesystem::copy_file(DATA_DIR + "/ffmpeg-truncated-stereo-8k.wav", FDir.File("b.wav"));
+        std::filesystem::copy_file(FixturePath("sox-pcm16-mono-8k.wav"), FDir.File("a.wav"));
+        std::filesystem::copy_file(FixturePath("ffmpeg-truncated-stereo-8k.wav"), FDir.File("b.wav"));
         FDir.WriteText("c.txt", "plain notes\n");
     }
     TFileCheck Check(const TBatchEntry& entry) { return CheckBatchFile(FReader, entry, FScan); }
@@ -62,7 +61,7 @@ TEST_F(BatchFileCheck, OnlyAFolderFileIsPassedOverForItsFirstBytes) {
 // A form's byte order comes from its first bytes, as in a single check: a big-endian AIFF read
 // little-endian would report its sizes as running past the file.
 TEST_F(BatchFileCheck, TheFormChoosesTheByteOrder) {
-    std::filesystem::copy_file(DATA_DIR + "/sox-stereo-8k.aiff", FDir.File("d.aiff"));
+    std::filesystem::copy_file(FixturePath("sox-stereo-8k.aiff"), FDir.File("d.aiff"));
     EXPECT_EQ(Check({FDir.File("d.aiff"), false, {}}).Verdict, TFileVerdict::Clean);
     const TToolScan littleEndian{{false, true, true}, false, false};
     EXPECT_EQ(CheckBatchFile(FReader, {FDir.File("d.aiff"), false, {}}, littleEndian).Verdict,

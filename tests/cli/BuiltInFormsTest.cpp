@@ -4,6 +4,7 @@
 #include "ChunkBuilder.h"
 #include "FileForms.h"
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string DATA_DIR = CHUNKWELL_DATA_DIR;
-const std::string TEST_DATA_DIR = CHUNKWELL_TEST_DATA_DIR;
 
 // Text split at the line that opens the [Forms] section and at the next section line after it.
 struct TFormsCut {
@@ -53,7 +51,7 @@ void ExpectSameForm(const std::optional<TFileForm>& got, const std::optional<TFi
 }
 
 TEST(BuiltInForms, AreTheOnesTheShippedDefinitionsList) {
-    const std::string shipped = ReadAllText(DATA_DIR + "/RiffDef.ini");
+    const std::string shipped = ReadAllText(ShippedDataPath("RiffDef.ini"));
     const TFormsCut cut = CutForms(shipped);
     const std::vector<std::string> ids = FormIds(cut.Forms);
     ASSERT_EQ(ids.size(), 8u) << cut.Forms;
@@ -96,10 +94,10 @@ std::string DetectedForm(const std::string& json) {
 
 TEST(BuiltInForms, DetectTheByteOrderInTheDump) {
     TTempDir dir;
-    const TFormsCut cut = CutForms(ReadAllText(DATA_DIR + "/RiffDef.ini"));
+    const TFormsCut cut = CutForms(ReadAllText(ShippedDataPath("RiffDef.ini")));
     ASSERT_FALSE(cut.Forms.empty());
     dir.WriteText("RiffDef.ini", cut.Before + cut.After);
-    dir.WriteText("KnownChunks.ini", ReadAllText(DATA_DIR + "/KnownChunks.ini"));
+    dir.WriteText("KnownChunks.ini", ReadAllText(ShippedDataPath("KnownChunks.ini")));
     const std::string rifx = dir.Write(
         "big.rifx", TChunkBuilder(true).Begin("RIFX", "WAVE").Chunk("data", {1, 2, 3}).End().Bytes());
 
@@ -108,12 +106,12 @@ TEST(BuiltInForms, DetectTheByteOrderInTheDump) {
         const char* Form;
     };
     const TCase cases[] = {
-        {TEST_DATA_DIR + "/sox-stereo-8k.aiff",
+        {FixturePath("sox-stereo-8k.aiff"),
          R"("detectedForm":{"id":"FORM","bigEndian":true,"padding":true})"},
         {rifx, R"("detectedForm":{"id":"RIFX","bigEndian":true,"padding":true})"},
-        {TEST_DATA_DIR + "/abc2midi-two-voices.mid",
+        {FixturePath("abc2midi-two-voices.mid"),
          R"("detectedForm":{"id":"MThd","bigEndian":true,"padding":false})"},
-        {TEST_DATA_DIR + "/sox-pcm16-mono-8k.wav",
+        {FixturePath("sox-pcm16-mono-8k.wav"),
          R"("detectedForm":{"id":"RIFF","bigEndian":false,"padding":true})"},
     };
     for (const TCase& c : cases) {

@@ -2,6 +2,7 @@
 // that tells a script whether there were any.
 #include "ChunkBuilder.h"
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <map>
 
 namespace {
-
-const std::string DATA_DIR = CHUNKWELL_TEST_DATA_DIR;
 
 TToolRun RunCheck(const TTempDir& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {"--check", "--defs", CHUNKWELL_DATA_DIR});
@@ -66,7 +65,7 @@ TEST(CheckTool, JsonGainsTheProblemsOnlyWithCheck) {
 
 TEST(CheckTool, AnEmptyArrayAndExit0WithoutProblems) {
     TTempDir dir;
-    const TToolRun run = RunCheck(dir, {"--json", DATA_DIR + "/sox-pcm16-mono-8k.wav"});
+    const TToolRun run = RunCheck(dir, {"--json", FixturePath("sox-pcm16-mono-8k.wav")});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find("\"problems\":[]}\n"), std::string::npos) << run.Out;
 }
@@ -107,7 +106,7 @@ const std::map<std::string, std::string>& BrokenFixtures() {
 TEST(CheckTool, ToolMadeFilesReportWhatTheyHaveWrong) {
     TTempDir dir;
     std::size_t broken = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(DATA_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(FixtureDir())) {
         if (!entry.is_regular_file())
             continue;
         const std::string name = entry.path().filename().string();

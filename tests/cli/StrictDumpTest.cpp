@@ -3,6 +3,7 @@
 // writers, RF64 and cut copies leave, and sizes and offsets past 4 GiB print in full.
 #include "ChunkBuilder.h"
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <fcntl.h>
@@ -20,8 +21,7 @@
 
 namespace {
 
-const std::string DATA_DIR = CHUNKWELL_TEST_DATA_DIR;
-const std::string GOLDEN_DIR = DATA_DIR + "/strict";
+const std::string GOLDEN_DIR = FixturePath("strict");
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -36,7 +36,7 @@ std::string ReadIfThere(const std::string& path) {
 // The fixtures: the files of tests/data, not its folders.
 std::vector<std::string> FixtureNames() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(DATA_DIR))
+    for (const auto& entry : std::filesystem::directory_iterator(FixtureDir()))
         if (entry.is_regular_file())
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -95,7 +95,7 @@ TEST_P(StrictDump, PrintsWhatTheEarlierReleasePrinted) {
         << "a golden of flags this test does not know: " << golden.File;
     TTempDir dir;
     // The goldens were dumped by bare name from tests/data; here the path is a full one.
-    const std::string path = DATA_DIR + "/" + golden.Fixture;
+    const std::string path = FixturePath(golden.Fixture);
     std::vector<std::string> args{"--strict"};
     args.insert(args.end(), golden.Flags.begin(), golden.Flags.end());
     if (golden.File.ends_with(".json"))
@@ -162,7 +162,7 @@ class LenientDump : public ::testing::TestWithParam<TLenientCase> {};
 TEST_P(LenientDump, ShowsTheWholeFile) {
     TTempDir dir;
     std::vector<std::string> args = GetParam().Options;
-    args.insert(args.end(), {"--json", "--defs", CHUNKWELL_DATA_DIR, DATA_DIR + "/" + GetParam().File});
+    args.insert(args.end(), {"--json", "--defs", CHUNKWELL_DATA_DIR, FixturePath(GetParam().File)});
     const TToolRun run = RunTool(CHUNKWELL_DUMP_EXE, dir, args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const TShortJson shortened = Shortened(run.Out);
