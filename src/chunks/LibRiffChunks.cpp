@@ -90,7 +90,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     } closer{FFile};
     FScannedFile = BinaryFileIdentity(FFile);
     FFile.FPatches = FPatches;
-    FBytes.Forget();
+    FRepair.Bytes().Forget();
     FFileSize = BinaryFileSize(FFile);
     if (FFileSize > TRiffChunk::LARGEST_WALK_SIZE) {
         FScannedFile.reset();
@@ -105,7 +105,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
 }
 
 inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TChunkReading& chunk) {
-    const std::uint8_t* header = FBytes.Header(start);
+    const std::uint8_t* header = FRepair.Bytes().Header(start);
     chunk.Offset = start;
     std::memcpy(chunk.ID, header, 4);
     std::memcpy(chunk.SubID, header + 8, 4);
@@ -128,7 +128,7 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
     // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
     const std::uint64_t end = std::min(stop, FFileSize);
-    std::vector<TLevel> levels{{start, end, level, -1, false, false, end, SIZE_MAX}};
+    std::vector<TLevel> levels{{{end, end, level, false}, start, -1, false, SIZE_MAX}};
     while (!levels.empty()) {
         TLevel& current = levels.back();
         if (current.Start + 8 > current.Stop) {
@@ -155,7 +155,7 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             ds64 = ReadDs64Of(chunk);
         if (FLenientSizes && chunk.IsValid()) {
             ReadDs64Size(chunk, current, ds64);
-            FRepair.ReadSize(chunk, {current.Stop, current.Outer, current.Level, current.ReadToStop});
+            FRepair.ReadSize(chunk, current);
         } else {
             if (FExactSizes && chunk.IsValid())
                 ReadDs64Size(chunk, current, ds64);
@@ -188,8 +188,11 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize(), FFileSize);
             // A container whose ID is not valid was walked by its header alone: it does not grow.
             const std::uint64_t outer = chunk.IsValid() ? current.Stop : childStop;
-            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
-                              outer, FChunks.size() - 1});
+            levels.push_back({{childStop, outer, chunk.Level + 1, IsSizeMarked(chunk)},
+                              chunk.Offset + 12,
+                              ds64,
+                              false,
+                              FChunks.size() - 1});
         }
     }
 }

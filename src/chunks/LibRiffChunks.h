@@ -19,7 +19,6 @@
 #include "KsProfile.h"
 #include "KsText.h"
 #include "RepairReader.h"
-#include "ScanBytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -139,16 +138,11 @@ private:
     std::optional<TFileIdentity> FScannedFile;
     bool FScannedBigEndian = false;
     // One level of the walk: the chunks between Start and Stop.
-    struct TLevel {
+    struct TLevel : TRepairLevel {
         std::uint64_t Start;
-        std::uint64_t Stop;
-        std::int32_t Level;
         std::int32_t Ds64; // index in FDs64Tables of the valid ds64 of the form around, or -1
-        bool ReadToStop;   // the container of this level was itself read to its parent's end
         // Lenient reading only:
         bool Grown = false;               // a child ran past the end the container's size gives
-        std::uint64_t Outer = 0;          // how far a child may run past Stop: where the container's
-                                          // own level stops
         std::size_t Container = SIZE_MAX; // index in FChunks; SIZE_MAX for the file
     };
     // A chunk as the walk reads it, before it is listed: its record, and the size its header means.
@@ -168,6 +162,5 @@ private:
     std::optional<std::uint32_t> FLastIdKey;
     bool FLastIdIsContainer = false;
     std::vector<TDs64> FDs64Tables; // of the RF64/BW64 forms met in the last scan
-    TScanBytes FBytes{FFile};
-    TRepairReader FRepair{FBytes};
+    TRepairReader FRepair{FFile};
 };

@@ -27,17 +27,22 @@ struct TRepairLevel {
 
 class TRepairReader {
 public:
-    // Reads headers through Bytes, which the walk shares.
-    explicit TRepairReader(TScanBytes& bytes) : FBytes(bytes) {}
+    // Reads File, which the scan opens and closes.
+    explicit TRepairReader(TBinaryFile& file) : FBytes(file) {}
+
+    // The bytes of File as the repair reading last looked at them. The walk reads its headers through
+    // them too: the repair reading looks at the header after a chunk before the walk reaches it, and one
+    // read serves both.
+    [[nodiscard]] TScanBytes& Bytes() { return FBytes; }
 
     // Readies the reading of one scan of a file of FileSize bytes, its sizes in the given byte order, odd
     // sizes followed by a pad byte when OddPadding. The budget of the search for next headers starts anew.
     void Start(std::uint64_t fileSize, bool bigEndian, bool oddPadding);
 
-    // Sets the WalkSize, SizeSource and Unpadded of Chunk, a valid chunk of Level that starts before
-    // Level's Stop, as the walk reads it. On entry Chunk's WalkSize is the size its header means, and its
-    // SizeSource says Ds64 when its form's ds64 chunk gave that size. The chunk's data end past Stop
-    // only where it keeps its own size, and then not past Outer.
+    // Sets the WalkSize, SizeSource and Unpadded of Chunk, a valid chunk of Level whose eight header
+    // bytes lie before Level's Stop, as the walk reads it. On entry Chunk's WalkSize is the size its header
+    // means, and its SizeSource says Ds64 when its form's ds64 chunk gave that size. The chunk's data end
+    // past Stop only where it keeps its own size, and then not past Outer.
     void ReadSize(TRiffChunk& chunk, const TRepairLevel& level);
 
 private:
@@ -60,7 +65,7 @@ private:
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
 
-    TScanBytes& FBytes;
+    TScanBytes FBytes;
     std::uint64_t FFileSize = 0;
     bool FBigEndian = false;
     bool FOddPadding = false;

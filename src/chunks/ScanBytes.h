@@ -10,8 +10,8 @@ class TScanBytes {
 public:
     explicit TScanBytes(TBinaryFile& file) : FFile(file) {}
 
-    // The twelve bytes at Start, those past the end of the file zero; valid until the next call. The
-    // repair reading looks at the header after a chunk before the walk reaches it: one read serves both.
+    // The twelve bytes at Start, those past the end of the file zero; valid until the next call. Asked
+    // for the place it read last, it reads nothing.
     [[nodiscard]] const std::uint8_t* Header(std::uint64_t start) {
         if (start != FHeaderAt) {
             // A local: the seek's call cannot change it, so the read does not load the file's place again.

@@ -222,8 +222,7 @@ protected:
         const TReaderCase& c = GetParam();
         const std::uint64_t fileSize = c.Bytes.size();
         EXPECT_TRUE(OpenBinaryFile(FDir.Write("input.bin", c.Bytes), FFile, FILE_MODE_READ));
-        TScanBytes bytes(FFile);
-        TRepairReader reader(bytes);
+        TRepairReader reader(FFile);
         reader.Start(fileSize, c.BigEndian, c.OddPadding);
 
         TRiffChunk chunk{};
