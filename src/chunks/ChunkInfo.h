@@ -5,10 +5,24 @@
 #include <cstdint>
 #include <vector>
 
+// The kinds of field the decoder knows, by the numbers layout lines give them. A line may give any
+// number from 0 to 255 (the low 8 bits of its kind); every number not named here shows as Number does.
+enum class TFieldKind : std::uint8_t {
+    Number = 0,      // an unsigned decimal; the description as written
+    Characters = 1,  // the value's four bytes as characters; the description as written
+    Codec = 10,      // as Characters, the description a template for the codec name of those characters
+    SoundFormat = 11 // as Number, the description a template for the sound format name of the value
+};
+
+// Whether Kind, a field's kind as its layout line numbers it, is Known.
+[[nodiscard]] constexpr bool IsFieldKind(std::uint8_t kind, TFieldKind known) {
+    return kind == static_cast<std::uint8_t>(known);
+}
+
 struct TChunkInfo {
     std::uint64_t Offset = 0;      // file offset of the field's first byte
     std::uint8_t Size = 0;         // width in bytes, from the layout line
-    std::uint8_t Kind = 0;         // how the value is shown
+    std::uint8_t Kind = 0;         // how the value is shown: a TFieldKind, or any other number as written
     std::uint16_t Description = 0; // the layout line's description, as the decoder's table holds it
     std::uint32_t Value = 0;       // as read from the file, in the selected byte order
 };

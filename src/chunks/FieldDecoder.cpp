@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t KIND_CHARACTERS = 1;
-constexpr std::uint8_t KIND_CODEC = 10;
-constexpr std::uint8_t KIND_SOUND_FORMAT = 11;
-
 // A layout value is seen as a profile read with a 260-byte buffer sees it.
 constexpr std::size_t MAX_VALUE_LENGTH = 259;
 
@@ -21,7 +17,7 @@ std::uint8_t LowByteOf(std::string_view text) {
 }
 
 bool IsTemplate(std::uint8_t kind) {
-    return kind == KIND_CODEC || kind == KIND_SOUND_FORMAT;
+    return IsFieldKind(kind, TFieldKind::Codec) || IsFieldKind(kind, TFieldKind::SoundFormat);
 }
 
 // "%.2d" of a width.
@@ -193,7 +189,7 @@ void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
 }
 
 bool TFieldDecoder::ShowsCharacters(const TChunkInfo& info) {
-    return info.Kind == KIND_CHARACTERS || info.Kind == KIND_CODEC;
+    return IsFieldKind(info.Kind, TFieldKind::Characters) || IsFieldKind(info.Kind, TFieldKind::Codec);
 }
 
 bool TFieldDecoder::DescriptionNamesValue(const TChunkInfo& info) {
@@ -214,9 +210,9 @@ void TFieldDecoder::AppendDescriptionText(std::string& out, const TChunkInfo& in
                                              : std::string_view();
     // Templates were checked when their layout was parsed; one that failed has no record that shows.
     const std::size_t start = out.size();
-    if (info.Kind == KIND_CODEC)
+    if (IsFieldKind(info.Kind, TFieldKind::Codec))
         AppendFormat(out, description, {names.CodecName(ValueText(info.Value))});
-    else if (info.Kind == KIND_SOUND_FORMAT)
+    else if (IsFieldKind(info.Kind, TFieldKind::SoundFormat))
         AppendFormat(out, description, {names.SoundFormatName(info.Value)});
     else
         out.append(description);

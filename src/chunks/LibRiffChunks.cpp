@@ -18,17 +18,6 @@ constexpr char SECTION_SKIP[] = "SkipContainers";
 constexpr char SECTION_CODECS[] = "Codecs";
 constexpr char SECTION_SOUND_FORMATS[] = "SoundFmt";
 
-// How far past a chunk's data start, and how many bytes in a whole scan (a fixed amount and more per
-// byte of the file), the search for the next header of a chunk whose size ends where none starts may
-// look; and the links of the chain that confirms one.
-constexpr std::uint64_t SEARCH_WINDOW = 1024 * 1024;
-constexpr std::uint64_t SEARCH_BUDGET = 64 * 1024 * 1024;
-constexpr std::uint64_t SEARCH_BUDGET_PER_BYTE = 4;
-constexpr std::uint32_t FIRST_SEARCH_BLOCK = 256;
-constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
-constexpr int CHAIN_LINKS = 64;
-constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a chain takes
-
 // Values are seen as a profile read with a 260-byte buffer sees them.
 constexpr std::size_t MAX_VALUE_LENGTH = 259;
 
@@ -84,75 +73,6 @@ void TRiffChunkReader::ShareDefinitions(const TRiffChunkReader& other) {
     FLastIdKey.reset();
 }
 
-std::string_view SizeSourceName(TSizeSource source) {
-    switch (source) {
-    case TSizeSource::Ds64:
-        return "ds64";
-    case TSizeSource::Placeholder:
-        return "placeholder";
-    case TSizeSource::Truncated:
-        return "truncated";
-    case TSizeSource::NextChunk:
-        return "next-chunk";
-    case TSizeSource::Children:
-        return "children";
-    case TSizeSource::Header:
-        break;
-    }
-    return {};
-}
-
-void TRiffChunk::RefuseWalkSize(std::uint64_t size) {
-    throw std::length_error(Format("a chunk of %u data bytes is more than a chunk record holds (%u at most)",
-                                   {size, LARGEST_WALK_SIZE}));
-}
-
-std::size_t TChunkList::AsidePlace(std::uint64_t offset) const {
-    const auto at =
-        std::lower_bound(FAside.begin(), FAside.end(), offset,
-                         [](const TAsideSize& aside, std::uint64_t key) { return aside.Offset < key; });
-    return static_cast<std::size_t>(at - FAside.begin());
-}
-
-std::uint64_t TChunkList::AsideSize(const TRiffChunk& chunk) const {
-    const std::size_t place = AsidePlace(chunk.Offset);
-    // None kept: its 0xFFFFFFFF means itself, a placeholder.
-    return place < FAside.size() && FAside[place].Offset == chunk.Offset ? FAside[place].LongSize
-                                                                         : chunk.Size;
-}
-
-void TChunkList::KeepAside(std::uint64_t offset, std::uint32_t size, std::uint64_t longSize) {
-    // A ds64 size stands only for 0xFFFFFFFF, and LongSize finds only those.
-    if (size != PLACEHOLDER_SIZE)
-        throw std::invalid_argument(
-            Format("a header size of %u stands for no other size (%u)", {std::uint64_t{size}, longSize}));
-    // A scan adds in rising offsets: this appends.
-    const std::size_t place = AsidePlace(offset);
-    if (place < FAside.size() && FAside[place].Offset == offset)
-        FAside[place].LongSize = longSize;
-    else
-        FAside.insert(FAside.begin() + static_cast<std::ptrdiff_t>(place), {offset, longSize});
-}
-
-void TChunkList::DropAside(const TRiffChunk& chunk) {
-    if (chunk.Size != PLACEHOLDER_SIZE || FAside.empty())
-        return;
-    const std::size_t place = AsidePlace(chunk.Offset);
-    if (place < FAside.size() && FAside[place].Offset == chunk.Offset)
-        FAside.erase(FAside.begin() + static_cast<std::ptrdiff_t>(place));
-}
-
-void TChunkList::pop_back() {
-    DropAside(FRecords.back());
-    FRecords.pop_back();
-}
-
-void TChunkList::resize(std::size_t count) {
-    for (std::size_t index = count; index < FRecords.size(); ++index)
-        DropAside(FRecords[index]);
-    FRecords.resize(count);
-}
-
 std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FChunks.clear();
     FDs64Tables.clear();
@@ -170,7 +90,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     } closer{FFile};
     FScannedFile = BinaryFileIdentity(FFile);
     FFile.FPatches = FPatches;
-    FHeaderAt = UINT64_MAX;
+    FRepair.Bytes().Forget();
     FFileSize = BinaryFileSize(FFile);
     if (FFileSize > TRiffChunk::LARGEST_WALK_SIZE) {
         FScannedFile.reset();
@@ -178,22 +98,14 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
             Format("the file's %u bytes are more than a chunk list can describe (%u at most)",
                    {FFileSize, TRiffChunk::LARGEST_WALK_SIZE}));
     }
-    // Linear in the file's size: a large file is searched as thoroughly as a small one.
-    FSearchBudget = SEARCH_BUDGET + SEARCH_BUDGET_PER_BYTE * FFileSize;
+    FRepair.Start(FFileSize, FBigEndian, FOddPadding);
     if (FFileSize >= 8)
         ScanRange(startOffset, FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
 }
 
 inline void TRiffChunkReader::ReadHeader(std::uint64_t start, TChunkReading& chunk) {
-    // One read of the twelve header bytes; bytes past the end of the file stay zero.
-    std::uint8_t* header = FHeaderBytes;
-    if (start != FHeaderAt) {
-        std::memset(header, 0, sizeof FHeaderBytes);
-        SeekBinaryFile(FFile, start);
-        ReadBlock(FFile, 12, header);
-        FHeaderAt = start;
-    }
+    const std::uint8_t* header = FRepair.Bytes().Header(start);
     chunk.Offset = start;
     std::memcpy(chunk.ID, header, 4);
     std::memcpy(chunk.SubID, header + 8, 4);
@@ -216,7 +128,7 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
     // An explicit stack of levels instead of recursion: a crafted file may nest a million levels deep.
     const std::uint64_t end = std::min(stop, FFileSize);
-    std::vector<TLevel> levels{{start, end, level, -1, false, false, end, SIZE_MAX}};
+    std::vector<TLevel> levels{{{end, end, level, false}, start, -1, false, SIZE_MAX}};
     while (!levels.empty()) {
         TLevel& current = levels.back();
         if (current.Start + 8 > current.Stop) {
@@ -242,7 +154,8 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             IsDs64FormId(chunk.ID))
             ds64 = ReadDs64Of(chunk);
         if (FLenientSizes && chunk.IsValid()) {
-            ReadSizeLeniently(chunk, current, ds64);
+            ReadDs64Size(chunk, current, ds64);
+            FRepair.ReadSize(chunk, current);
         } else {
             if (FExactSizes && chunk.IsValid())
                 ReadDs64Size(chunk, current, ds64);
@@ -275,8 +188,11 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize(), FFileSize);
             // A container whose ID is not valid was walked by its header alone: it does not grow.
             const std::uint64_t outer = chunk.IsValid() ? current.Stop : childStop;
-            levels.push_back({chunk.Offset + 12, childStop, chunk.Level + 1, ds64, IsSizeMarked(chunk), false,
-                              outer, FChunks.size() - 1});
+            levels.push_back({{childStop, outer, chunk.Level + 1, IsSizeMarked(chunk)},
+                              chunk.Offset + 12,
+                              ds64,
+                              false,
+                              FChunks.size() - 1});
         }
     }
 }
@@ -327,28 +243,6 @@ std::int32_t TRiffChunkReader::ReadDs64Of(const TChunkReading& form) {
                                                            : -1;
 }
 
-bool TRiffChunkReader::StartsValidHeader(std::uint64_t start, std::uint64_t stop) {
-    if (start + 8 > stop)
-        return false;
-    TChunkReading next{};
-    ReadHeader(start, next);
-    return AllPrintable(next.ID);
-}
-
-bool TRiffChunkReader::HasPlaceholderSize(const TChunkReading& chunk, const TLevel& level) {
-    if (chunk.SizeSource() == TSizeSource::Header && chunk.Size == PLACEHOLDER_SIZE)
-        return true;
-    // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
-    if (chunk.LongSize != 0)
-        return false;
-    if (chunk.IsContainer() && level.Level == 0)
-        return true;
-    // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
-    // does with an AIFF's SSND: bytes that form no chunk header follow.
-    const std::uint64_t next = chunk.Offset + 8;
-    return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop);
-}
-
 void TRiffChunkReader::ReadDs64Size(TChunkReading& chunk, const TLevel& level, std::int32_t ds64) {
     if (chunk.Size != PLACEHOLDER_SIZE || ds64 < 0)
         return;
@@ -361,166 +255,12 @@ void TRiffChunkReader::ReadDs64Size(TChunkReading& chunk, const TLevel& level, s
     }
 }
 
-void TRiffChunkReader::ReadSizeLeniently(TChunkReading& chunk, const TLevel& level, std::int32_t ds64) {
-    ReadDs64Size(chunk, level, ds64);
-    const std::uint64_t room = level.Stop - chunk.Offset - 8;
-    if (HasPlaceholderSize(chunk, level)) {
-        chunk.SetWalkSize(room);
-        chunk.SetSizeSource(TSizeSource::Placeholder);
-        return;
-    }
-    if (chunk.SizeSource() == TSizeSource::Ds64) {
-        if (chunk.WalkSize() > room) {
-            chunk.SetWalkSize(room);
-            chunk.SetSizeSource(TSizeSource::Truncated);
-        }
-        return;
-    }
-    if (KeepsOwnSize(chunk, level))
-        return;
-    // A container's own end is judged before its children are read; they may still grow it.
-    if (!chunk.IsContainer())
-        if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
-            chunk.SetWalkSize(*next - chunk.Offset - 8);
-            chunk.SetSizeSource(TSizeSource::NextChunk);
-            chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
-            return;
-        }
-    if (chunk.WalkSize() > room) {
-        chunk.SetWalkSize(room);
-        chunk.SetSizeSource(TSizeSource::Truncated);
-    } else if (!chunk.IsContainer() && level.Level > 0 && !LooksUnlisted(OwnEnd(chunk), level.Stop)) {
-        // Inside a container, bytes after a size that ends where no chunk starts are most likely its
-        // own (samples after a size that was too small): it is read to its parent's end. Not so when
-        // they start with zero fill, or have a chunk's shape (a header whose size fits the rest of the
-        // parent, or a placeholder) if with an ID that is not printable. A container's size, or a
-        // top-level chunk's, stands: the bytes after it are reported, never taken in.
-        chunk.SetWalkSize(room);
-        chunk.SetSizeSource(TSizeSource::NextChunk);
-    }
-}
-
-std::uint64_t TRiffChunkReader::OwnEnd(const TChunkReading& chunk) const {
-    const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
-    return FOddPadding && (chunk.LongSize & 1) != 0 ? end + 1 : end;
-}
-
-bool TRiffChunkReader::LooksUnlisted(std::uint64_t at, std::uint64_t stop) {
-    if (at >= stop)
-        return false;
-    TChunkReading header{};
-    ReadHeader(at, header);
-    // The twelve header bytes as far as the parent holds them; those past the file read as zero.
-    const std::uint64_t held = std::min<std::uint64_t>(12, stop - at);
-    const bool zero = std::all_of(FHeaderBytes, FHeaderBytes + held, [](std::uint8_t b) { return b == 0; });
-    if (zero)
-        return true;
-    return held >= 8 && (header.Size == PLACEHOLDER_SIZE || header.Size <= stop - at - 8);
-}
-
-bool TRiffChunkReader::KeepsOwnSize(TChunkReading& chunk, const TLevel& level) {
-    const std::uint64_t end = chunk.Offset + 8 + chunk.LongSize;
-    const bool odd = FOddPadding && (chunk.LongSize & 1) != 0;
-    const std::uint64_t padded = odd ? end + 1 : end;
-    // A pad byte the file or the parent has no room for is told as missing; the size stands.
-    if (end == level.Stop || padded == level.Stop || end == FFileSize || padded == FFileSize)
-        return end <= level.Outer;
-    // Most odd chunks have their pad byte: the byte before the next header is looked at only when the
-    // padded position holds no header that fits the file.
-    if (odd) {
-        const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
-        if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
-            Lands(end, level)) {
-            chunk.SetUnpadded(true);
-            return true;
-        }
-    }
-    return Lands(padded, level);
-}
-
-bool TRiffChunkReader::Lands(std::uint64_t end, const TLevel& level) {
-    // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
-    // while cutting a chunk whose size is right would lose its data.
-    return end <= level.Outer && HeaderLikeness(end) != THeaderLikeness::None;
-}
-
-TRiffChunkReader::THeaderLikeness TRiffChunkReader::HeaderLikeness(std::uint64_t at) {
-    if (at + 8 > FFileSize)
-        return THeaderLikeness::None;
-    TChunkReading header{};
-    ReadHeader(at, header);
-    if (!AllPrintable(header.ID))
-        return THeaderLikeness::None;
-    return header.Size == PLACEHOLDER_SIZE || header.Size <= FFileSize - at - 8 ? THeaderLikeness::Fitting
-                                                                                : THeaderLikeness::Printable;
-}
-
-std::optional<std::uint64_t> TRiffChunkReader::FindNextHeader(std::uint64_t from, const TLevel& level) {
-    if (FSearchBudget == 0 || from + 8 > level.Stop)
-        return std::nullopt;
-    // Bounded, so that a crafted file of a million broken chunks still scans in linear time.
-    const std::uint64_t last = std::min({level.Stop - 8, from + SEARCH_WINDOW, from + FSearchBudget});
-    std::uint8_t block[SEARCH_BLOCK + 8];
-    // The next header mostly lies a few bytes on: the blocks start small and grow.
-    std::uint32_t blockSize = FIRST_SEARCH_BLOCK;
-    for (std::uint64_t blockAt = from; blockAt <= last;
-         blockAt += blockSize, blockSize = std::min(2 * blockSize, SEARCH_BLOCK)) {
-        SeekBinaryFile(FFile, blockAt);
-        const std::uint32_t got = ReadBlock(FFile, blockSize + 8, block);
-        for (std::uint32_t i = 0; i + 8 <= got && i < blockSize && blockAt + i <= last; ++i) {
-            if (!std::all_of(block + i, block + i + 4, [](std::uint8_t b) { return b >= 32 && b <= 126; }))
-                continue;
-            if (ChainLands(blockAt + i, level.Stop)) {
-                FSearchBudget -= std::min(FSearchBudget, blockAt + i - from);
-                return blockAt + i;
-            }
-        }
-    }
-    FSearchBudget -= std::min(FSearchBudget, last - from + 1);
-    return std::nullopt;
-}
-
-bool TRiffChunkReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
-    // A header found by searching counts only when the chunks from it lead, each by its own size, to
-    // the end of the level or of the file: four printable bytes alone turn up in any sample data. Each
-    // link is paid for from the search budget too.
-    std::uint64_t position = at;
-    for (int link = 0; link < CHAIN_LINKS; ++link) {
-        if (FSearchBudget < CHAIN_LINK_COST)
-            return false;
-        FSearchBudget -= CHAIN_LINK_COST;
-        if (HeaderLikeness(position) == THeaderLikeness::None)
-            return false;
-        TChunkReading header{};
-        ReadHeader(position, header);
-        if (header.Size == PLACEHOLDER_SIZE)
-            return true;
-        const std::uint64_t end = position + 8 + header.Size;
-        if (end > FFileSize)
-            return link > 0; // a cut last chunk, after at least one whole one
-        const std::uint64_t padded = FOddPadding && (header.Size & 1) != 0 ? end + 1 : end;
-        if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
-            return true;
-        if (padded > stop)
-            return false;
-        position = HeaderLikeness(padded) == THeaderLikeness::None && padded != end &&
-                           HeaderLikeness(end) != THeaderLikeness::None
-                       ? end
-                       : padded;
-    }
-    return true;
-}
-
 bool TRiffChunkReader::IsContainer(std::string_view key) const {
     return !key.empty() && !Definitions()->Value(SECTION_CONTAINERS, key).empty();
 }
 
 bool TRiffChunkReader::IsSkipContainer(std::string_view key) const {
     return !key.empty() && !Definitions()->Value(SECTION_SKIP, key).empty();
-}
-
-bool TRiffChunkReader::IsValidID(const TRiffChunk& chunk) {
-    return ValidIds(chunk.ID, chunk.SubID, chunk.IsContainer());
 }
 
 std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {

@@ -1,0 +1,73 @@
+// The repair reading: the sizes a lenient scan walks its valid chunks with, read as the readers people use
+// read them, which is also the reading that size mends follow (SizeMending.h). The scanner
+// (LibRiffChunks.h) walks the levels and lists the chunks; before it walks a valid chunk, it asks this
+// reading how far the chunk's data run.
+//
+// A streaming placeholder, or a size that runs past the parent, is read to the parent's end; a chunk keeps
+// its own size when its end lands on a chunk header, on its parent's end or on the file's end, whatever
+// its parent's size says (the parent then grows to hold it); a size that ends where no chunk starts is
+// read up to the next chunk header of its level; an odd-sized chunk whose pad byte is missing is read
+// without it when a header starts right after its data and none one byte later. An RF64/BW64 form's
+// 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first.
+#pragma once
+
+#include "ChunkList.h"
+#include "ScanBytes.h"
+
+#include <cstdint>
+#include <optional>
+
+// The level of the walk a chunk lies in, as the repair reading needs it.
+struct TRepairLevel {
+    std::uint64_t Stop;  // where the level ends as the walk has it: its container's data end, or the file's
+    std::uint64_t Outer; // how far a chunk may run past Stop: where the container's own level stops
+    std::int32_t Level;  // 0 for the top level, one more for each container around
+    bool ReadToStop;     // the container was itself read to its parent's end
+};
+
+class TRepairReader {
+public:
+    // Reads File, which the scan opens and closes.
+    explicit TRepairReader(TBinaryFile& file) : FBytes(file) {}
+
+    // The bytes of File as the repair reading last looked at them. The walk reads its headers through
+    // them too: the repair reading looks at the header after a chunk before the walk reaches it, and one
+    // read serves both.
+    [[nodiscard]] TScanBytes& Bytes() { return FBytes; }
+
+    // Readies the reading of one scan of a file of FileSize bytes, its sizes in the given byte order, odd
+    // sizes followed by a pad byte when OddPadding. The budget of the search for next headers starts anew.
+    void Start(std::uint64_t fileSize, bool bigEndian, bool oddPadding);
+
+    // Sets the WalkSize, SizeSource and Unpadded of Chunk, a valid chunk of Level whose eight header
+    // bytes lie before Level's Stop, as the walk reads it. On entry Chunk's WalkSize is the size its header
+    // means, and its SizeSource says Ds64 when its form's ds64 chunk gave that size. The chunk's data end
+    // past Stop only where it keeps its own size, and then not past Outer.
+    void ReadSize(TRiffChunk& chunk, const TRepairLevel& level);
+
+private:
+    // How much a position looks like the start of a chunk header.
+    enum class THeaderLikeness : std::uint8_t {
+        None,      // no four printable ID bytes, or too few bytes left
+        Printable, // a printable ID whose size runs past the file
+        Fitting,   // a printable ID whose size fits the file, or a placeholder
+    };
+
+    [[nodiscard]] std::uint32_t SizeAt(const std::uint8_t* header) const;
+    [[nodiscard]] bool StartsValidHeader(std::uint64_t start, std::uint64_t stop);
+    [[nodiscard]] bool HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t longSize,
+                                          const TRepairLevel& level);
+    [[nodiscard]] bool KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
+    [[nodiscard]] std::uint64_t OwnEnd(const TRiffChunk& chunk, std::uint64_t longSize) const;
+    [[nodiscard]] bool LooksUnlisted(std::uint64_t at, std::uint64_t stop);
+    [[nodiscard]] THeaderLikeness HeaderLikeness(std::uint64_t at);
+    [[nodiscard]] bool Lands(std::uint64_t end, const TRepairLevel& level);
+    [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
+    [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
+
+    TScanBytes FBytes;
+    std::uint64_t FFileSize = 0;
+    bool FBigEndian = false;
+    bool FOddPadding = false;
+    std::uint64_t FSearchBudget = 0; // bytes the scan may still look through for a next header
+};

@@ -1,0 +1,271 @@
+// The repair reader alone: the size it gives one chunk, from the file's bytes, the level the chunk lies
+// in and the options, without a scanner around it.
+#include "RepairReader.h"
+#include "ChunkBuilder.h"
+#include "KsBytes.h"
+#include "KsFile.h"
+#include "ScanBytes.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Stop or Outer at the end of the file.
+constexpr std::uint64_t FILE_END = UINT64_MAX;
+
+struct TReaderCase {
+    const char* Name;
+    std::vector<std::uint8_t> Bytes;
+    // The chunk asked about starts at the first byte.
+    bool Container = false;
+    std::int32_t Level = 1;
+    std::uint64_t Stop = FILE_END;
+    std::uint64_t Outer = FILE_END;
+    bool ReadToStop = false;
+    bool OddPadding = true;
+    bool BigEndian = false;
+    // The size a ds64 chunk gives the chunk's 0xFFFFFFFF.
+    std::optional<std::uint64_t> Ds64Size = std::nullopt;
+    // The size source ("header" for the header's own), the walk size, and "unpadded" when so.
+    const char* Reading = "";
+};
+
+std::vector<std::uint8_t> Join(const TChunkBuilder& builder, const std::vector<std::uint8_t>& more = {}) {
+    std::vector<std::uint8_t> bytes = builder.Bytes();
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+std::vector<TReaderCase> Cases() {
+    std::vector<TReaderCase> cases;
+    {
+        TReaderCase c{"PlaceholderReadsToTheParentsEnd",
+                      Join(TChunkBuilder().Header("data", 0xFFFFFFFF), Zeros(10))};
+        c.Reading = "placeholder 10";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"TopLevelFormOfSizeZero",
+                      TChunkBuilder().Header("RIFF", 0).Raw({'W', 'A', 'V', 'E'}).Bytes()};
+        c.Container = true;
+        c.Level = 0;
+        c.Reading = "placeholder 4";
+        cases.push_back(c);
+    }
+    {
+        // Inside a form, a list of size 0 keeps it: only at the top level is a container's 0 a placeholder.
+        TReaderCase c{"ListOfSizeZeroInsideAForm",
+                      Join(TChunkBuilder().Header("LIST", 0).Raw({'I', 'N', 'F', 'O'}), Zeros(8))};
+        c.Container = true;
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"StreamedBytesAfterASizeOfZero", Join(TChunkBuilder(true).Header("SSND", 0),
+                                                            {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6})};
+        c.BigEndian = true;
+        c.ReadToStop = true;
+        c.Reading = "placeholder 14";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"SizeOfZeroBeforeAValidHeader",
+                      TChunkBuilder().Header("empt", 0).Chunk("next", {0, 0}).Bytes()};
+        c.ReadToStop = true;
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
+        // The same bytes as streamed ones, in a container that was not read to its end: what follows has a
+        // chunk's shape, if with an unprintable ID, so the size stands.
+        TReaderCase c{"SizeOfZeroBeforeAnUnprintableHeader",
+                      Join(TChunkBuilder().Header("SSND", 0), {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6})};
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"Ds64SizeInsideTheParent", Join(TChunkBuilder().Header("data", 0xFFFFFFFF), Zeros(10))};
+        c.Ds64Size = 10;
+        c.Reading = "ds64 10";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"Ds64SizePastTheParent", Join(TChunkBuilder().Header("data", 0xFFFFFFFF), Zeros(4))};
+        c.Ds64Size = 20;
+        c.Reading = "truncated 4";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"Ds64SizeOfZeroOfTheForm",
+                      Join(TChunkBuilder().Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}), Zeros(8))};
+        c.Container = true;
+        c.Level = 0;
+        c.Ds64Size = 0;
+        c.Reading = "placeholder 12";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"OwnSizeEndsAtTheParentsEnd", TChunkBuilder().Chunk("fmt ", Zeros(16)).Bytes()};
+        c.Reading = "header 16";
+        cases.push_back(c);
+    }
+    {
+        // The parent's size is short; the chunk ends with the file, which its level may reach.
+        TReaderCase c{"OwnSizePastTheParentToTheFilesEnd", TChunkBuilder().Chunk("fmt ", Zeros(16)).Bytes()};
+        c.Stop = 20;
+        c.Reading = "header 16";
+        cases.push_back(c);
+    }
+    {
+        // The same, where the level may not run past the parent: read to the parent's end.
+        TReaderCase c{"OwnSizePastWhereTheLevelMayRun", TChunkBuilder().Chunk("fmt ", Zeros(16)).Bytes()};
+        c.Stop = 20;
+        c.Outer = 20;
+        c.Reading = "truncated 12";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"OwnSizeLandsOnAHeader",
+                      Join(TChunkBuilder().Chunk("abcd", {1, 2, 3, 4}).Chunk("efgh", {7, 7}), Zeros(6))};
+        c.Reading = "header 4";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"OddSizeWithItsPadByte",
+                      Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}).Chunk("efgh", {7, 7}), Zeros(6))};
+        c.Reading = "header 3";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"OddSizeWithoutItsPadByte",
+                      Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {7, 7}), Zeros(6))};
+        c.Reading = "header 3 unpadded";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"OddSizeWithoutPadBytesToRead",
+                      Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {7, 7}), Zeros(6))};
+        c.OddPadding = false;
+        c.Reading = "header 3";
+        cases.push_back(c);
+    }
+    {
+        // An AIFF-C COMM whose size was zeroed: the printable "NONE" inside it leads nowhere, FVER and SSND
+        // after it chain to the end of the file.
+        TChunkBuilder b(true);
+        b.Header("COMM", 0).Raw({0, 1, 0, 0, 0, 6, 0, 16, 0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0});
+        b.Raw({'N', 'O', 'N', 'E', 1, ' ', 0, 0})
+            .Chunk("FVER", {0xA2, 0x80, 0x51, 0x40})
+            .Chunk("SSND", Zeros(12));
+        TReaderCase c{"ZeroedSizeReadUpToTheNextHeader", b.Bytes()};
+        c.BigEndian = true;
+        c.Reading = "next-chunk 26";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"NextHeaderAfterAnOddRun",
+                      TChunkBuilder().Header("abcd", 0).Raw({1, 2, 3}).Chunk("efgh", {7, 7}).Bytes()};
+        c.Reading = "next-chunk 3 unpadded";
+        cases.push_back(c);
+    }
+    {
+        // A printable run whose chain ends on bytes that are no header: at the top level the size stands.
+        TChunkBuilder b;
+        b.Header("abcd", 0).Raw({1, 2, 3, 4}).Chunk("xyzw", {9, 9}).Raw({1, 2, 3, 4, 5, 6});
+        TReaderCase c{"PrintableRunThatChainsNowhere", b.Bytes()};
+        c.Level = 0;
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
+        // Inside a container the same bytes are taken as the chunk's own, as samples after a size too small.
+        TChunkBuilder b;
+        b.Header("abcd", 0).Raw({1, 2, 3, 4}).Chunk("xyzw", {9, 9}).Raw({1, 2, 3, 4, 5, 6});
+        TReaderCase c{"BytesAfterAShortSizeInAContainer", b.Bytes()};
+        c.Reading = "next-chunk 20";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"ZeroFillAfterAShortSize", Join(TChunkBuilder().Chunk("abcd", {5, 5}), Zeros(12))};
+        c.Reading = "header 2";
+        cases.push_back(c);
+    }
+    {
+        // A container's size stands where it ends on no header: its children may still grow it.
+        TReaderCase c{
+            "ContainerEndingOnNoHeader",
+            Join(TChunkBuilder().Header("LIST", 4).Raw({'I', 'N', 'F', 'O'}), {1, 2, 3, 4, 5, 6, 7, 8})};
+        c.Container = true;
+        c.Reading = "header 4";
+        cases.push_back(c);
+    }
+    {
+        TReaderCase c{"SizePastTheParentAndNoHeader", Join(TChunkBuilder().Header("data", 964), Zeros(20))};
+        c.Reading = "truncated 20";
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+void PrintTo(const TReaderCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class RepairReaderTest : public ::testing::TestWithParam<TReaderCase> {
+protected:
+    // What the repair reader makes of the case's chunk, as the case's Reading says it.
+    std::string Read() {
+        const TReaderCase& c = GetParam();
+        const std::uint64_t fileSize = c.Bytes.size();
+        EXPECT_TRUE(OpenBinaryFile(FDir.Write("input.bin", c.Bytes), FFile, FILE_MODE_READ));
+        TRepairReader reader(FFile);
+        reader.Start(fileSize, c.BigEndian, c.OddPadding);
+
+        TRiffChunk chunk{};
+        std::memcpy(chunk.ID, c.Bytes.data(), 4);
+        chunk.Size = DecodeUint32(c.Bytes.data() + 4, c.BigEndian);
+        chunk.Level = c.Level;
+        chunk.SetWalkSizeAndFlags(c.Ds64Size.value_or(chunk.Size), c.Container, true, false, false,
+                                  c.Ds64Size ? TSizeSource::Ds64 : TSizeSource::Header);
+        const std::uint64_t stop = c.Stop == FILE_END ? fileSize : c.Stop;
+        reader.ReadSize(chunk, {stop, c.Outer == FILE_END ? fileSize : c.Outer, c.Level, c.ReadToStop});
+
+        std::string out = IsSizeMarked(chunk) ? std::string(SizeSourceName(chunk.SizeSource())) : "header";
+        out.append(" ").append(std::to_string(chunk.WalkSize()));
+        if (chunk.Unpadded())
+            out.append(" unpadded");
+        return out;
+    }
+
+    TTempDir FDir;
+    TBinaryFile FFile; // closed before the directory goes
+};
+
+TEST_P(RepairReaderTest, GivesTheSizeReadersRead) {
+    EXPECT_EQ(Read(), GetParam().Reading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, RepairReaderTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The header bytes the walk and the repair reading share: past the end of the file they read as zero,
+// and a block read there is short.
+TEST(ScanBytes, ReadAsFarAsTheFileHolds) {
+    TTempDir dir;
+    TBinaryFile file;
+    ASSERT_TRUE(OpenBinaryFile(dir.Write("short.bin", {'a', 'b', 'c', 'd', 5, 6}), file, FILE_MODE_READ));
+    TScanBytes bytes(file);
+    const std::uint8_t* header = bytes.Header(2);
+    EXPECT_EQ(std::vector<std::uint8_t>(header, header + 12),
+              (std::vector<std::uint8_t>{'c', 'd', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
+    std::uint8_t block[8] = {};
+    EXPECT_EQ(bytes.Read(1, sizeof block, block), 5u);
+    EXPECT_EQ(block[0], 'b');
+    EXPECT_EQ(bytes.Header(0)[0], 'a');
+}
+
+} // namespace
