@@ -209,16 +209,7 @@ void TEditCommands::ShowBytesWritten(TByteSpan span) {
 }
 
 void TEditCommands::RescanKeepingSelection() {
-    std::optional<std::uint64_t> start;
-    const TNodeId selected = Chunk_Tree.Selected();
-    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
-        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
-        if (const TRiffChunk* chunk = Form.ChunkAt(index))
-            start = chunk->Offset;
-        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
-            start = info->Offset;
-    }
-    FReanalyseAt(start);
+    FReanalyseAt(Form.SelectedOffset());
 }
 
 void TEditCommands::ShowWriteRefusal(TReplaceResult result, const std::string& what,

@@ -50,8 +50,7 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
           [this](std::uint64_t offset) { RescanAfterWrite(offset); },
           [this](const std::string& path, std::uint64_t offset) {
               OpenNewFile(path);
-              if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
-                  Chunk_Tree.Select(node);
+              SelectNodeStartingAt(offset);
           }),
       FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView) {}
 
@@ -92,25 +91,14 @@ void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
 }
 
 void TFormCommands::ReanalyseFile() {
-    std::optional<std::uint64_t> offset;
-    const TNodeId selected = Chunk_Tree.Selected();
-    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
-        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
-        if (const TRiffChunk* chunk = Form.ChunkAt(index))
-            offset = chunk->Offset;
-        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
-            offset = info->Offset;
-    }
-    ReanalyseAndSelect(offset);
+    ReanalyseAndSelect(Form.SelectedOffset());
 }
 
 void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
     const std::string path = Form.CurrentFileName;
     OpenRiffFile(path);
-    if (!offset)
-        return;
-    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
-        Chunk_Tree.Select(node);
+    if (offset)
+        SelectNodeStartingAt(*offset);
 }
 
 void TFormCommands::RescanAfterWrite(std::optional<std::uint64_t> offset) {
@@ -118,9 +106,12 @@ void TFormCommands::RescanAfterWrite(std::optional<std::uint64_t> offset) {
     // them; raised again at every write they would take the keys typed ahead. A strict reading has no
     // panel entries for them, so it tells them each time.
     OpenRiffFile(Form.CurrentFileName, !Form.ChunkReader->FLenientSizes);
-    if (!offset)
-        return;
-    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
+    if (offset)
+        SelectNodeStartingAt(*offset);
+}
+
+void TFormCommands::SelectNodeStartingAt(std::uint64_t offset) {
+    if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
         Chunk_Tree.Select(node);
 }
 

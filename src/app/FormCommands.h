@@ -151,6 +151,8 @@ private:
     // The rescan after a write of the program's own, or its undo or redo, selecting the node at Offset
     // (none: the root).
     void RescanAfterWrite(std::optional<std::uint64_t> offset);
+    // Selects the chunk or field node that starts at Offset, if one does.
+    void SelectNodeStartingAt(std::uint64_t offset);
     void ShowProblems();
     // After every scan and every write shown without one: the problems and the comparison judged anew.
     void FollowFileChange();

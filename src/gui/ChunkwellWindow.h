@@ -64,7 +64,6 @@ public:
     // The compared file's tree and hex pane (Compare With...), and their store.
     [[nodiscard]] TComparePanes* ComparePanes() const { return FComparePanes.get(); }
     [[nodiscard]] TTreeStore& ComparedStore() { return FComparedStore; }
-    [[nodiscard]] QMenu* ProblemPopup() const { return FProblemPopup; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
