@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "ChunkEditor.h"
+#include "CommandTable.h"
 #include "ErrorReport.h"
 #include "HeaderBytes.h"
 #include "KsFile.h"
@@ -333,8 +334,8 @@ void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<T
 
 void TEditCommands::ShowHistoryState() {
     const TWriteHistory& history = Form.Document().History();
-    Menu.SetEnabled(TMenuItem::UndoWrite1, history.UndoRecord() != nullptr);
-    Menu.SetEnabled(TMenuItem::RedoWrite1, history.RedoRecord() != nullptr);
+    EnableItems(Menu, TEnabledWhen::UndoRecorded, history.UndoRecord() != nullptr);
+    EnableItems(Menu, TEnabledWhen::RedoRecorded, history.RedoRecord() != nullptr);
     Menu.SetCaption(TMenuItem::UndoWrite1, HistoryCaption("&Undo Write", "&Undo", history.UndoRecord()));
     Menu.SetCaption(TMenuItem::RedoWrite1, HistoryCaption("&Redo Write", "&Redo", history.RedoRecord()));
 }

@@ -1,5 +1,6 @@
 #include "FormCommands.h"
 
+#include "CommandTable.h"
 #include "DefinitionsNotice.h"
 #include "ErrorReport.h"
 #include "KsFileDialog.h"
@@ -143,7 +144,7 @@ std::string TFormCommands::LastFileFolder() const {
 void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
     Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
-    Menu.SetEnabled(TMenuItem::CutTrailingBytes1, Form.ChunkReader->ScannedFile().has_value());
+    EnableItems(Menu, TEnabledWhen::FileScanned, Form.ChunkReader->ScannedFile().has_value());
     FollowFileChange();
 }
 
@@ -277,15 +278,17 @@ void TFormCommands::TreeFont_Click() {
 void TFormCommands::PopupMenu1Popup() {
     const TNodeId selected = Chunk_Tree.Selected();
     const bool onChunkOrField = selected != NO_NODE && Chunk_Tree.Level(selected) > 0;
-    Menu.SetEnabled(TMenuItem::EditChunk1, onChunkOrField);
-    Menu.SetEnabled(TMenuItem::CopyChunkOffset1, onChunkOrField);
-    Menu.SetEnabled(TMenuItem::CollapseAll1, true);
-    Menu.SetEnabled(TMenuItem::ExpandAll1, true);
     const std::optional<std::size_t> chunk = FStructure.SelectedChunk();
-    for (TMenuItem item : {TMenuItem::DeleteChunk1, TMenuItem::SaveChunkDataAs1, TMenuItem::SaveChunkAs1,
-                           TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1})
-        Menu.SetEnabled(item, chunk.has_value());
-    Menu.SetEnabled(TMenuItem::AddPadByte1, chunk && LacksPadByte(Form.Document(), *chunk));
+    const bool padByteMissing = chunk && LacksPadByte(Form.Document(), *chunk);
+    for (const TCommandRow& row : CommandRows()) {
+        if (row.Place != TMenuPlace::Popup || !row.Item)
+            continue;
+        const bool enabled = row.Enabled == TEnabledWhen::ChunkOrFieldSelected ? onChunkOrField
+                             : row.Enabled == TEnabledWhen::ChunkSelected      ? chunk.has_value()
+                             : row.Enabled == TEnabledWhen::PadByteMissing     ? padByteMissing
+                                                                               : true;
+        Menu.SetEnabled(*row.Item, enabled);
+    }
 }
 
 void TFormCommands::EditChunk_Click() {
@@ -327,42 +330,15 @@ void TFormCommands::Main_StatusResize() {
 
 void TFormCommands::PopupShortcut(TMenuItem item) {
     PopupMenu1Popup();
-    if (!Menu.Enabled(item))
-        return;
-    switch (item) {
-    case TMenuItem::EditChunk1:
-        EditChunk_Click();
-        break;
-    case TMenuItem::CopyChunkOffset1:
-        CopyChunkOffset_Click();
-        break;
-    case TMenuItem::CollapseAll1:
-        CollapseExpandAll_Click(TAG_COLLAPSE_ALL);
-        break;
-    case TMenuItem::ExpandAll1:
-        CollapseExpandAll_Click(TAG_EXPAND_ALL);
-        break;
-    case TMenuItem::DeleteChunk1:
-        DeleteChunk_Click();
-        break;
-    case TMenuItem::SaveChunkDataAs1:
-        SaveChunkDataAs_Click();
-        break;
-    case TMenuItem::SaveChunkAs1:
-        SaveChunkAs_Click();
-        break;
-    case TMenuItem::ReplaceChunkData1:
-        ReplaceChunkData_Click();
-        break;
-    case TMenuItem::InsertChunk1:
-        InsertChunk_Click();
-        break;
-    case TMenuItem::AddPadByte1:
-        AddPadByte_Click();
-        break;
-    default:
-        break;
-    }
+    if (Menu.Enabled(item))
+        CommandRow(item).Handler(*this, item);
+}
+
+void TFormCommands::Choose(TMenuItem item) {
+    if (CommandRow(item).Place == TMenuPlace::Popup)
+        PopupShortcut(item);
+    else
+        CommandRow(item).Handler(*this, item);
 }
 
 void TFormCommands::Run(const std::function<void()>& command) {

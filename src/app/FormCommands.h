@@ -134,6 +134,9 @@ public:
     // A popup item's shortcut: enables the items as opening the popup would, then runs the item's
     // command if it is enabled.
     void PopupShortcut(TMenuItem item);
+    // A menu item or its shortcut was chosen: runs its command (CommandRow(Item).Handler), a popup
+    // item's as PopupShortcut does.
+    void Choose(TMenuItem item);
 
     // Runs one command; an error it raises ends it and is reported, and the program goes on.
     void Run(const std::function<void()>& command);
