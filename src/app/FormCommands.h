@@ -8,6 +8,7 @@
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
+#include "Interfaces.h"
 #include "RecentFiles.h"
 #include "StructureCommands.h"
 #include "TypingCommands.h"
@@ -17,16 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-inline constexpr int KEY_ENTER = 13;
-
-// Modifier keys held with a key.
-enum TShiftState : unsigned {
-    SHIFT_NONE = 0,
-    SHIFT_SHIFT = 1,
-    SHIFT_CTRL = 2,
-    SHIFT_ALT = 4,
-};
 
 // The tags of the popup's Collapse All and Expand All items.
 inline constexpr int TAG_COLLAPSE_ALL = 1;

@@ -8,11 +8,16 @@
 #include "ComparePanes.h"
 #include "FileNames.h"
 #include "FindBar.h"
+#include "FindCommands.h"
 #include "FontDescriptions.h"
+#include "FormChunkEditor.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
 #include "FrameExtents.h"
 #include "HexPane.h"
 #include "InsertChunkDialog.h"
 #include "KsPath.h"
+#include "MainMenus.h"
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
 #include "OffsetDialog.h"
@@ -220,6 +225,10 @@ void TChunkwellWindow::ConnectCommands() {
     connect(FModel, &TChunkTreeModel::StoreReset, this, [this] { ShowSelectedBytes(); });
     connect(FHexPane, &THexPane::ByteClicked, this,
             [this](std::uint64_t offset) { Run([&] { FCommands->SelectAtOffset(offset); }); });
+}
+
+void TChunkwellWindow::Run(const std::function<void()>& command) {
+    FCommands->Run(command);
 }
 
 void TChunkwellWindow::ShowSelectedBytes() {
