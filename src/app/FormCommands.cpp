@@ -45,7 +45,8 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
           form, tree, menu, services.Editors,
           [this](std::optional<std::uint64_t> offset) { RescanAfterWrite(offset); },
           [this] { FollowFileChange(); }),
-      FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }),
+      FTyping(form.Document(), form.Offsets(), FEdits,
+              [this](const std::function<void()>& command) { Run(command); }),
       FStructure(
           form, tree, {services.OpenDialog, services.SaveDialog, services.InsertChunkDialog},
           [this](std::uint64_t offset) { RescanAfterWrite(offset); },
