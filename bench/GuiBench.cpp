@@ -8,9 +8,11 @@
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FindBar.h"
+#include "FormCommands.h"
 #include "HexPane.h"
 #include "KsMsgBox.h"
 #include "LayoutFiles.h"
+#include "MainMenus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -30,7 +30,6 @@ public:
 
     [[nodiscard]] const std::vector<IEditBox*>& FieldEdits() const { return FFieldEdits; }
     [[nodiscard]] bool FirstFieldFocused() const { return FFirstFieldFocused; }
-    [[nodiscard]] bool LinkValueFields() const { return FLinkValueFields; }
 
 private:
     IChunkEditorForm& FForm;

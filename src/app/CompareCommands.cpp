@@ -1,5 +1,6 @@
 #include "CompareCommands.h"
 
+#include "CommandTable.h"
 #include "HexSource.h"
 #include "KsFlagGuard.h"
 #include "KsFormat.h"
@@ -106,9 +107,7 @@ void TCompareCommands::ShowCount() {
 }
 
 void TCompareCommands::ShowMenuState() {
-    for (TMenuItem item :
-         {TMenuItem::CloseComparison1, TMenuItem::NextDifference1, TMenuItem::PreviousDifference1})
-        FMenu.SetEnabled(item, Comparing());
+    EnableItems(FMenu, TEnabledWhen::Comparing, Comparing());
 }
 
 const TFormChunkwell& TCompareCommands::FormOf(TCompareSide side) const {

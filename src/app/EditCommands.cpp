@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "ChunkEditor.h"
+#include "CommandTable.h"
 #include "ErrorReport.h"
 #include "HeaderBytes.h"
 #include "KsFile.h"
@@ -209,16 +210,7 @@ void TEditCommands::ShowBytesWritten(TByteSpan span) {
 }
 
 void TEditCommands::RescanKeepingSelection() {
-    std::optional<std::uint64_t> start;
-    const TNodeId selected = Chunk_Tree.Selected();
-    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
-        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
-        if (const TRiffChunk* chunk = Form.ChunkAt(index))
-            start = chunk->Offset;
-        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
-            start = info->Offset;
-    }
-    FReanalyseAt(start);
+    FReanalyseAt(Form.SelectedOffset());
 }
 
 void TEditCommands::ShowWriteRefusal(TReplaceResult result, const std::string& what,
@@ -342,8 +334,8 @@ void TEditCommands::WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<T
 
 void TEditCommands::ShowHistoryState() {
     const TWriteHistory& history = Form.Document().History();
-    Menu.SetEnabled(TMenuItem::UndoWrite1, history.UndoRecord() != nullptr);
-    Menu.SetEnabled(TMenuItem::RedoWrite1, history.RedoRecord() != nullptr);
+    EnableItems(Menu, TEnabledWhen::UndoRecorded, history.UndoRecord() != nullptr);
+    EnableItems(Menu, TEnabledWhen::RedoRecorded, history.RedoRecord() != nullptr);
     Menu.SetCaption(TMenuItem::UndoWrite1, HistoryCaption("&Undo Write", "&Undo", history.UndoRecord()));
     Menu.SetCaption(TMenuItem::RedoWrite1, HistoryCaption("&Redo Write", "&Redo", history.RedoRecord()));
 }

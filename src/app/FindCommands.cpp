@@ -89,13 +89,6 @@ std::optional<std::uint64_t> TFindCommands::GoToOffset() {
 }
 
 std::string TFindCommands::SelectedOffsetText() const {
-    const TNodeId selected = Chunk_Tree.Selected();
-    if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
-        return {};
-    const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
-    if (const TRiffChunk* chunk = Form.ChunkAt(index))
-        return Format("%s%.8x", {"0x", chunk->Offset});
-    if (const TChunkInfo* info = Form.ChunkInfoAt(index))
-        return Format("%s%.8x", {"0x", info->Offset});
-    return {};
+    const std::optional<std::uint64_t> offset = Form.SelectedOffset();
+    return offset ? Format("%s%.8x", {"0x", *offset}) : std::string();
 }

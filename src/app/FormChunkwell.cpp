@@ -253,6 +253,18 @@ TChunkInfo* TFormChunkwell::ChunkInfoAt(std::uint32_t index) {
     return ref.Kind == TNodeKind::Field && ref.Index < ChunkInfos.size() ? &ChunkInfos[ref.Index] : nullptr;
 }
 
+std::optional<std::uint64_t> TFormChunkwell::SelectedOffset() {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
+        return std::nullopt;
+    const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
+    if (const TRiffChunk* chunk = ChunkAt(index))
+        return chunk->Offset;
+    if (const TChunkInfo* info = ChunkInfoAt(index))
+        return info->Offset;
+    return std::nullopt;
+}
+
 bool TFormChunkwell::AnalyseChunk(const TRiffChunk& chunk, TNodeId node) {
     const bool decoded = FDocument.DecodeChunkFields(chunk, Menu.Checked(TMenuItem::BigEndian1),
                                                      [&](std::size_t i) { AddFieldNode(node, i); });

@@ -26,7 +26,9 @@ inline constexpr std::uint8_t IMAGE_CHUNK = 5;
 inline constexpr std::uint8_t IMAGE_DECODED_CHUNK = 6;
 inline constexpr std::uint8_t IMAGE_FIELD = 7;
 inline constexpr std::uint8_t IMAGE_INVALID_CHUNK = 8;
-// Chunks read with a size from ds64, a placeholder size, or a size cut at their parent's end.
+// Chunks read with a size other than their header's (TSizeSource): one from ds64, a placeholder read to
+// the parent's end, a size cut at the parent's end, one read up to the next header, or a container's
+// widened to hold its children.
 inline constexpr std::uint8_t IMAGE_SIZE_MARKED_CONTAINER = 12;
 inline constexpr std::uint8_t IMAGE_SIZE_MARKED_CHUNK = 13;
 
@@ -58,6 +60,8 @@ public:
     // kind of node, and for a tag that no longer indexes the current lists.
     [[nodiscard]] TRiffChunk* ChunkAt(std::uint32_t index);
     [[nodiscard]] TChunkInfo* ChunkInfoAt(std::uint32_t index);
+    // Where the chunk or field selected in the tree starts; none for the root and without a selection.
+    [[nodiscard]] std::optional<std::uint64_t> SelectedOffset();
     // Adds the decoded fields of Chunk below Node; true when their widths add up to more than 0.
     bool AnalyseChunk(const TRiffChunk& chunk, TNodeId node);
     // The label of a decoded field, as its node shows it.

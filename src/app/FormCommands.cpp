@@ -1,5 +1,6 @@
 #include "FormCommands.h"
 
+#include "CommandTable.h"
 #include "DefinitionsNotice.h"
 #include "ErrorReport.h"
 #include "KsFileDialog.h"
@@ -44,14 +45,14 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
           form, tree, menu, services.Editors,
           [this](std::optional<std::uint64_t> offset) { RescanAfterWrite(offset); },
           [this] { FollowFileChange(); }),
-      FTyping(form, FEdits, [this](const std::function<void()>& command) { Run(command); }),
+      FTyping(form.Document(), form.Offsets(), FEdits,
+              [this](const std::function<void()>& command) { Run(command); }),
       FStructure(
           form, tree, {services.OpenDialog, services.SaveDialog, services.InsertChunkDialog},
           [this](std::uint64_t offset) { RescanAfterWrite(offset); },
           [this](const std::string& path, std::uint64_t offset) {
               OpenNewFile(path);
-              if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
-                  Chunk_Tree.Select(node);
+              SelectNodeStartingAt(offset);
           }),
       FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView) {}
 
@@ -92,25 +93,14 @@ void TFormCommands::FilesDropped(const std::vector<std::string>& paths) {
 }
 
 void TFormCommands::ReanalyseFile() {
-    std::optional<std::uint64_t> offset;
-    const TNodeId selected = Chunk_Tree.Selected();
-    if (selected != NO_NODE && Chunk_Tree.Level(selected) > 0) {
-        const std::uint32_t index = Chunk_Tree.AbsoluteIndex(selected);
-        if (const TRiffChunk* chunk = Form.ChunkAt(index))
-            offset = chunk->Offset;
-        else if (const TChunkInfo* info = Form.ChunkInfoAt(index))
-            offset = info->Offset;
-    }
-    ReanalyseAndSelect(offset);
+    ReanalyseAndSelect(Form.SelectedOffset());
 }
 
 void TFormCommands::ReanalyseAndSelect(std::optional<std::uint64_t> offset) {
     const std::string path = Form.CurrentFileName;
     OpenRiffFile(path);
-    if (!offset)
-        return;
-    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
-        Chunk_Tree.Select(node);
+    if (offset)
+        SelectNodeStartingAt(*offset);
 }
 
 void TFormCommands::RescanAfterWrite(std::optional<std::uint64_t> offset) {
@@ -118,9 +108,12 @@ void TFormCommands::RescanAfterWrite(std::optional<std::uint64_t> offset) {
     // them; raised again at every write they would take the keys typed ahead. A strict reading has no
     // panel entries for them, so it tells them each time.
     OpenRiffFile(Form.CurrentFileName, !Form.ChunkReader->FLenientSizes);
-    if (!offset)
-        return;
-    if (const TNodeId node = Form.Offsets().NodeStartingAt(*offset); node != NO_NODE)
+    if (offset)
+        SelectNodeStartingAt(*offset);
+}
+
+void TFormCommands::SelectNodeStartingAt(std::uint64_t offset) {
+    if (const TNodeId node = Form.Offsets().NodeStartingAt(offset); node != NO_NODE)
         Chunk_Tree.Select(node);
 }
 
@@ -152,7 +145,7 @@ std::string TFormCommands::LastFileFolder() const {
 void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
     Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
-    Menu.SetEnabled(TMenuItem::CutTrailingBytes1, Form.ChunkReader->ScannedFile().has_value());
+    EnableItems(Menu, TEnabledWhen::FileScanned, Form.ChunkReader->ScannedFile().has_value());
     FollowFileChange();
 }
 
@@ -286,15 +279,17 @@ void TFormCommands::TreeFont_Click() {
 void TFormCommands::PopupMenu1Popup() {
     const TNodeId selected = Chunk_Tree.Selected();
     const bool onChunkOrField = selected != NO_NODE && Chunk_Tree.Level(selected) > 0;
-    Menu.SetEnabled(TMenuItem::EditChunk1, onChunkOrField);
-    Menu.SetEnabled(TMenuItem::CopyChunkOffset1, onChunkOrField);
-    Menu.SetEnabled(TMenuItem::CollapseAll1, true);
-    Menu.SetEnabled(TMenuItem::ExpandAll1, true);
     const std::optional<std::size_t> chunk = FStructure.SelectedChunk();
-    for (TMenuItem item : {TMenuItem::DeleteChunk1, TMenuItem::SaveChunkDataAs1, TMenuItem::SaveChunkAs1,
-                           TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1})
-        Menu.SetEnabled(item, chunk.has_value());
-    Menu.SetEnabled(TMenuItem::AddPadByte1, chunk && LacksPadByte(Form.Document(), *chunk));
+    const bool padByteMissing = chunk && LacksPadByte(Form.Document(), *chunk);
+    for (const TCommandRow& row : CommandRows()) {
+        if (row.Place != TMenuPlace::Popup || !row.Item)
+            continue;
+        const bool enabled = row.Enabled == TEnabledWhen::ChunkOrFieldSelected ? onChunkOrField
+                             : row.Enabled == TEnabledWhen::ChunkSelected      ? chunk.has_value()
+                             : row.Enabled == TEnabledWhen::PadByteMissing     ? padByteMissing
+                                                                               : true;
+        Menu.SetEnabled(*row.Item, enabled);
+    }
 }
 
 void TFormCommands::EditChunk_Click() {
@@ -336,42 +331,15 @@ void TFormCommands::Main_StatusResize() {
 
 void TFormCommands::PopupShortcut(TMenuItem item) {
     PopupMenu1Popup();
-    if (!Menu.Enabled(item))
-        return;
-    switch (item) {
-    case TMenuItem::EditChunk1:
-        EditChunk_Click();
-        break;
-    case TMenuItem::CopyChunkOffset1:
-        CopyChunkOffset_Click();
-        break;
-    case TMenuItem::CollapseAll1:
-        CollapseExpandAll_Click(TAG_COLLAPSE_ALL);
-        break;
-    case TMenuItem::ExpandAll1:
-        CollapseExpandAll_Click(TAG_EXPAND_ALL);
-        break;
-    case TMenuItem::DeleteChunk1:
-        DeleteChunk_Click();
-        break;
-    case TMenuItem::SaveChunkDataAs1:
-        SaveChunkDataAs_Click();
-        break;
-    case TMenuItem::SaveChunkAs1:
-        SaveChunkAs_Click();
-        break;
-    case TMenuItem::ReplaceChunkData1:
-        ReplaceChunkData_Click();
-        break;
-    case TMenuItem::InsertChunk1:
-        InsertChunk_Click();
-        break;
-    case TMenuItem::AddPadByte1:
-        AddPadByte_Click();
-        break;
-    default:
-        break;
-    }
+    if (Menu.Enabled(item))
+        CommandRow(item).Handler(*this, item);
+}
+
+void TFormCommands::Choose(TMenuItem item) {
+    if (CommandRow(item).Place == TMenuPlace::Popup)
+        PopupShortcut(item);
+    else
+        CommandRow(item).Handler(*this, item);
 }
 
 void TFormCommands::Run(const std::function<void()>& command) {

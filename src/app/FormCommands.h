@@ -8,6 +8,7 @@
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
+#include "Interfaces.h"
 #include "RecentFiles.h"
 #include "StructureCommands.h"
 #include "TypingCommands.h"
@@ -17,16 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-inline constexpr int KEY_ENTER = 13;
-
-// Modifier keys held with a key.
-enum TShiftState : unsigned {
-    SHIFT_NONE = 0,
-    SHIFT_SHIFT = 1,
-    SHIFT_CTRL = 2,
-    SHIFT_ALT = 4,
-};
 
 // The tags of the popup's Collapse All and Expand All items.
 inline constexpr int TAG_COLLAPSE_ALL = 1;
@@ -134,6 +125,9 @@ public:
     // A popup item's shortcut: enables the items as opening the popup would, then runs the item's
     // command if it is enabled.
     void PopupShortcut(TMenuItem item);
+    // A menu item or its shortcut was chosen: runs its command (CommandRow(Item).Handler), a popup
+    // item's as PopupShortcut does.
+    void Choose(TMenuItem item);
 
     // Runs one command; an error it raises ends it and is reported, and the program goes on.
     void Run(const std::function<void()>& command);
@@ -151,6 +145,8 @@ private:
     // The rescan after a write of the program's own, or its undo or redo, selecting the node at Offset
     // (none: the root).
     void RescanAfterWrite(std::optional<std::uint64_t> offset);
+    // Selects the chunk or field node that starts at Offset, if one does.
+    void SelectNodeStartingAt(std::uint64_t offset);
     void ShowProblems();
     // After every scan and every write shown without one: the problems and the comparison judged anew.
     void FollowFileChange();

@@ -54,6 +54,15 @@ public:
     virtual void SetCaption(TMenuItem item, const std::string& caption) = 0;
 };
 
+// A key the tree passes on (Chunk_Tree_KeyDown), and the modifier keys held with it.
+inline constexpr int KEY_ENTER = 13;
+enum TShiftState : unsigned {
+    SHIFT_NONE = 0,
+    SHIFT_SHIFT = 1,
+    SHIFT_CTRL = 2,
+    SHIFT_ALT = 4,
+};
+
 // Long work (a scan, a rebuild) tells how far it got and learns whether the user wants it stopped. The
 // window shows nothing for work that ends quickly.
 class IProgress {

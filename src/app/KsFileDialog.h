@@ -18,7 +18,6 @@ public:
 
     // Pairs of a description and a pattern, each text followed by '|' (the last '|' may be left out).
     void SetFilter(std::string text) { FFilter = std::move(text); }
-    [[nodiscard]] const std::string& Filter() const { return FFilter; }
     [[nodiscard]] std::vector<TFileFilter> Filters() const;
 
     // True when the user confirmed a file, now in FFileName; a cancel keeps FFileName.

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "CommandTable.h"
 #include "KsIni.h"
 #include "KsInterruptedWrites.h"
 #include "KsPath.h"
@@ -19,20 +20,20 @@ constexpr int DEFAULT_HEIGHT = 680;
 // As wide as a row of the hex pane needs in the tree's font, which the window knows.
 constexpr int HEX_PANE_FITS_ITS_ROWS = 0;
 
-// The menu checks kept in the settings file, with their defaults, in the order a save writes them.
+// The menu checks kept in the settings file, in the order a save writes them; a key not there leaves
+// the check as a first run starts (CommandRow's Checked).
 struct TCheckSetting {
     const char* Section;
     const char* Key;
     TMenuItem Item;
-    bool Default;
 };
 constexpr TCheckSetting CHECK_SETTINGS[] = {
-    {SECTION_GENERAL, "AnalyseChunkData", TMenuItem::AnalyseChunkData1, true},
-    {SECTION_GENERAL, "HexPane", TMenuItem::HexPane1, true},
-    {SECTION_SCAN_OPTIONS, "BigEndian", TMenuItem::BigEndian1, false},
-    {SECTION_SCAN_OPTIONS, "OddChunkPadding", TMenuItem::OddChunkPadding1, true},
-    {SECTION_SCAN_OPTIONS, "LenientSizes", TMenuItem::LenientSizes1, true},
-    {SECTION_SCAN_OPTIONS, "DetectByteOrder", TMenuItem::DetectByteOrder1, true},
+    {SECTION_GENERAL, "AnalyseChunkData", TMenuItem::AnalyseChunkData1},
+    {SECTION_GENERAL, "HexPane", TMenuItem::HexPane1},
+    {SECTION_SCAN_OPTIONS, "BigEndian", TMenuItem::BigEndian1},
+    {SECTION_SCAN_OPTIONS, "OddChunkPadding", TMenuItem::OddChunkPadding1},
+    {SECTION_SCAN_OPTIONS, "LenientSizes", TMenuItem::LenientSizes1},
+    {SECTION_SCAN_OPTIONS, "DetectByteOrder", TMenuItem::DetectByteOrder1},
 };
 
 // How far above a screen's top a frame may start and keep enough of its title bar to be taken.
@@ -76,7 +77,7 @@ void LoadSettings(const std::string& fileName, IMainWindow& window, IMenu& menu)
     const TKsIni ini(fileName);
     window.SetTreeFont(ini.ReadString(SECTION_GENERAL, "TreeViewFont", DEFAULT_TREE_FONT));
     for (const TCheckSetting& check : CHECK_SETTINGS)
-        menu.SetChecked(check.Item, ini.ReadBool(check.Section, check.Key, check.Default));
+        menu.SetChecked(check.Item, ini.ReadBool(check.Section, check.Key, CommandRow(check.Item).Checked));
     const int hexWidth = ini.ReadInteger(SECTION_GENERAL, "HexSplit", HEX_PANE_FITS_ITS_ROWS);
     window.SetHexPaneWidth(hexWidth > 0 ? hexWidth : HEX_PANE_FITS_ITS_ROWS);
 

@@ -1,10 +1,13 @@
 #include "TypingCommands.h"
 
+#include "ChunkDocument.h"
+#include "EditCommands.h"
 #include "HeaderBytes.h"
 #include "KsFile.h"
 #include "KsFormat.h"
 #include "KsMsgBox.h"
 #include "KsText.h"
+#include "OffsetLookup.h"
 
 #include <vector>
 
@@ -35,9 +38,13 @@ std::string HeaderQuestion(const TRiffChunk& chunk, std::uint64_t offset) {
 
 } // namespace
 
-TTypingCommands::TTypingCommands(TFormChunkwell& form, TEditCommands& edits,
+TTypingCommands::TTypingCommands(TChunkDocument& document, TOffsetIndex& offsets, TEditCommands& edits,
                                  std::function<void(const std::function<void()>&)> run)
-    : Form(form), Edits(edits), FRunCommand(std::move(run)) {}
+    : Document(document), Offsets(offsets), Edits(edits), FRunCommand(std::move(run)) {}
+
+std::uint64_t TTypingCommands::HistoryState() const {
+    return Document.History().Changes();
+}
 
 TTypedResult TTypingCommands::TypeHexDigit(std::uint64_t offset, char digit) {
     TTypedResult result = TTypedResult::Refused;
@@ -86,7 +93,7 @@ bool TTypingCommands::Continues(std::uint64_t offset) const {
 bool TTypingCommands::MayType(std::uint64_t offset) {
     if (!Continues(offset))
         EndRunNow();
-    const TRiffChunkReader& reader = *Form.ChunkReader;
+    const TRiffChunkReader& reader = *Document.ChunkReader;
     if (!reader.ScannedFile() || offset >= reader.ScannedSize()) {
         EndRunNow();
         return false;
@@ -95,7 +102,7 @@ bool TTypingCommands::MayType(std::uint64_t offset) {
     // the run meanwhile.
     TTypedRun run = FTypedRun.value_or(TTypedRun{offset, false, false, false, false, HistoryState()});
     const TByteSpan span{offset, offset + 1};
-    if (const TRiffChunk* chunk = Form.Offsets().ChunkWithHeaderAt(offset); chunk && !run.HeaderConfirmed) {
+    if (const TRiffChunk* chunk = Offsets.ChunkWithHeaderAt(offset); chunk && !run.HeaderConfirmed) {
         if (MsgBox(HeaderQuestion(*chunk, offset), OVERWRITE_HEADER_CAPTION, MB_YESNO | MB_ICONWARNING) !=
             IDYES) {
             EndRunNow();
@@ -112,19 +119,18 @@ TTypedResult TTypingCommands::WriteByte(std::uint64_t offset, std::uint8_t value
     if (!MayType(offset))
         return TTypedResult::Refused;
     // The byte the pane shows, read now: the pane reads the file at every paint.
-    const std::optional<std::vector<std::uint8_t>> held = ReadBytesAt(Form.CurrentFileName, offset, 1);
+    const std::optional<std::vector<std::uint8_t>> held = ReadBytesAt(Document.CurrentFileName, offset, 1);
     const TReplaceResult result =
-        held ? Form.ChunkReader->WriteChange({offset, *held, {value}}) : TReplaceResult::Failed;
+        held ? Document.ChunkReader->WriteChange({offset, *held, {value}}) : TReplaceResult::Failed;
     if (result != TReplaceResult::Replaced) {
         EndRunNow();
         Edits.ShowWriteRefusal(result, "byte", offset);
         return TTypedResult::Failed;
     }
     const std::uint8_t before = held->front();
-    TChunkDocument& document = Form.Document();
     TTypedRun& run = *FTypedRun;
     if (run.Recorded) {
-        document.ExtendLastWrite(before, value);
+        Document.ExtendLastWrite(before, value);
     } else if (before != value) {
         TWriteRecord record;
         record.Place.Kind = TWriteKind::Bytes;
@@ -132,7 +138,7 @@ TTypedResult TTypingCommands::WriteByte(std::uint64_t offset, std::uint8_t value
         record.Place.Subject = Format("Bytes at %s%.8x", {"0x", offset});
         record.Before = {before};
         record.After = {value};
-        document.RecordWrite(std::move(record));
+        Document.RecordWrite(std::move(record));
         run.Recorded = true;
     }
     run.Changed = run.Changed || before != value;

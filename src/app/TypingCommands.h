@@ -8,19 +8,23 @@
 #pragma once
 
 #include "ByteTyping.h"
-#include "EditCommands.h"
-#include "FormChunkwell.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class TChunkDocument;
+class TEditCommands;
+class TOffsetIndex;
 
 inline constexpr char OVERWRITE_HEADER_CAPTION[] = "Overwrite Header";
 
 class TTypingCommands : public IByteTyping {
 public:
     // Run: the command boundary each call goes through, which reports an error a step lets escape.
-    TTypingCommands(TFormChunkwell& form, TEditCommands& edits,
+    // Offsets: the open document's, for the tree on show; Edits tells of refused writes and shows the
+    // written bytes.
+    TTypingCommands(TChunkDocument& document, TOffsetIndex& offsets, TEditCommands& edits,
                     std::function<void(const std::function<void()>&)> run);
 
     TTypedResult TypeHexDigit(std::uint64_t offset, char digit) override;
@@ -50,9 +54,10 @@ private:
     [[nodiscard]] bool Continues(std::uint64_t offset) const;
     TTypedResult WriteByte(std::uint64_t offset, std::uint8_t value);
     void EndRunNow();
-    [[nodiscard]] std::uint64_t HistoryState() const { return Form.Document().History().Changes(); }
+    [[nodiscard]] std::uint64_t HistoryState() const;
 
-    TFormChunkwell& Form;
+    TChunkDocument& Document;
+    TOffsetIndex& Offsets;
     TEditCommands& Edits;
     std::function<void(const std::function<void()>&)> FRunCommand;
     std::optional<TTypedRun> FTypedRun;

@@ -1,6 +1,6 @@
 #include "ChunkTreeView.h"
 
-#include "FormCommands.h"
+#include "Interfaces.h"
 #include "KsFlagGuard.h"
 
 #include <QContextMenuEvent>

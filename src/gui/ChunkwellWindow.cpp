@@ -4,14 +4,20 @@
 #include "ChunkIcons.h"
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
+#include "CommandTable.h"
 #include "ComparePanes.h"
 #include "FileNames.h"
 #include "FindBar.h"
+#include "FindCommands.h"
 #include "FontDescriptions.h"
+#include "FormChunkEditor.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
 #include "FrameExtents.h"
 #include "HexPane.h"
 #include "InsertChunkDialog.h"
 #include "KsPath.h"
+#include "MainMenus.h"
 #include "MainStatus.h"
 #include "MendSizesDialog.h"
 #include "OffsetDialog.h"
@@ -176,38 +182,25 @@ void TChunkwellWindow::ShowInStartState() {
 }
 
 void TChunkwellWindow::ConnectCommands() {
-    const auto on = [this](TMenuItem item, std::function<void()> command) {
-        connect(FMenus->Action(item), &QAction::triggered, this, [this, command] { Run(command); });
-    };
-    TFormCommands& c = *FCommands;
-    on(TMenuItem::OpenFile1, [&c] { c.OpenFile_Click(); });
-    on(TMenuItem::ReanalyseFile1, [&c] { c.ReanalyseFile_Click(); });
-    on(TMenuItem::About1, [&c] { c.About_Click(); });
-    on(TMenuItem::Close1, [&c] { c.Close_Click(); });
-    on(TMenuItem::TreeFont1, [&c] { c.TreeFont_Click(); });
-    on(TMenuItem::UndoWrite1, [&c] { c.UndoWrite_Click(); });
-    on(TMenuItem::RedoWrite1, [&c] { c.RedoWrite_Click(); });
-    on(TMenuItem::MendSizes1, [&c] { c.MendSizes_Click(); });
-    connect(FProblems, &TProblemsPanel::ProblemChosen, this, [this, &c](std::size_t row) {
-        Run([&c, row] { c.ProblemActivated(row); });
+    for (const TCommandRow& row : CommandRows()) {
+        if (!row.Item || !row.Handler)
+            continue;
+        QAction* action = FMenus->Action(*row.Item);
+        connect(action, &QAction::triggered, this,
+                [this, action, item = *row.Item, checkable = row.Checkable] {
+                    Run([&] {
+                        // Qt has toggled the check already; the command inverts it itself.
+                        if (checkable)
+                            action->setChecked(!action->isChecked());
+                        FCommands->Choose(item);
+                    });
+                });
+    }
+    connect(FProblems, &TProblemsPanel::ProblemChosen, this, [this](std::size_t row) {
+        Run([this, row] { FCommands->ProblemActivated(row); });
         FTree->setFocus();
     });
     connect(FProblems, &TProblemsPanel::PopupRequested, this, &TChunkwellWindow::ShowProblemPopup);
-    for (TMenuItem item : SCAN_OPTION_ITEMS) {
-        QAction* action = FMenus->Action(item);
-        on(item, [&c, action, item] {
-            // Qt has toggled the check already; the command inverts it itself.
-            action->setChecked(!action->isChecked());
-            c.ToggleCheck_Click(item);
-        });
-    }
-    on(TMenuItem::CutTrailingBytes1, [&c] { c.CutTrailingBytes_Click(); });
-    on(TMenuItem::CompareWith1, [&c] { c.CompareWith_Click(); });
-    on(TMenuItem::CloseComparison1, [&c] { c.CloseComparison_Click(); });
-    on(TMenuItem::NextDifference1, [&c] { c.NextDifference_Click(); });
-    on(TMenuItem::PreviousDifference1, [&c] { c.PreviousDifference_Click(); });
-    for (TMenuItem item : POPUP_ITEMS)
-        on(item, [&c, item] { c.PopupShortcut(item); });
 
     connect(FTree, &TChunkTreeView::customContextMenuRequested, this, &TChunkwellWindow::ShowPopup);
     connect(FTree, &TChunkTreeView::KeyDown, this,
@@ -232,6 +225,10 @@ void TChunkwellWindow::ConnectCommands() {
     connect(FModel, &TChunkTreeModel::StoreReset, this, [this] { ShowSelectedBytes(); });
     connect(FHexPane, &THexPane::ByteClicked, this,
             [this](std::uint64_t offset) { Run([&] { FCommands->SelectAtOffset(offset); }); });
+}
+
+void TChunkwellWindow::Run(const std::function<void()>& command) {
+    FCommands->Run(command);
 }
 
 void TChunkwellWindow::ShowSelectedBytes() {

@@ -5,11 +5,8 @@
 
 #include "AboutBox.h"
 #include "DesktopServices.h"
-#include "FindCommands.h"
-#include "FormChunkEditor.h"
-#include "FormChunkwell.h"
-#include "FormCommands.h"
-#include "MainMenus.h"
+#include "TreeStore.h"
+#include "WindowServices.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -24,8 +21,13 @@ class TChunkTreeModel;
 class TChunkTreeView;
 class TComparePanes;
 class TFindBar;
+class TFindCommands;
+class TFormChunkwell;
+class TFormCommands;
 class THexPane;
+class TMainMenus;
 class TMainStatus;
+class TQtChunkEditorFactory;
 class TScanProgress;
 class TProblemsPanel;
 class TQtInsertChunkDialog;
@@ -64,7 +66,6 @@ public:
     // The compared file's tree and hex pane (Compare With...), and their store.
     [[nodiscard]] TComparePanes* ComparePanes() const { return FComparePanes.get(); }
     [[nodiscard]] TTreeStore& ComparedStore() { return FComparedStore; }
-    [[nodiscard]] QMenu* ProblemPopup() const { return FProblemPopup; }
 
     TWindowHandle Handle() override { return static_cast<TWindowHandle>(winId()); }
     void SetCaption(const std::string& caption) override;
@@ -110,7 +111,7 @@ private:
     // Find Next (Forward) or Find Previous: the bar shows what they found, or opens for a text first.
     void FindAgain(bool forward);
     void OpenRecentFile(std::size_t index);
-    void Run(const std::function<void()>& command) { FCommands->Run(command); }
+    void Run(const std::function<void()>& command);
     // Keeps the normal bounds as the window frame stands while it is shown in the normal state.
     void FollowNormalFrame();
     // Back from maximised or minimised: the frame goes to the normal bounds kept meanwhile.

@@ -7,31 +7,18 @@
 
 #include "Interfaces.h"
 
-#include <QKeySequence>
-
 #include <array>
 
 class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
-
-// The Options menu's check items.
-inline constexpr TMenuItem SCAN_OPTION_ITEMS[] = {TMenuItem::AnalyseChunkData1, TMenuItem::BigEndian1,
-                                                  TMenuItem::OddChunkPadding1, TMenuItem::LenientSizes1,
-                                                  TMenuItem::DetectByteOrder1};
-
-// The popup's items, whose shortcuts act on the tree.
-inline constexpr TMenuItem POPUP_ITEMS[] = {TMenuItem::EditChunk1,        TMenuItem::CopyChunkOffset1,
-                                            TMenuItem::SaveChunkDataAs1,  TMenuItem::SaveChunkAs1,
-                                            TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
-                                            TMenuItem::AddPadByte1,       TMenuItem::DeleteChunk1,
-                                            TMenuItem::CollapseAll1,      TMenuItem::ExpandAll1};
+struct TCommandRow;
 
 class TMainMenus : public IMenu {
 public:
     // Builds the main menu into Window and the popup menu for Tree, whose shortcuts act while Tree has
-    // the focus.
+    // the focus, from the command table.
     TMainMenus(QMainWindow& window, QWidget& tree);
 
     [[nodiscard]] bool Checked(TMenuItem item) const override;
@@ -51,8 +38,8 @@ public:
 private:
     static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
-    QAction* Add(QMenu& menu, TMenuItem item, const char* name, const char* caption,
-                 const QKeySequence& shortcut);
+    // Adds an item row of the command table to Menu; Tree gets the popup's.
+    void Add(QMenu& menu, const TCommandRow& row, QWidget& tree);
     void ApplyEnabled(TMenuItem item);
 
     std::array<QAction*, ITEMS> FActions{};

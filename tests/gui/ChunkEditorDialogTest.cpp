@@ -5,6 +5,7 @@
 #include "FormChunkEditor.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 #include "ModalDialog.h"
 
 #include <QAction>

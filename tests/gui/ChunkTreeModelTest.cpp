@@ -4,8 +4,10 @@
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FindBar.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -9,6 +9,7 @@
 #include "ComparePanes.h"
 #include "HexPane.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 #include "MainStatus.h"
 #include "ModalDialog.h"
 #include "TempDir.h"

@@ -2,8 +2,11 @@
 // runs modally.
 #include "DesktopServices.h"
 #include "ChunkwellWindow.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -5,8 +5,10 @@
 #include "ChunkBuilder.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 
 #include <QAction>
 #include <QApplication>

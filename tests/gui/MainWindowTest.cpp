@@ -4,8 +4,10 @@
 #include "ChunkTreeModel.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FormChunkwell.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 #include "MainStatus.h"
 
 #include <QAction>

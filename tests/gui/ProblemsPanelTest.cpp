@@ -5,8 +5,10 @@
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FileNames.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 #include "ModalDialog.h"
 
 #include <QAction>

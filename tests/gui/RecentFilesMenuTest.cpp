@@ -1,6 +1,8 @@
 // Main / Recent Files as built: its entries after files were opened, choosing one, entries whose file is
 // gone or is no file any more, the list surviving a restart, and the window's title naming the file.
 #include "ChunkwellWindow.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 

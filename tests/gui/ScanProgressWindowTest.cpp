@@ -3,8 +3,11 @@
 #include "ChunkBuilder.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
+#include "FormChunkwell.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
+#include "LibRiffChunks.h"
 #include "ScanProgress.h"
 
 #include <QPushButton>

@@ -6,6 +6,7 @@
 #include "GuiFiles.h"
 #include "KsFontDescription.h"
 #include "KsMsgBox.h"
+#include "MainMenus.h"
 #include "ModalDialog.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 // X server of its own (run-on-xvfb.sh).
 #include "ChunkwellWindow.h"
 #include "DesktopServices.h"
+#include "FormCommands.h"
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 
