@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
     TChunkDocument editDocument(dir.string() + "/");
     editDocument.Scan(edited);
     TStructurePlan deletion;
-    const double deletePlan = Seconds(
-        [&] { deletion = PlanDeleteChunk(editDocument, editDocument.ChunkReader->FChunks.size() / 2); });
+    const double deletePlan =
+        Seconds([&] { deletion = PlanDeleteChunk(editDocument, editDocument.Chunks().size() / 2); });
     TSpliceOutcome deleted = TSpliceOutcome::WriteFailed;
     const double deleteWrite =
         Seconds([&] { deleted = WriteStructureEdit(editDocument, *deletion.Edit, "", {}).Outcome; });
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9.1f ms   %6.1fx baseline (%s)\n", "delete a chunk: write+proof", deleteWrite * 1000,
                 deleteWrite / baseline, deleted == TSpliceOutcome::Written ? "written" : "NOT written");
     std::printf("%-28s %9.1f ms   %6.1fx baseline (%zu against %zu chunks, %zu differences)\n",
-                "compare with the copy", compare * 1000, compare / baseline,
-                original.ChunkReader->FChunks.size(), editDocument.ChunkReader->FChunks.size(), differences);
+                "compare with the copy", compare * 1000, compare / baseline, original.Chunks().size(),
+                editDocument.Chunks().size(), differences);
     std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
     std::filesystem::remove_all(dir);
     return 0;

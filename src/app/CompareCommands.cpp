@@ -125,7 +125,7 @@ std::optional<std::size_t> TCompareCommands::ChunkOf(TCompareSide side, TNodeId 
     TNodeRef ref = TNodeRef::OfTag(tree.Data(node));
     if (ref.Kind == TNodeKind::Field && tree.Parent(node) != NO_NODE)
         ref = TNodeRef::OfTag(tree.Data(tree.Parent(node)));
-    if (ref.Kind != TNodeKind::Chunk || ref.Index >= FormOf(side).ChunkReader->FChunks.size())
+    if (ref.Kind != TNodeKind::Chunk || ref.Index >= FormOf(side).Document().Chunks().size())
         return std::nullopt;
     return ref.Index;
 }
@@ -302,7 +302,7 @@ void TCompareCommands::GoToRow(std::size_t row) {
 
 void TCompareCommands::FollowExpansion() {
     TFlagGuard following(FFollowing);
-    const std::size_t chunks = FForm.ChunkReader->FChunks.size();
+    const std::size_t chunks = FForm.Document().Chunks().size();
     for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         const TNodeId node = FForm.ChunkNode(chunk);
         const TNodeId other = MatchedNode(TCompareSide::File, node);

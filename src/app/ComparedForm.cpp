@@ -14,11 +14,11 @@ bool TComparedForm::Open(const std::string& path, IProgress* progress) {
     FForm.SetProgress(progress);
     FForm.OpenRiffFile(path, false);
     FForm.SetProgress(nullptr);
-    return !FForm.ChunkReader->FChunks.empty();
+    return !FForm.Document().Chunks().empty();
 }
 
 void TComparedForm::Close() {
-    FForm.ChunkReader->FChunks.clear();
+    FForm.Document().Chunks().clear();
     FForm.ChunkInfos.clear();
     FForm.CurrentFileName.clear();
     FTree.Clear();

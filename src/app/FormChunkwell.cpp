@@ -74,7 +74,7 @@ TFormChunkwell::~TFormChunkwell() {
 
 void TFormChunkwell::AppendChunkLabel(std::string& out, std::int32_t tag, std::string_view name) const {
     const TNodeRef ref = TNodeRef::OfTag(tag);
-    const TChunkList& chunks = ChunkReader->FChunks;
+    const TChunkList& chunks = FDocument.Chunks();
     if (ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size())
         ::AppendChunkLabel(out, chunks[ref.Index], chunks.LongSize(chunks[ref.Index]), name);
 }
@@ -96,10 +96,10 @@ bool TFormChunkwell::OpenRiffFile(const std::string& path, bool showNotices) {
     } catch (const TScanCancelled&) {
         if (!FTreeShowsList)
             ShowScannedPart();
-        MsgBox(ScanCancelledText(path, ChunkReader->FChunks.size()), "Scan Cancelled", MB_ICONINFORMATION);
+        MsgBox(ScanCancelledText(path, FDocument.Chunks().size()), "Scan Cancelled", MB_ICONINFORMATION);
         return false;
     } catch (const std::exception& error) {
-        MsgBox(ScanErrorText(path, ScanFailureText(error, ChunkReader->FChunks.size())), "RIFF Scan Error",
+        MsgBox(ScanErrorText(path, ScanFailureText(error, FDocument.Chunks().size())), "RIFF Scan Error",
                MB_ICONERROR);
         if (!FTreeShowsList)
             ShowScannedPart();
@@ -118,7 +118,7 @@ void TFormChunkwell::ShowScannedPart() {
         BuildChunkTree(false);
     } catch (const std::exception&) {
         if (!FTreeShowsList) {
-            ChunkReader->FChunks.clear();
+            FDocument.Chunks().clear();
             ChunkInfos.clear();
             FChunkNodes.clear();
             Chunk_Tree.Clear();
@@ -128,7 +128,7 @@ void TFormChunkwell::ShowScannedPart() {
 }
 
 void TFormChunkwell::ShowChunkCount() {
-    Main_Status.SetPanelText(PANEL_COUNT, ChunkCountText(ChunkReader->FChunks.size()));
+    Main_Status.SetPanelText(PANEL_COUNT, ChunkCountText(FDocument.Chunks().size()));
 }
 
 void TFormChunkwell::ScanAndBuild(const std::string& path, bool showNotices) {
@@ -159,7 +159,7 @@ void TFormChunkwell::WarnOfOversizedDefinitions() {
 void TFormChunkwell::BuildChunkTree(bool showNotices) {
     const std::optional<std::uint64_t> fileSize = FileSizeByName(CurrentFileName);
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
-    const TChunkList& chunks = ChunkReader->FChunks;
+    const TChunkList& chunks = FDocument.Chunks();
     // One open of the file serves the decoding of all chunks; it is closed before the rebuild returns.
     TFieldPass fields(FDocument, Menu.Checked(TMenuItem::AnalyseChunkData1),
                       Menu.Checked(TMenuItem::BigEndian1));
@@ -181,7 +181,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             if (FProgress && b % SCAN_PROGRESS_CHUNKS == 0 && b > 0 && !FProgress->Step(b)) {
                 // The tree holds the chunks before this one: the list ends there too, as after a scan
                 // stopped there.
-                ChunkReader->FChunks.resize(b);
+                FDocument.Chunks().resize(b);
                 cancelled = true;
                 break;
             }
@@ -240,8 +240,8 @@ TRiffChunk* TFormChunkwell::ChunkAt(std::uint32_t index) {
     if (node == NO_NODE)
         return nullptr;
     const TNodeRef ref = TNodeRef::OfTag(Chunk_Tree.Data(node));
-    return ref.Kind == TNodeKind::Chunk && ref.Index < ChunkReader->FChunks.size()
-               ? &ChunkReader->FChunks[ref.Index]
+    return ref.Kind == TNodeKind::Chunk && ref.Index < FDocument.Chunks().size()
+               ? &FDocument.Chunks()[ref.Index]
                : nullptr;
 }
 

@@ -21,7 +21,7 @@ THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNode
     if (node == NO_NODE || !form.ChunkReader)
         return source;
     source.FileName = form.CurrentFileName;
-    const TChunkList& chunks = form.ChunkReader->FChunks;
+    const TChunkList& chunks = form.Document().Chunks();
     const bool oddPadding = form.ChunkReader->FOddPadding;
     const auto chunkOf = [&](TNodeId chunkNode) -> const TRiffChunk* {
         const TNodeRef ref = TNodeRef::OfTag(tree.Data(chunkNode));

@@ -6,7 +6,7 @@ TOffsetIndex::TOffsetIndex(const TFormChunkwell& form) : FForm(form), FChunks(fo
 
 const TRiffChunk* TOffsetIndex::ChunkOf(TNodeId node) const {
     const TNodeRef ref = TNodeRef::OfTag(FForm.Tree().Data(node));
-    const TChunkList& chunks = FForm.ChunkReader->FChunks;
+    const TChunkList& chunks = FForm.Document().Chunks();
     return ref.Kind == TNodeKind::Chunk && ref.Index < chunks.size() ? &chunks[ref.Index] : nullptr;
 }
 
@@ -122,7 +122,7 @@ TNodeId TOffsetIndex::NodeStartingAt(std::uint64_t offset) {
     // there, and they follow it in the tree.
     const TTreeStore& tree = FForm.Tree();
     const TNodeId node = FForm.ChunkNode(*last);
-    if (FForm.ChunkReader->FChunks[*last].Offset == offset)
+    if (FForm.Document().Chunks()[*last].Offset == offset)
         return node;
     for (std::uint32_t row = 0; row < tree.Count(node); ++row) {
         const TNodeId child = tree.Child(node, row);
@@ -136,7 +136,7 @@ TNodeId TOffsetIndex::ChunkNodeStartingAt(std::uint64_t offset) {
     if (!Nested())
         return NodeStartingByWalk(offset, true);
     const std::optional<std::size_t> last = FChunks.LastChunkFrom(offset);
-    return last && FForm.ChunkReader->FChunks[*last].Offset == offset ? FForm.ChunkNode(*last) : NO_NODE;
+    return last && FForm.Document().Chunks()[*last].Offset == offset ? FForm.ChunkNode(*last) : NO_NODE;
 }
 
 TNodeId TOffsetIndex::NodeStartingByWalk(std::uint64_t offset, bool chunksOnly) const {

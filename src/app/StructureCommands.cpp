@@ -90,7 +90,7 @@ std::optional<std::size_t> TStructureCommands::SelectedChunk() const {
     if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
         return std::nullopt;
     const TNodeRef ref = TNodeRef::OfTag(Chunk_Tree.Data(selected));
-    if (ref.Kind != TNodeKind::Chunk || ref.Index >= Form.ChunkReader->FChunks.size())
+    if (ref.Kind != TNodeKind::Chunk || ref.Index >= Form.Document().Chunks().size())
         return std::nullopt;
     return ref.Index;
 }
@@ -98,7 +98,7 @@ std::optional<std::size_t> TStructureCommands::SelectedChunk() const {
 void TStructureCommands::DeleteChunk_Click() {
     if (const auto chunk = SelectedChunk())
         Apply(PlanDeleteChunk(Form.Document(), *chunk), DELETE_CAPTION,
-              Form.ChunkReader->FChunks[*chunk].Offset);
+              Form.Document().Chunks()[*chunk].Offset);
 }
 
 void TStructureCommands::ReplaceChunkData_Click() {
@@ -112,14 +112,14 @@ void TStructureCommands::ReplaceChunkData_Click() {
     if (!dialog.Execute())
         return;
     Apply(PlanReplaceChunkData(Form.Document(), *chunk, dialog.FFileName), REPLACE_CAPTION,
-          Form.ChunkReader->FChunks[*chunk].Offset);
+          Form.Document().Chunks()[*chunk].Offset);
 }
 
 void TStructureCommands::InsertChunk_Click() {
     const auto chunk = SelectedChunk();
     if (!chunk)
         return;
-    const TRiffChunk& target = Form.ChunkReader->FChunks[*chunk];
+    const TRiffChunk& target = Form.Document().Chunks()[*chunk];
     const std::uint64_t targetOffset = target.Offset;
     const std::optional<TInsertChoice> choice = FDialogs.Insert.Ask(ChunkText(target), target.IsContainer());
     if (!choice)
@@ -149,7 +149,7 @@ void TStructureCommands::InsertChunk_Click() {
 void TStructureCommands::AddPadByte_Click() {
     if (const auto chunk = SelectedChunk())
         Apply(PlanAddPadByte(Form.Document(), *chunk), ADD_PAD_CAPTION,
-              Form.ChunkReader->FChunks[*chunk].Offset);
+              Form.Document().Chunks()[*chunk].Offset);
 }
 
 void TStructureCommands::CutTrailingBytes_Click() {
@@ -163,7 +163,7 @@ void TStructureCommands::SaveChunkBytes_Click(bool withHeader) {
     const auto chunk = SelectedChunk();
     if (!chunk)
         return;
-    const TRiffChunk& target = Form.ChunkReader->FChunks[*chunk];
+    const TRiffChunk& target = Form.Document().Chunks()[*chunk];
     const std::string what = ChunkText(target);
     const std::string caption = withHeader ? "Save Chunk As" : "Save Chunk Data As";
     TKsFileDialog dialog(FDialogs.Save);

@@ -41,8 +41,9 @@ bool ScanCompared(const TDumpOptions& options, const std::string& fileName, TCom
                              options.Fields},
                             compared.Input.ScanPath(), TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << "chunkwell-dump: " << shown << ": scan failed: "
-            << OneLine(ScanFailureText(error, compared.Document->ChunkReader->FChunks.size())) << '\n';
+        err << "chunkwell-dump: " << shown
+            << ": scan failed: " << OneLine(ScanFailureText(error, compared.Document->Chunks().size()))
+            << '\n';
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ void AppendField(std::string& out, const TChunkDocument& document, const TChunkI
 }
 
 void AppendChunk(std::string& out, const TChunkDocument& document, std::size_t index) {
-    const TRiffChunk& chunk = document.ChunkReader->FChunks[index];
+    const TRiffChunk& chunk = document.Chunks()[index];
     out.append("{\"index\":");
     AppendNumber(out, index);
     out.append(",\"level\":");
@@ -58,7 +58,7 @@ void AppendChunk(std::string& out, const TChunkDocument& document, std::size_t i
     out.append(",\"id\":");
     AppendJsonId(out, chunk.ID, document.FileBytes());
     out.append(",\"size\":");
-    AppendNumber(out, document.ChunkReader->FChunks.LongSize(chunk));
+    AppendNumber(out, document.Chunks().LongSize(chunk));
     if (IsSizeMarked(chunk)) {
         out.append(",\"sizeSource\":");
         AppendJsonString(out, SizeSourceName(chunk.SizeSource()));
@@ -213,7 +213,7 @@ void WriteTreeText(TOutputSink& out, const TChunkDocument& document, const TDigi
 void WriteJson(TOutputSink& out, const TChunkDocument& document, const std::vector<TMessage>& notices,
                const TCheckReport* check) {
     std::string& buffer = out.Buffer();
-    const TChunkList& chunks = document.ChunkReader->FChunks;
+    const TChunkList& chunks = document.Chunks();
     const std::optional<TFileForm>& detectedForm = document.DetectedForm();
     buffer.append("{\"file\":");
     AppendJsonString(buffer, document.CurrentFileName);

@@ -16,8 +16,8 @@ bool ScanForChange(TChunkDocument& document, const std::string& fileName, const 
     try {
         ScanAsTheWindowDoes(document, scan, fileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << "chunkwell-edit: scan failed: "
-            << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size())) << '\n';
+        err << "chunkwell-edit: scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size()))
+            << '\n';
         return false;
     }
     return true;

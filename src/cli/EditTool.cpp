@@ -94,7 +94,7 @@ TPlanResult PlanFieldEdit(const TChunkInfo& info, bool scannedBigEndian, const T
 
 // A chunk at the offset wins over a field there, as the dump lists a chunk before its fields.
 TPlanResult PlanEdit(TChunkDocument& document, const TEditOptions& options) {
-    for (TRiffChunk& chunk : document.ChunkReader->FChunks)
+    for (TRiffChunk& chunk : document.Chunks())
         if (chunk.Offset == options.Offset)
             return PlanHeaderEdit(document, chunk, options);
     // One decoding pass appended the records in the order the dump lists them.

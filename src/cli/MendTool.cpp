@@ -123,9 +123,7 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         ScanAsTheWindowDoes(document, {{detected->BigEndian, detected->OddPadding, true}, false, false},
                             options.FileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << TOOL
-            << "scan failed: " << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size()))
-            << '\n';
+        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size())) << '\n';
         return 1;
     }
 

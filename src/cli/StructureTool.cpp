@@ -15,7 +15,7 @@ namespace {
 constexpr char TOOL[] = "chunkwell-edit: ";
 
 std::optional<std::size_t> ChunkAt(const TChunkDocument& document, std::uint64_t offset) {
-    const TChunkList& chunks = document.ChunkReader->FChunks;
+    const TChunkList& chunks = document.Chunks();
     for (std::size_t index = 0; index < chunks.size(); ++index)
         if (chunks[index].Offset == offset)
             return index;
@@ -75,7 +75,7 @@ int Extract(const TChunkDocument& document, std::size_t chunk, const TEditOption
     if (const int status = Report(result, Format("'%s'", {OneLine(options.ActionFileName)}), err))
         return status;
     out << Format("%u bytes of [%s] at 0x%.8x written to %s\n",
-                  {plan.NewSize(), IdUtf8(document.ChunkReader->FChunks[chunk].ID), options.Offset,
+                  {plan.NewSize(), IdUtf8(document.Chunks()[chunk].ID), options.Offset,
                    OneLine(options.ActionFileName)});
     return 0;
 }

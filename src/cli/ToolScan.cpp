@@ -15,7 +15,7 @@ void ScanAsTheWindowDoes(TChunkDocument& document, const TToolScan& scan, const 
     {
         // Also without decoding, the pass reads the layouts, so that a file too large is reported.
         TFieldPass fields(document, scan.DecodeFields, options.BigEndian);
-        for (std::size_t chunk = 0; chunk < document.ChunkReader->FChunks.size(); ++chunk)
+        for (std::size_t chunk = 0; chunk < document.Chunks().size(); ++chunk)
             fields.Decode(chunk);
     }
     for (const TMessage& notice : document.SizeNotices(document.Totals(), FileSizeByName(path), grouping))

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                             input.ScanPath(), grouping);
     } catch (const std::exception& error) {
         std::cerr << "chunkwell-dump: scan failed: "
-                  << OneLine(ScanFailureText(error, document.ChunkReader->FChunks.size())) << '\n';
+                  << OneLine(ScanFailureText(error, document.Chunks().size())) << '\n';
         return 1;
     }
 

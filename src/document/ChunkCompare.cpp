@@ -124,8 +124,8 @@ constexpr std::size_t MAX_PATH_PARTS = 32;
 class TComparer {
 public:
     TComparer(const TChunkDocument& good, const TChunkDocument& file)
-        : FGood(good), FFile(file), FGoodSide(good.ChunkReader->FChunks),
-          FFileSide(file.ChunkReader->FChunks), FData(good.CurrentFileName, file.CurrentFileName) {
+        : FGood(good), FFile(file), FGoodSide(good.Chunks()), FFileSide(file.Chunks()),
+          FData(good.CurrentFileName, file.CurrentFileName) {
         FResult.GoodRow.assign(FGoodSide.Chunks.size(), NONE);
         FResult.FileRow.assign(FFileSide.Chunks.size(), NONE);
     }

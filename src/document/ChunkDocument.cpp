@@ -66,7 +66,7 @@ void TChunkDocument::Scan(const std::string& path) {
 
 void TChunkDocument::DecodeAllFields(bool bigEndian) {
     TFieldPass pass(*this, true, bigEndian);
-    for (std::size_t chunk = 0; chunk < ChunkReader->FChunks.size(); ++chunk)
+    for (std::size_t chunk = 0; chunk < Chunks().size(); ++chunk)
         pass.Decode(chunk);
 }
 
@@ -83,7 +83,7 @@ bool TChunkDocument::DecodeChunkFields(const TRiffChunk& record, bool bigEndian,
             width = FFieldDecoder.Decode(file, record, bigEndian, ChunkInfos, OrIgnore(onField));
     }
     // The records of an earlier decoding are no longer the chunk's, also when this one found none.
-    const TChunkList& chunks = ChunkReader->FChunks;
+    const TChunkList& chunks = Chunks();
     if (!chunks.empty() && &record >= chunks.data() && &record < chunks.data() + chunks.size())
         SetFieldSpan(static_cast<std::size_t>(&record - chunks.data()),
                      {first, static_cast<std::uint32_t>(ChunkInfos.size() - first)});
@@ -120,14 +120,14 @@ void TChunkDocument::AppendFieldLabel(std::string& out, const TChunkInfo& info) 
 
 std::size_t TChunkDocument::CountFields() {
     std::size_t fields = 0;
-    for (const TRiffChunk& chunk : ChunkReader->FChunks)
+    for (const TRiffChunk& chunk : Chunks())
         fields += FFieldDecoder.FieldCount(chunk);
     return fields;
 }
 
 TChunkTotals TChunkDocument::Totals() const {
     const bool oddPadding = ChunkReader->FOddPadding;
-    const TChunkList& chunks = ChunkReader->FChunks;
+    const TChunkList& chunks = Chunks();
     TChunkTotals totals;
     for (const TRiffChunk& chunk : chunks) {
         const std::uint64_t counted = CountedSize(chunks, chunk);
@@ -143,7 +143,7 @@ std::vector<TMessage> TChunkDocument::SizeNotices(const TChunkTotals& totals,
                                                   std::optional<std::uint64_t> fileSize,
                                                   const TDigitGrouping& grouping) const {
     std::vector<TMessage> notices;
-    const TChunkList& chunks = ChunkReader->FChunks;
+    const TChunkList& chunks = Chunks();
     if (chunks.empty())
         return notices;
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
@@ -216,7 +216,7 @@ TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)
 }
 
 bool TFieldPass::Decode(std::size_t chunk, const std::function<void(std::size_t)>& onField) {
-    const TRiffChunk& record = FDocument.ChunkReader->FChunks[chunk];
+    const TRiffChunk& record = FDocument.Chunks()[chunk];
     if (!FFileOpen || !FDocument.FFieldDecoder.HasLayout(record))
         return false;
     TChunkInfoList& infos = FDocument.ChunkInfos;

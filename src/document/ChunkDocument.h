@@ -121,6 +121,10 @@ public:
     // Identity: the history steps over it and goes on with the file.
     void SteppedOverStructure(bool undo, const TFileIdentity& identity);
 
+    // The chunks of the last scan, a container before its children: the list every command reads.
+    [[nodiscard]] const TChunkList& Chunks() const { return ChunkReader->FChunks; }
+    [[nodiscard]] TChunkList& Chunks() { return ChunkReader->FChunks; }
+
     // The one scanner of the file and the path of the file on show; ChunkInfos, the field records of
     // the last decoding pass and of the decodings after it.
     std::unique_ptr<TRiffChunkReader> ChunkReader;

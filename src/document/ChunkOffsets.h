@@ -37,7 +37,7 @@ class TChunkOffsets {
 public:
     explicit TChunkOffsets(const TChunkDocument& document) : FDocument(document) {}
 
-    [[nodiscard]] const TChunkList& Chunks() const { return FDocument.ChunkReader->FChunks; }
+    [[nodiscard]] const TChunkList& Chunks() const { return FDocument.Chunks(); }
     // Whether every chunk lies inside its parent after its older siblings (a file scanned with lenient
     // sizes, or a sound one), with the spans OddPadding gives. A strict scan of a broken file lists chunks
     // that run past their parent.

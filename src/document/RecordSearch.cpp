@@ -34,7 +34,7 @@ TRecordMatcher::TRecordMatcher(const TChunkDocument& document, std::string_view 
     : FDocument(document), FText(text), FDescriptions(FText.InEach(document.FieldDecoder().Descriptions())) {}
 
 bool TRecordMatcher::Chunk(std::size_t index, bool nameShows) {
-    const TChunkList& chunks = FDocument.ChunkReader->FChunks;
+    const TChunkList& chunks = FDocument.Chunks();
     if (index >= chunks.size())
         return false;
     const TRiffChunk& chunk = chunks[index];

@@ -159,7 +159,7 @@ TEST_F(BuildChunkTree, LookupsGiveNullForTheOtherKindOfNode) {
     EXPECT_EQ(Form().ChunkInfoAt(0), nullptr);
     ASSERT_NE(Form().ChunkAt(2), nullptr);
     EXPECT_EQ(Form().ChunkAt(2)->Offset, 12u);
-    EXPECT_EQ(Form().ChunkAt(2), &Form().ChunkReader->FChunks[1]);
+    EXPECT_EQ(Form().ChunkAt(2), &Form().Document().Chunks()[1]);
     EXPECT_EQ(Form().ChunkInfoAt(2), nullptr);
     EXPECT_EQ(Form().ChunkAt(99), nullptr);
     // A field node: a chunk lookup gives nothing, a field lookup its record.
@@ -170,7 +170,7 @@ TEST_F(BuildChunkTree, LookupsGiveNullForTheOtherKindOfNode) {
     EXPECT_EQ(Form().ChunkInfoAt(3)->Offset, 20u);
     // Tags that no longer index the lists give nothing rather than reaching outside them.
     Form().ChunkInfos.clear();
-    Form().ChunkReader->FChunks.clear();
+    Form().Document().Chunks().clear();
     EXPECT_EQ(Form().ChunkInfoAt(3), nullptr);
     EXPECT_EQ(Form().ChunkAt(2), nullptr);
 }

@@ -49,14 +49,14 @@ TEST_F(ByteOrderDetectionTest, EachWayOfOpeningDetects) {
         [&] { Commands().RecentFile_Click(0); },
     };
     for (const auto& open : opens) {
-        Form().ChunkReader->FChunks.clear();
+        Form().Document().Chunks().clear();
         FMenu.SetChecked(TMenuItem::BigEndian1, false);
         open();
         EXPECT_TRUE(FMenu.Checked(TMenuItem::BigEndian1));
         EXPECT_TRUE(FMenu.Checked(TMenuItem::OddChunkPadding1));
         EXPECT_EQ(FStatus.Text(PANEL_FORM), "Detected FORM: big-endian, padded");
-        ASSERT_EQ(Form().ChunkReader->FChunks.size(), 2u);
-        EXPECT_EQ(Form().ChunkReader->FChunks[1].Size, 18u);
+        ASSERT_EQ(Form().Document().Chunks().size(), 2u);
+        EXPECT_EQ(Form().Document().Chunks()[1].Size, 18u);
     }
 }
 
@@ -66,8 +66,8 @@ TEST_F(ByteOrderDetectionTest, AMidiFileIsBigEndianWithoutPadding) {
     EXPECT_FALSE(FMenu.Checked(TMenuItem::OddChunkPadding1));
     EXPECT_EQ(FStatus.Text(PANEL_FORM), "Detected MThd: big-endian, unpadded");
     // Unpadded, the odd-sized first track is followed at once by the second.
-    ASSERT_EQ(Form().ChunkReader->FChunks.size(), 3u);
-    EXPECT_EQ(Form().ChunkReader->FChunks[2].Offset, 14u + 11u);
+    ASSERT_EQ(Form().Document().Chunks().size(), 3u);
+    EXPECT_EQ(Form().Document().Chunks()[2].Offset, 14u + 11u);
 }
 
 TEST_F(ByteOrderDetectionTest, UnlistedFormsShortFilesAndTheOptionOffLeaveTheOptions) {

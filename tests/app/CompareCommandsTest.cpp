@@ -56,7 +56,7 @@ protected:
         const TNodeRef ref = TNodeRef::OfTag(tree.Data(tree.Selected()));
         if (ref.Kind == TNodeKind::Root)
             return "root";
-        return std::string(form.ChunkReader->FChunks[ref.Index].ID, 4);
+        return std::string(form.Document().Chunks()[ref.Index].ID, 4);
     }
     std::pair<std::string, std::string> SelectedPair() {
         return {Selected(TCompareSide::File), Selected(TCompareSide::Good)};

@@ -99,7 +99,7 @@ TEST_F(EditChunk, NothingHappensWithoutAChunkOrFieldSelected) {
     EditingCommands().EditChunk_Click();
     // A node whose record is gone.
     SelectIndex(NODE_DATA);
-    Form().ChunkReader->FChunks.pop_back();
+    Form().Document().Chunks().pop_back();
     EditingCommands().EditChunk_Click();
     EXPECT_TRUE(FEditors.Shown.empty());
     EXPECT_EQ(FileBytes(), before);
@@ -178,7 +178,7 @@ TEST_F(EditChunk, KeepsHeaderBytesTheTreeShowsCleaned) {
                            .End()
                            .Bytes();
     OpenFile(bytes);
-    ASSERT_EQ(std::string(Form().ChunkReader->FChunks[1].ID, 4), "ab_c");
+    ASSERT_EQ(std::string(Form().Document().Chunks()[1].ID, 4), "ab_c");
     Edit(2, {});
     EXPECT_EQ(FileBytes(), bytes);
     Edit(2, {{2, "2"}});

@@ -40,8 +40,8 @@ TEST_F(OffsetLookupTest, FindsTheDeepestNodeHoldingTheByte) {
 TEST_F(OffsetLookupTest, ThePadByteBelongsToItsChunkOnlyWhenChunksArePadded) {
     FMenu.SetChecked(TMenuItem::OddChunkPadding1, false);
     Form().CopyScanOptions();
-    EXPECT_EQ(ChunkSpan(Form().ChunkReader->FChunks[2], false).End, 47u);
-    EXPECT_EQ(ChunkSpan(Form().ChunkReader->FChunks[2], true).End, 48u);
+    EXPECT_EQ(ChunkSpan(Form().Document().Chunks()[2], false).End, 47u);
+    EXPECT_EQ(ChunkSpan(Form().Document().Chunks()[2], true).End, 48u);
     EXPECT_EQ(DeepestNodeAt(Form(), 47), 1u);
 }
 
@@ -59,7 +59,7 @@ class OffsetIndexAgreement : public FormFixture {
 protected:
     const TRiffChunk* ChunkOf(TNodeId node) {
         const TNodeRef ref = TNodeRef::OfTag(FTree.Data(node));
-        return ref.Kind == TNodeKind::Chunk ? &Form().ChunkReader->FChunks[ref.Index] : nullptr;
+        return ref.Kind == TNodeKind::Chunk ? &Form().Document().Chunks()[ref.Index] : nullptr;
     }
     const TChunkInfo* FieldOf(TNodeId node) {
         const TNodeRef ref = TNodeRef::OfTag(FTree.Data(node));
@@ -105,7 +105,7 @@ protected:
             EXPECT_EQ(index.NodeStartingAt(offset), FirstStartingAt(offset, false));
             EXPECT_EQ(index.ChunkNodeStartingAt(offset), FirstStartingAt(offset, true));
             EXPECT_EQ(index.ChunkWithHeaderAt(offset),
-                      ChunkWithHeaderIn(Form().ChunkReader->FChunks, {offset, offset + 1}));
+                      ChunkWithHeaderIn(Form().Document().Chunks(), {offset, offset + 1}));
         }
     }
 };
@@ -202,7 +202,7 @@ TEST_F(OffsetIndexAgreement, AChunkWithoutItsPadByteLeavesTheByteToTheNextChunk)
     FMenu.SetChecked(TMenuItem::LenientSizes1, true);
     Open(OddChunksWithoutPads());
     // "INAM" at 12 holds 3 bytes, 20..22; "fmt " starts at 23, where a pad byte would have been.
-    const TRiffChunk& name = Form().ChunkReader->FChunks[1];
+    const TRiffChunk& name = Form().Document().Chunks()[1];
     ASSERT_TRUE(name.Unpadded());
     EXPECT_EQ(ChunkSpan(name, true).End, 23u);
     EXPECT_EQ(Form().Offsets().DeepestNodeAt(23), 3u) << "the first byte of \"fmt \"";

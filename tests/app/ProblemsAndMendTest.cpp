@@ -228,11 +228,11 @@ TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     FMenu.SetChecked(TMenuItem::LenientSizes1, false);
     const auto original = TChunkBuilder::CutShortWave();
     OpenFile(original);
-    EXPECT_EQ(Form().ChunkReader->FChunks.size(), 0u) << "a strict scan lists nothing";
+    EXPECT_EQ(Form().Document().Chunks().size(), 0u) << "a strict scan lists nothing";
     FMendSizesDialog.Answer = TMendChoice::Write;
     EditingCommands().MendSizes_Click();
     EXPECT_EQ(FMendSizesDialog.Rows.size(), 2u);
-    EXPECT_EQ(Form().ChunkReader->FChunks.size(), 3u) << "mended, the strict scan lists it";
+    EXPECT_EQ(Form().Document().Chunks().size(), 3u) << "mended, the strict scan lists it";
 }
 
 TEST_F(ProblemsAndMendTest, APanelOfAMillionProblemsShowsTheFirstThousandAndCountsTheRest) {

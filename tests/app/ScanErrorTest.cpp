@@ -89,7 +89,7 @@ TEST_F(ScanErrorTest, ShowsTheChunksScannedBeforeTheFailure) {
         for (std::uint32_t i = 1; i < FTree.ItemsCount(); ++i) {
             const TRiffChunk* chunk = Form().ChunkAt(i);
             ASSERT_NE(chunk, nullptr);
-            EXPECT_EQ(chunk, &Form().ChunkReader->FChunks[i - 1]);
+            EXPECT_EQ(chunk, &Form().Document().Chunks()[i - 1]);
         }
         EXPECT_EQ(Form().ChunkAt(kept + 1), nullptr);
         Open(SmallWave(), "previous.wav");

@@ -58,7 +58,7 @@ TEST_F(ScanProgressTest, TheScanAndTheRebuildReportAndStopWhereTheUserSays) {
         FMessages.clear();
         const std::string path = Open(ManyChunks(), "many.wav");
         EXPECT_EQ(progress.Open, 0) << "every piece of work ends";
-        EXPECT_EQ(Form().ChunkReader->FChunks.size(), c.Listed);
+        EXPECT_EQ(Form().Document().Chunks().size(), c.Listed);
         EXPECT_EQ(ChunkNodes(), c.Listed);
         EXPECT_EQ(FStatus.Text(PANEL_COUNT), ChunkCountText(c.Listed));
         if (c.Stop == 0) {

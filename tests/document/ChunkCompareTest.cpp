@@ -75,8 +75,7 @@ TEST_F(ChunkCompareTest, ChunksMovedAmongOtherSiblingsStillMatch) {
     ASSERT_EQ(comparison.Rows.size(), 5u);
     for (const TCompareRow& row : comparison.Rows) {
         ASSERT_TRUE(row.Good && row.File);
-        EXPECT_EQ(FGood.ChunkReader->FChunks[*row.Good].Offset == 12,
-                  FFile.ChunkReader->FChunks[*row.File].Offset == 48);
+        EXPECT_EQ(FGood.Chunks()[*row.Good].Offset == 12, FFile.Chunks()[*row.File].Offset == 48);
         EXPECT_EQ(row.Marks, COMPARE_SAME);
     }
 }
@@ -117,7 +116,7 @@ TEST_F(ChunkCompareTest, TellsEachDifferenceInTreeOrder) {
     EXPECT_FALSE(comparison.Rows[3].Good);
     EXPECT_FALSE(comparison.Rows[4].File);
     EXPECT_EQ(comparison.Rows[5].Marks, unsigned{COMPARE_SIZE | COMPARE_BYTES});
-    for (std::size_t chunk = 0; chunk < FFile.ChunkReader->FChunks.size(); ++chunk)
+    for (std::size_t chunk = 0; chunk < FFile.Chunks().size(); ++chunk)
         EXPECT_EQ(comparison.Rows[comparison.FileRow[chunk]].File, chunk);
 }
 

@@ -50,7 +50,7 @@ TEST_F(ChunkDocumentTest, StartsWithTheOptionsOfAFirstRun) {
 TEST_F(ChunkDocumentTest, APassGivesEachChunkItsFields) {
     FDocument.Scan(FPath);
     FDocument.DecodeAllFields(false);
-    ASSERT_EQ(FDocument.ChunkReader->FChunks.size(), 3u);
+    ASSERT_EQ(FDocument.Chunks().size(), 3u);
     EXPECT_EQ(FDocument.FieldsOf(0).Count, 0u);
     const TFieldSpan format = FDocument.FieldsOf(1);
     ASSERT_EQ(format.Count, 3u);
@@ -100,7 +100,7 @@ TEST_F(ChunkDocumentTest, TheHistoryStaysWithTheFileScanned) {
 TEST_F(ChunkDocumentTest, AChunkDecodedAgainGetsTheNewRecords) {
     FDocument.Scan(FPath);
     FDocument.DecodeAllFields(false);
-    const TRiffChunk& format = FDocument.ChunkReader->FChunks[1];
+    const TRiffChunk& format = FDocument.Chunks()[1];
     std::vector<std::size_t> told;
     EXPECT_TRUE(FDocument.DecodeChunkFields(format, true, [&](std::size_t i) { told.push_back(i); }));
     ASSERT_EQ(told, (std::vector<std::size_t>{3, 4, 5}));

@@ -27,7 +27,7 @@ protected:
         FDocument.Scan(FPath);
     }
     std::size_t ChunkAt(std::uint64_t offset) const {
-        const TChunkList& chunks = FDocument.ChunkReader->FChunks;
+        const TChunkList& chunks = FDocument.Chunks();
         for (std::size_t index = 0; index < chunks.size(); ++index)
             if (chunks[index].Offset == offset)
                 return index;
@@ -172,7 +172,7 @@ TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports)
     const auto junk = Text("junk!");
     bytes.insert(bytes.end(), junk.begin(), junk.end());
     Open(bytes);
-    ASSERT_TRUE(FDocument.ChunkReader->FChunks[1].Unpadded());
+    ASSERT_TRUE(FDocument.Chunks()[1].Unpadded());
     EXPECT_EQ(Write(PlanAddPadByte(FDocument, 1)), TSpliceOutcome::Written);
     FDocument.Scan(FPath);
     EXPECT_EQ(Write(PlanCutTrailingBytes(FDocument)), TSpliceOutcome::Written);
@@ -197,7 +197,7 @@ TEST_F(StructureEditsTest, Rf64SizesChangeInTheirDs64) {
                            .Raw(Text("wxyz"))
                            .Bytes();
     Open(bytes);
-    ASSERT_EQ(FDocument.ChunkReader->FChunks.size(), 4u);
+    ASSERT_EQ(FDocument.Chunks().size(), 4u);
     EXPECT_EQ(Write(PlanDeleteChunk(FDocument, 2)), TSpliceOutcome::Written);
     const auto expected = TChunkBuilder()
                               .Raw(Text("RF64"))

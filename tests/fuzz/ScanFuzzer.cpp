@@ -90,7 +90,7 @@ void CheckChunkList(const TChunkList& chunks, std::uint64_t fileSize, bool oddPa
 // Every node is the root, a chunk node or a field node below a chunk node; every chunk has exactly one
 // node, at one level below its container's; every label can be made.
 void CheckTree(TFormChunkwell& form, const TTreeStore& tree) {
-    const TChunkList& chunks = form.ChunkReader->FChunks;
+    const TChunkList& chunks = form.Document().Chunks();
     const std::uint32_t count = tree.ItemsCount();
     FUZZ_CHECK(count >= 1);
     FUZZ_CHECK(form.ChunkAt(0) == nullptr && form.ChunkInfoAt(0) == nullptr);
@@ -275,7 +275,7 @@ void ScanOnce(TWindow& window, std::uint64_t fileSize, const std::string& fileBy
         FUZZ_CHECK(IsKnownCaption(message.Caption), Escaped(message.Caption));
     const bool oddPadding = window.Menu.Checked(TMenuItem::OddChunkPadding1);
     const bool lenient = window.Menu.Checked(TMenuItem::LenientSizes1);
-    CheckChunkList(form.ChunkReader->FChunks, fileSize, oddPadding, lenient);
+    CheckChunkList(form.Document().Chunks(), fileSize, oddPadding, lenient);
     CheckProblems(*form.ChunkReader);
     if (lenient)
         CheckMends(*form.ChunkReader, fileBytes);

@@ -77,7 +77,7 @@ private slots:
             QVERIFY(!closed);
         QVERIFY(!progress.Shown());
         QVERIFY(!progress.CancelButton()->isVisible());
-        QCOMPARE(window.Form().ChunkReader->FChunks.size(), SCAN_PROGRESS_CHUNKS);
+        QCOMPARE(window.Form().Document().Chunks().size(), SCAN_PROGRESS_CHUNKS);
         QCOMPARE(FMessages.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(FMessages[0].Caption), QStringLiteral("Scan Cancelled"));
         // The window takes input again, a close included.
@@ -96,7 +96,7 @@ private slots:
         window.Start({"chunkwell", path});
         QVERIFY(visibleDuringTheScan);
         QVERIFY(window.isVisible());
-        QCOMPARE(window.Form().ChunkReader->FChunks.size(), 3 * SCAN_PROGRESS_CHUNKS);
+        QCOMPARE(window.Form().Document().Chunks().size(), 3 * SCAN_PROGRESS_CHUNKS);
     }
 };
 
