@@ -488,9 +488,11 @@ void TChunkwellWindow::changeEvent(QEvent* event) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const Qt::WindowStates left = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
     // Back to normal: to the bounds kept meanwhile, which the window did not always show before (it may
-    // have started maximised).
+    // have started maximised). At once, before the events already queued: a window manager may move and
+    // resize the frame in two steps, and a frame followed between them (the normal place with the
+    // maximised size) would stand for the bounds kept.
     if ((change->oldState() & left) != 0 && windowState() == Qt::WindowNoState)
-        QTimer::singleShot(0, this, [this] { RestoreNormalBounds(); });
+        RestoreNormalBounds();
 }
 
 void TChunkwellWindow::moveEvent(QMoveEvent* event) {

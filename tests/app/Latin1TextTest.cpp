@@ -26,7 +26,7 @@ protected:
             FMessages.push_back(message);
             return IDOK;
         });
-        FForm.OpenRiffFile(std::string(CHUNKWELL_TEST_DATA_DIR) + "/ffmpeg-bext-latin1.wav");
+        FForm.OpenRiffFile(CHUNKWELL_TEST_DATA_DIR "/ffmpeg-bext-latin1.wav");
     }
     void TearDown() override { SetMsgBoxHandler(FPrevious); }
 
@@ -41,7 +41,7 @@ protected:
     TTreeStore FTree;
     TStatusTexts FStatus;
     TMenuState FMenu;
-    TFormChunkwell FForm{FTree, FStatus, FMenu, std::string(CHUNKWELL_DATA_DIR) + "/"};
+    TFormChunkwell FForm{FTree, FStatus, FMenu, CHUNKWELL_DATA_DIR "/"};
     std::vector<TMessage> FMessages;
     TMsgBoxHandler FPrevious;
 };

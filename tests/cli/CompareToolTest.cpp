@@ -11,7 +11,7 @@
 namespace {
 
 std::string Fixture(const std::string& name) {
-    return std::string(CHUNKWELL_TEST_DATA_DIR) + "/" + name;
+    return CHUNKWELL_TEST_DATA_DIR "/" + name;
 }
 
 // Runs Exe with "--defs DIR" before Args.

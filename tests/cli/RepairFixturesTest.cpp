@@ -46,7 +46,9 @@ std::size_t FindId(const std::vector<std::uint8_t>& bytes, const char* id, std::
 
 struct TBrokenFile {
     std::string Name;
-    std::vector<std::uint8_t> Bytes;
+    // Made by the test that uses it: the soundfonts alone are 47 MB, too much for every process of
+    // test_cli to read while the tests are registered.
+    std::function<std::vector<std::uint8_t>()> Bytes;
     // No decoder opens the file before the mend, and every one opens it after.
     bool MendMakesItDecodable = false;
 };
@@ -55,43 +57,46 @@ struct TBrokenFile {
 // the cut and streamed fixtures as tools left them, and the soundfonts Debian ships when installed.
 std::vector<TBrokenFile> BrokenFiles() {
     std::vector<TBrokenFile> files;
-    {
-        // RIFF says 16 less than its chunks take: they end at the end of the file.
-        auto bytes = Fixture("sox-pcm16-mono-8k.wav");
-        PutSize(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8 - 16), false);
-        files.push_back({"form-short-by-16.wav", bytes});
-    }
-    {
-        // RIFF says one byte less than its content.
-        auto bytes = Fixture("sox-pcm16-mono-8k.wav");
-        PutSize(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8 - 1), false);
-        files.push_back({"form-short-by-1.wav", bytes});
-    }
-    {
-        // RIFF ends inside the bext chunk, before the data.
-        auto bytes = Fixture("ffmpeg-bext.wav");
-        PutSize(bytes, 4, static_cast<std::uint32_t>(FindId(bytes, "bext") + 100 - 8), false);
-        files.push_back({"form-ends-in-bext.wav", bytes});
-    }
-    {
-        // RIFF ends inside the movi list of an AVI: the index after it stays a child.
-        auto bytes = Fixture("ffmpeg-mjpeg-pcm.avi");
-        PutSize(bytes, 4, static_cast<std::uint32_t>(FindId(bytes, "movi") + 64 - 8), false);
-        files.push_back({"form-ends-in-movi.avi", bytes});
-    }
-    {
-        // Ten bytes of junk after an AIFF's FORM.
-        auto bytes = Fixture("sox-stereo-8k.aiff");
-        for (const char c : std::string("JUNKJUNKJU"))
-            bytes.push_back(static_cast<std::uint8_t>(c));
-        files.push_back({"junk-after-form.aiff", bytes});
-    }
-    {
-        // An AIFF-C whose COMM size was zeroed; SSND follows.
-        auto bytes = Fixture("sox-mono-8k.aifc");
-        PutSize(bytes, FindId(bytes, "COMM") + 4, 0, true);
-        files.push_back({"zeroed-comm.aifc", bytes, true});
-    }
+    // RIFF says 16 less than its chunks take: they end at the end of the file.
+    files.push_back({"form-short-by-16.wav", [] {
+                         auto bytes = Fixture("sox-pcm16-mono-8k.wav");
+                         PutSize(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8 - 16), false);
+                         return bytes;
+                     }});
+    // RIFF says one byte less than its content.
+    files.push_back({"form-short-by-1.wav", [] {
+                         auto bytes = Fixture("sox-pcm16-mono-8k.wav");
+                         PutSize(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8 - 1), false);
+                         return bytes;
+                     }});
+    // RIFF ends inside the bext chunk, before the data.
+    files.push_back({"form-ends-in-bext.wav", [] {
+                         auto bytes = Fixture("ffmpeg-bext.wav");
+                         PutSize(bytes, 4, static_cast<std::uint32_t>(FindId(bytes, "bext") + 100 - 8),
+                                 false);
+                         return bytes;
+                     }});
+    // RIFF ends inside the movi list of an AVI: the index after it stays a child.
+    files.push_back({"form-ends-in-movi.avi", [] {
+                         auto bytes = Fixture("ffmpeg-mjpeg-pcm.avi");
+                         PutSize(bytes, 4, static_cast<std::uint32_t>(FindId(bytes, "movi") + 64 - 8), false);
+                         return bytes;
+                     }});
+    // Ten bytes of junk after an AIFF's FORM.
+    files.push_back({"junk-after-form.aiff", [] {
+                         auto bytes = Fixture("sox-stereo-8k.aiff");
+                         for (const char c : std::string("JUNKJUNKJU"))
+                             bytes.push_back(static_cast<std::uint8_t>(c));
+                         return bytes;
+                     }});
+    // An AIFF-C whose COMM size was zeroed; SSND follows.
+    files.push_back({"zeroed-comm.aifc",
+                     [] {
+                         auto bytes = Fixture("sox-mono-8k.aifc");
+                         PutSize(bytes, FindId(bytes, "COMM") + 4, 0, true);
+                         return bytes;
+                     },
+                     true});
     // The files tools left cut short or with placeholder sizes.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(CHUNKWELL_TEST_DATA_DIR)) {
@@ -102,11 +107,12 @@ std::vector<TBrokenFile> BrokenFiles() {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
-        files.push_back({name, Fixture(name)});
-    for (const char* font :
+        files.push_back({name, [name] { return Fixture(name); }});
+    for (const std::string font :
          {"/usr/share/sounds/sf3/FluidR3Mono_GM.sf3", "/usr/share/sounds/sf3/MuseScore_General.sf3"})
         if (std::filesystem::exists(font))
-            files.push_back({std::filesystem::path(font).filename().string(), ReadAllBytes(font)});
+            files.push_back(
+                {std::filesystem::path(font).filename().string(), [font] { return ReadAllBytes(font); }});
     return files;
 }
 
@@ -154,8 +160,9 @@ class RepairFixtures : public ::testing::TestWithParam<TBrokenFile> {};
 
 TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
     const TBrokenFile& broken = GetParam();
+    const std::vector<std::uint8_t> bytes = broken.Bytes();
     TTempDir dir;
-    const std::string path = dir.Write(broken.Name, broken.Bytes);
+    const std::string path = dir.Write(broken.Name, bytes);
     const std::string copy = dir.File("mended-" + broken.Name);
 
     const TToolRun check = Dump(dir, {"--check", "--json", path});
@@ -166,8 +173,8 @@ TEST_P(RepairFixtures, MendsWhatCheckSaysAndBreaksNoDecoder) {
 
     const TToolRun mend = Mend(dir, {"--output", copy, path});
     ASSERT_EQ(mend.ExitCode, 0) << mend.Err;
-    EXPECT_EQ(ReadAllBytes(path), broken.Bytes) << "the original was written";
-    ASSERT_EQ(ReadAllBytes(copy).size(), broken.Bytes.size());
+    EXPECT_EQ(ReadAllBytes(path), bytes) << "the original was written";
+    ASSERT_EQ(ReadAllBytes(copy).size(), bytes.size());
 
     // The mended copy has none of the faults the mend set right.
     const TToolRun after = Dump(dir, {"--check", "--json", copy});

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,22 @@ private:
         TMessage Message;
         bool WindowVisible;
         bool DuringDrop;
+    };
+
+    // The working folder for as long as it lives. The root label holds the path as given, and the tree's
+    // width and the popup's place follow it: a test of them opens its file by its name in FDir, so that
+    // they are the same wherever the temporary folder is.
+    class TWorkingFolder {
+    public:
+        explicit TWorkingFolder(const std::string& folder) : FWas(QDir::currentPath()) {
+            QDir::setCurrent(QString::fromStdString(folder));
+        }
+        ~TWorkingFolder() { QDir::setCurrent(FWas); }
+        TWorkingFolder(const TWorkingFolder&) = delete;
+        TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+    private:
+        QString FWas;
     };
 
     std::unique_ptr<TChunkwellWindow> NewWindow(bool withDefinitions = true) {
@@ -401,8 +418,10 @@ private slots:
     }
 
     void shiftF10OpensThePopupAtTheCurrentRow() {
+        FDir.Write("small.wav", SmallWave());
+        const TWorkingFolder folder(FDir.Path());
         auto window = NewWindow();
-        window->Start({"chunkwell", FDir.Write("small.wav", SmallWave())});
+        window->Start({"chunkwell", "small.wav"});
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         TChunkTreeView* tree = window->Chunk_Tree();
         tree->setFocus();
@@ -529,8 +548,10 @@ private slots:
         file.Begin("RIFF", "WAVE");
         for (int i = 0; i < 40; ++i)
             file.Chunk("data", std::vector<std::uint8_t>(4));
+        FDir.Write("many.wav", file.End().Bytes());
+        const TWorkingFolder folder(FDir.Path());
         auto window = NewWindow();
-        window->Start({"chunkwell", FDir.Write("many.wav", file.End().Bytes())});
+        window->Start({"chunkwell", "many.wav"});
         // The tree alone, with room past its labels.
         window->Menus().Action(TMenuItem::HexPane1)->trigger();
         window->resize(1000, 300);

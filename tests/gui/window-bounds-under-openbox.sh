@@ -39,14 +39,26 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Runs COMMAND... until it succeeds, for up to SECONDS; returns 1 when it never did. The bounds are
+# generous: a loaded machine (the sanitizer build, tests side by side) can take seconds for each step, and
+# a wait ends as soon as its condition holds.
+wait_until() {
+    local seconds="$1" end
+    shift
+    end=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
 # Starts a virtual screen of the size given, on a display number the server itself picks (so that runs
 # side by side never share one), with openbox on it; sets DISPLAY.
 start_screen() {
     local numberFile="$work/display-$1" server
     Xvfb -displayfd 3 -screen 0 "$1x24" 3>"$numberFile" >/dev/null 2>&1 &
     server=$!
-    for _ in $(seq 100); do [ -s "$numberFile" ] && break; sleep 0.1; done
-    if [ ! -s "$numberFile" ]; then
+    if ! wait_until 60 test -s "$numberFile"; then
         echo "Xvfb did not start"
         exit 1
     fi
@@ -60,11 +72,7 @@ start_screen() {
         servers+=("$manager")
         # Openbox lists its clients once it has taken over the screen: a window mapped before then stays
         # unmanaged, and unmapped.
-        for _ in $(seq 100); do
-            kill -0 "$manager" 2>/dev/null || break
-            xprop -root _NET_CLIENT_LIST 2>/dev/null | grep WINDOW >/dev/null && return 0
-            sleep 0.1
-        done
+        wait_until 60 manager_ready "$manager" && return 0
         sleep 0.5
     done
     echo "openbox did not start (attempt $attempt):"
@@ -72,15 +80,22 @@ start_screen() {
     exit 1
 }
 
+# Openbox has taken over the screen, or has exited (true then too: the next try starts another).
+manager_ready() {
+    ! kill -0 "$1" 2>/dev/null || xprop -root _NET_CLIENT_LIST 2>/dev/null | grep WINDOW >/dev/null
+}
+
 window=""
+# The window is mapped, and framed: openbox has set its frame's extents.
+window_framed() {
+    window="$(xdotool search --onlyvisible --name '^Kestrune Chunkwell' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' >/dev/null
+}
+
 start_window() {
     "$work/app/chunkwell" >>"$work/log" 2>&1 &
     window=""
-    for _ in $(seq 100); do
-        window="$(xdotool search --onlyvisible --name '^Kestrune Chunkwell' 2>/dev/null | head -n 1 || true)"
-        [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep = >/dev/null && return 0
-        sleep 0.1
-    done
+    wait_until 120 window_framed && return 0
     echo "the window did not appear (window '$window'); the program said:"
     cat "$work/log"
     xwininfo -root -tree | grep -i -E "chunkwell|openbox" || true
@@ -99,30 +114,61 @@ frame() {
     echo "$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
 }
 
-# Waits up to five seconds for the frame to be Expected.
+seen=""
+frame_is() {
+    seen="$(frame)"
+    [ "$seen" = "$1" ]
+}
+
+# Waits for the frame to be Expected.
 expect_frame() {
-    local seen=""
-    for _ in $(seq 50); do
-        seen="$(frame)"
-        [ "$seen" = "$1" ] && return 0
-        sleep 0.1
+    wait_until 60 frame_is "$1" || fail "$2: the frame is $seen, expected $1"
+}
+
+# The frame stays where it is for a moment: two looks, half a second apart, see it in the same place.
+frame_settled() {
+    local first
+    first="$(frame)"
+    sleep 0.5
+    frame_is "$first"
+}
+
+# Moves the client area to X Y as a user drags the window, and sets Moved to the frame where it came to
+# rest. The window places its own frame for a moment after it starts and after a restore; a move that
+# lands meanwhile is put back, and is made again.
+moved=""
+move_window() {
+    local before attempt
+    before="$(frame)"
+    for attempt in 1 2 3 4 5; do
+        # xdotool moves the client area; the frame is the client's extents further out.
+        timeout 60 xdotool windowmove --sync "$window" "$1" "$2" || true
+        wait_until 60 frame_settled || true
+        moved="$seen"
+        [ "$moved" != "$before" ] && return 0
     done
-    fail "$2: the frame is $seen, expected $1"
+    fail "the window did not move from $before to $1,$2"
+}
+
+window_closed() {
+    ! pgrep -f "$work/app/chunkwell" >/dev/null
 }
 
 close_window() {
     # As the close box does: the window manager asks the window to close.
     wmctrl -i -c "$window"
-    for _ in $(seq 50); do
-        pgrep -f "$work/app/chunkwell" >/dev/null || return 0
-        sleep 0.1
-    done
+    wait_until 120 window_closed && return 0
     fail "the window did not close"
     pkill -f "$work/app/chunkwell" || true
 }
 
 saved() {
     grep -E '^(State|Width|Height|Left|Top)=' "$config" | tr '\n' ' '
+}
+
+# The frame config.ini holds, as frame prints it.
+saved_frame() {
+    saved | sed -E 's/.*Width=([0-9]+) Height=([0-9]+) Left=(-?[0-9]+) Top=(-?[0-9]+).*/\3,\4 \1x\2/'
 }
 
 expect_saved() {
@@ -144,12 +190,8 @@ expect_saved "State=0 Width=960 Height=680 Left=480 Top=200 " "first start"
 # Five starts, each moved and closed: the frame reads back as it was left, without growing.
 for step in 1 2 3 4 5; do
     start_window
-    left=$((100 + 60 * step))
-    top=$((60 + 30 * step))
-    # xdotool moves the client area; the frame is the client's extents further out.
-    timeout 10 xdotool windowmove --sync "$window" "$left" "$top" || true
-    sleep 0.3
-    moved="$(frame)"
+    expect_frame "$(saved_frame)" "start before move $step"
+    move_window $((100 + 60 * step)) $((60 + 30 * step))
     close_window
     read -r position size <<<"$moved"
     expect_saved "State=0 Width=${size%x*} Height=${size#*x} Left=${position%,*} Top=${position#*,} " "move $step"
@@ -160,6 +202,7 @@ done
 
 # Closed maximised: the normal bounds stay; the next start is maximised and restores to them.
 before="$(saved)"
+normal="$(saved_frame)"
 start_window
 set_maximised add
 expect_frame "0,0 1920x1080" "maximised"
@@ -168,12 +211,9 @@ expect_saved "${before/State=0/State=2}" "closed maximised"
 start_window
 expect_frame "0,0 1920x1080" "started maximised"
 set_maximised remove
-read -r position size <<<"$(echo "$before" | sed -E 's/.*Width=([0-9]+) Height=([0-9]+) Left=(-?[0-9]+) Top=(-?[0-9]+).*/\3,\4 \1x\2/')"
-expect_frame "$position $size" "restored"
+expect_frame "$normal" "restored"
 # Moved after the restore: the move counts.
-timeout 10 xdotool windowmove --sync "$window" 301 81 || true
-sleep 0.3
-moved="$(frame)"
+move_window 301 81
 close_window
 read -r position size <<<"$moved"
 expect_saved "State=0 Width=${size%x*} Height=${size#*x} Left=${position%,*} Top=${position#*,} " "moved after restore"

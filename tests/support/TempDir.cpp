@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 TTempDir::TTempDir() {
@@ -34,11 +34,16 @@ std::string TTempDir::WriteText(const std::string& name, const std::string& text
 }
 
 std::vector<std::uint8_t> ReadAllBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = ReadAllText(path);
+    return {text.begin(), text.end()};
 }
 
 std::string ReadAllText(const std::string& path) {
+    // Through the stream buffer in blocks: a byte at a time, unoptimised and under the sanitizers, takes
+    // seconds for a soundfont.
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    return std::move(text).str();
 }
