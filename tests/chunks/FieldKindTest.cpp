@@ -21,9 +21,9 @@ TEST_P(FieldKindTest, ShowsTheValueAsItsKindSays) {
     TTempDir dir;
     const std::string file = dir.Write(
         "input.bin", TChunkBuilder().Begin("RIFF", "AVI ").Chunk("strh", {'D', 'I', 'V', 'X'}).End().Bytes());
-    TRiffChunkReader reader(file,
-                            dir.WriteText("RiffDef.ini", std::string(FORM_DEFINITIONS) +
-                                                             "[Codecs]\nDIVX=DivX\n[SoundFmt]\n1=PCM\n"));
+    std::string definitions = FORM_DEFINITIONS;
+    definitions += "[Codecs]\nDIVX=DivX\n[SoundFmt]\n1=PCM\n";
+    TRiffChunkReader reader(file, dir.WriteText("RiffDef.ini", definitions));
     reader.ScanFile(0);
     ASSERT_EQ(reader.FChunks.size(), 2u);
     TFieldDecoder decoder(
