@@ -320,7 +320,14 @@ std::string WithValueSet(std::string_view text, std::string_view section, std::s
         }
     }
 
-    const auto withBreak = [&](std::string_view end) { return end.ends_with('\n') ? end : lineEnd; };
+    // An unbroken last line that ends in a carriage return keeps it: put in the place of the line feed
+    // that completes it, the carriage return would join one the value ends with into a line break, and
+    // the value would lose it.
+    const auto withBreak = [&](std::string_view end) -> std::string_view {
+        if (end.ends_with('\n'))
+            return end;
+        return end == "\r" ? "\r\n" : lineEnd;
+    };
     if (!sectionFound && !lines.empty()) {
         lines.back().End = withBreak(lines.back().End);
         if (!Trim(lines.back().Body).empty())

@@ -220,6 +220,11 @@ TEST(KsProfileWrite, Layout) {
         {"append into the first occurrence", "[a]\nx=1\n[b]\n[a]\ny=2\n", "a", "z", "3",
          "[a]\nx=1\nz=3\n[b]\n[a]\ny=2\n", "3"},
         {"append after an unbroken last line", "[a]\nx=1", "a", "y", "2", "[a]\nx=1\ny=2\n", "2"},
+        // x's value ends in a carriage return ("1\r"), and keeps it.
+        {"append after a last line ending in carriage returns", "[a]\nx=1\r\r", "a", "y", "2",
+         "[a]\nx=1\r\r\ny=2\n", "2"},
+        {"new section after a last line ending in carriage returns", "[a]\nx=1\r\r", "b", "k", "v",
+         "[a]\nx=1\r\r\n\n[b]\nk=v\n", "v"},
         {"new section", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
         {"new section after an unbroken last line", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
         {"new section after a blank line", "[a]\nx=1\n\n", "b", "k", "v", "[a]\nx=1\n\n[b]\nk=v\n", "v"},
