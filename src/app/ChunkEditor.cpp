@@ -11,10 +11,6 @@ namespace {
 constexpr int ROW_VALUE = 2;
 constexpr int ROW_FOURCC = 3;
 
-std::string OffsetText(std::uint64_t offset) {
-    return Format("%s%.8x", {"0x", offset});
-}
-
 // The FourCC text of a value: its bytes, least significant first, up to the first zero byte.
 std::string FourCCText(std::uint32_t value) {
     return Latin1ToUtf8(ValueText(value));
@@ -116,7 +112,7 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
     const std::string name = IdUtf8(chunk.ID);
     const std::string size = std::to_string(chunk.Size);
     const std::string subname = IdUtf8(chunk.SubID);
-    editor.AddField("Offset", OffsetText(chunk.Offset), true, 0);
+    editor.AddField("Offset", HexOffsetText(chunk.Offset), true, 0);
     editor.AddField("Name", name, false, 4);
     editor.AddField("Size", size, false, 0);
     if (chunk.IsContainer())
@@ -141,7 +137,7 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
 bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChunkInfo& info) {
     const std::unique_ptr<IChunkEditorForm> form = editors.CreateEditorForm();
     TChunkEditor editor(*form, true);
-    editor.AddField("Offset", OffsetText(info.Offset), true, 0);
+    editor.AddField("Offset", HexOffsetText(info.Offset), true, 0);
     editor.AddField("Size", Format("%d bytes", {std::int32_t{info.Size}}), true, 0);
     editor.AddField("Value", std::to_string(info.Value), false, 2 * info.Size + 2);
     editor.AddField("FourCC", FourCCText(info.Value), false, info.Size);

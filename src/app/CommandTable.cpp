@@ -18,6 +18,10 @@ void CollapseExpandAll(TFormCommands& commands, TMenuItem item) {
     commands.CollapseExpandAll_Click(CommandRow(item).Tag);
 }
 
+// The short names of the places and of the states stay in a namespace of the table's own, so that they
+// reach none of the files a unity build compiles after this one.
+namespace rows {
+
 using enum TMenuPlace;
 using enum TEnabledWhen;
 constexpr TRowKind SEPARATOR = TRowKind::Separator;
@@ -249,6 +253,10 @@ const TCommandRow COMMAND_ROWS[] = {
      .Handler = CollapseExpandAll,
      .Tag = TAG_EXPAND_ALL},
 };
+
+} // namespace rows
+
+using rows::COMMAND_ROWS;
 
 } // namespace
 

@@ -5,12 +5,6 @@
 
 namespace {
 
-std::string OffsetText(std::uint64_t offset) {
-    std::string text = "0x";
-    AppendHex8(text, offset);
-    return text;
-}
-
 // The value Mend Sizes would write where it plans one, else the one the check worked out.
 std::string ShouldBeColumn(const TChunkProblem& problem, const TMendPlan* plan) {
     if (const TSizeMend* mend = plan ? MendFor(*plan, problem) : nullptr)
@@ -27,7 +21,7 @@ std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems, 
     for (std::size_t i = 0; i < shown; ++i) {
         const TChunkProblem& problem = problems[i];
         rows.push_back(
-            {{OffsetText(problem.Offset), IdUtf8(problem.ID),
+            {{HexOffsetText(problem.Offset), IdUtf8(problem.ID),
               WithNotMendedNote(ProblemWhat(problem), problem, plan), ShouldBeColumn(problem, plan)},
              PlannedProblemText(problem, plan)});
     }
@@ -43,8 +37,8 @@ std::vector<std::string> LeftOutLines(const std::vector<TLeftOutMend>& leftOut) 
     std::vector<std::string> lines;
     lines.reserve(leftOut.size());
     for (const TLeftOutMend& entry : leftOut)
-        lines.push_back(OffsetText(entry.Mend.ChunkOffset) + " [" + IdUtf8(entry.Mend.ID) + "] should be " +
-                        std::to_string(entry.Mend.NewSize) + ": " + entry.Reason);
+        lines.push_back(HexOffsetText(entry.Mend.ChunkOffset) + " [" + IdUtf8(entry.Mend.ID) +
+                        "] should be " + std::to_string(entry.Mend.NewSize) + ": " + entry.Reason);
     return lines;
 }
 
@@ -52,7 +46,7 @@ std::vector<TReportRow> MendRows(const std::vector<TSizeMend>& mends) {
     std::vector<TReportRow> rows;
     rows.reserve(mends.size());
     for (const TSizeMend& mend : mends)
-        rows.push_back({{OffsetText(mend.ChunkOffset), IdUtf8(mend.ID), std::to_string(mend.OldSize),
+        rows.push_back({{HexOffsetText(mend.ChunkOffset), IdUtf8(mend.ID), std::to_string(mend.OldSize),
                          std::to_string(mend.NewSize)}});
     return rows;
 }

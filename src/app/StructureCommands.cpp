@@ -54,8 +54,8 @@ std::string IdSuffix(const char (&id)[4]) {
     return text;
 }
 
-void ShowWriteFailure(const std::string& what, const std::string& path, const TSpliceResult& result,
-                      const std::string& caption) {
+void ShowSpliceFailure(const std::string& what, const std::string& path, const TSpliceResult& result,
+                       const std::string& caption) {
     if (result.Outcome == TSpliceOutcome::Cancelled) {
         MsgBox(what + " was cancelled. The file is as it was:\r\n" + Quoted(path), caption,
                MB_ICONINFORMATION);
@@ -184,8 +184,8 @@ void TStructureCommands::SaveChunkBytes_Click(bool withHeader) {
             return WriteSplicedCopy({source}, plan, dialog.FFileName, told);
         });
     if (result.Outcome != TSpliceOutcome::Written) {
-        ShowWriteFailure("The " + std::string(withHeader ? "chunk " : "data of ") + what, dialog.FFileName,
-                         result, caption);
+        ShowSpliceFailure("The " + std::string(withHeader ? "chunk " : "data of ") + what, dialog.FFileName,
+                          result, caption);
         return;
     }
     MsgBox(Format("%u bytes of %s were saved to:\r\n%s", {plan.NewSize(), what, Quoted(dialog.FFileName)}),
@@ -220,7 +220,7 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         return;
     }
     if (result.Outcome != TSpliceOutcome::Written) {
-        ShowWriteFailure(edit.Title, Form.CurrentFileName, result, command);
+        ShowSpliceFailure(edit.Title, Form.CurrentFileName, result, command);
         return;
     }
     if (result.Previous && result.Current) {
@@ -309,7 +309,7 @@ void TStructureCommands::StepHistory(bool undo) {
             [&](const TSpliceOptions& told) { return ReplaceByKeptVersion(*version, path, told); });
     }
     if (result.Outcome != TSpliceOutcome::Written || !result.Current) {
-        ShowWriteFailure(what, Form.CurrentFileName, result, caption);
+        ShowSpliceFailure(what, Form.CurrentFileName, result, caption);
         return;
     }
     document.SteppedOverStructure(undo, result.Current->Identity());

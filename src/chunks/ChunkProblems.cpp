@@ -1,6 +1,7 @@
 #include "ChunkProblems.h"
 
 #include "KsBytes.h"
+#include "KsText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,14 +21,10 @@ bool HasId(const char (&id)[4], const char* text) {
     return std::memcmp(id, text, 4) == 0;
 }
 
-bool IsPrintable(std::uint8_t byte) {
-    return byte >= 32 && byte <= 126;
-}
-
 // The bytes as an ID: unprintable ones as '_', as the scanner shows them; missing ones stay zero.
 void CopyCleanId(char (&id)[4], const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < 4; ++i)
-        id[i] = i >= count ? '\0' : IsPrintable(bytes[i]) ? static_cast<char>(bytes[i]) : '_';
+        id[i] = i >= count ? '\0' : IsPrintableIdByte(bytes[i]) ? static_cast<char>(bytes[i]) : '_';
 }
 
 // Where a chunk of the given size ends, without wrapping.
@@ -270,7 +267,7 @@ void TProblemFinder::CheckGap(const TFrame& frame) {
     // call its bytes unlisted. It does not read ds64 sizes either: the placeholder of an RF64/BW64 form,
     // or of a chunk inside one, is no fault of the file.
     const std::uint64_t size = DecodeUnsigned(header + 4, 4, FBigEndian);
-    const bool printable = got == 8 && std::all_of(header, header + 4, IsPrintable);
+    const bool printable = got == 8 && std::all_of(header, header + 4, IsPrintableIdByte);
     char id[4];
     std::memcpy(id, header, 4);
     if (printable && size == PLACEHOLDER_SIZE && (frame.Ds64Form || (!frame.Chunk && IsDs64FormId(id))))

@@ -9,9 +9,6 @@
 
 namespace {
 
-// A layout value is seen as a profile read with a 260-byte buffer sees it.
-constexpr std::size_t MAX_VALUE_LENGTH = 259;
-
 std::uint8_t LowByteOf(std::string_view text) {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseInteger(text).value_or(0)) & 0xFF);
 }
@@ -76,7 +73,7 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view section) {
     std::uint64_t end = 0;
     for (std::uint32_t field = 0;; ++field) {
         const std::string_view value =
-            layouts.Value(section, std::to_string(field)).substr(0, MAX_VALUE_LENGTH);
+            layouts.Value(section, std::to_string(field)).substr(0, ProfileValueLimit);
         if (value.empty())
             break;
         const std::size_t firstTab = PosOfCharSet(value, "\t", 1);

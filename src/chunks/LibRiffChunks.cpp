@@ -18,12 +18,8 @@ constexpr char SECTION_SKIP[] = "SkipContainers";
 constexpr char SECTION_CODECS[] = "Codecs";
 constexpr char SECTION_SOUND_FORMATS[] = "SoundFmt";
 
-// Values are seen as a profile read with a 260-byte buffer sees them.
-constexpr std::size_t MAX_VALUE_LENGTH = 259;
-
 bool IsPrintable(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte <= 126;
+    return IsPrintableIdByte(static_cast<std::uint8_t>(c));
 }
 
 bool AllPrintable(const char (&bytes)[4]) {
@@ -269,7 +265,7 @@ std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {
     for (const char* section : {SECTION_CONTAINERS, SECTION_CHUNKS}) {
         const std::string_view name = Definitions()->Value(section, key);
         if (!name.empty())
-            return name.substr(0, MAX_VALUE_LENGTH);
+            return name.substr(0, ProfileValueLimit);
     }
     return UNKNOWN_CHUNK_NAME;
 }
@@ -277,12 +273,12 @@ std::string_view TRiffChunkReader::ChunkName(std::string_view key) const {
 std::string_view TRiffChunkReader::CodecName(std::string_view key) const {
     const std::string_view name =
         key.empty() ? std::string_view() : Definitions()->Value(SECTION_CODECS, key);
-    return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
+    return name.empty() ? UNKNOWN_NAME : name.substr(0, ProfileValueLimit);
 }
 
 std::string_view TRiffChunkReader::SoundFormatName(std::uint32_t tag) const {
     const std::string_view name = Definitions()->Value(SECTION_SOUND_FORMATS, std::to_string(tag));
-    return name.empty() ? UNKNOWN_NAME : name.substr(0, MAX_VALUE_LENGTH);
+    return name.empty() ? UNKNOWN_NAME : name.substr(0, ProfileValueLimit);
 }
 
 void EncodeChunkHeader(const TRiffChunk& chunk, bool bigEndian, unsigned parts, std::uint8_t (&bytes)[12]) {

@@ -10,14 +10,15 @@
 bool ScanForChange(TChunkDocument& document, const std::string& fileName, const TToolScan& scan,
                    std::ostream& err) {
     if (!IsReadable(fileName)) {
-        err << "chunkwell-edit: cannot open " << Format("'%s'", {OneLine(fileName)}) << " for reading\n";
+        err << EDIT_MESSAGE_PREFIX << "cannot open " << Format("'%s'", {OneLine(fileName)})
+            << " for reading\n";
         return false;
     }
     try {
         ScanAsTheWindowDoes(document, scan, fileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << "chunkwell-edit: scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size()))
-            << '\n';
+        err << EDIT_MESSAGE_PREFIX
+            << "scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size())) << '\n';
         return false;
     }
     return true;

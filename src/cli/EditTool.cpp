@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char TOOL[] = "chunkwell-edit: ";
-
 // One edit ready to be written: what the scan read at the change's offset and what the file will hold.
 struct TEditPlan {
     std::string Title;
@@ -116,7 +114,7 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
 
     const TPlanResult planned = PlanEdit(document, options);
     if (!planned.Plan) {
-        err << TOOL << planned.Error << '\n';
+        err << EDIT_MESSAGE_PREFIX << planned.Error << '\n';
         return 1;
     }
     const TEditPlan& plan = *planned.Plan;
@@ -133,19 +131,20 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         break;
     case TReplaceResult::Differs:
     case TReplaceResult::OtherFile:
-        err << TOOL << shownName << " not written at " << OffsetText(change.Offset) << ": "
+        err << EDIT_MESSAGE_PREFIX << shownName << " not written at " << OffsetText(change.Offset) << ": "
             << TRiffChunkReader::RefusalReason(result) << '\n';
         return 1;
     case TReplaceResult::Failed:
-        err << TOOL << "cannot write " << shownName << " at " << OffsetText(change.Offset) << '\n';
+        err << EDIT_MESSAGE_PREFIX << "cannot write " << shownName << " at " << OffsetText(change.Offset)
+            << '\n';
         return 1;
     }
     // A write can report success and still not land (another program, a file system that drops it).
     const auto written =
         ReadBytesAt(options.FileName, change.Offset, static_cast<std::uint32_t>(change.Replacement.size()));
     if (written != change.Replacement) {
-        err << TOOL << shownName << " does not hold the new bytes at " << OffsetText(change.Offset)
-            << " after the write\n";
+        err << EDIT_MESSAGE_PREFIX << shownName << " does not hold the new bytes at "
+            << OffsetText(change.Offset) << " after the write\n";
         return 1;
     }
     out << report;

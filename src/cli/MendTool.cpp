@@ -1,6 +1,7 @@
 #include "MendTool.h"
 
 #include "ChunkDocument.h"
+#include "EditScan.h"
 #include "ErrorReport.h"
 #include "KsFile.h"
 #include "KsFileCopy.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char TOOL[] = "chunkwell-edit: ";
 
 std::string MendLine(const TSizeMend& mend) {
     const char* field = mend.FieldWidth == DS64_SIZE_WIDTH ? "ds64" : "header";
@@ -78,11 +77,12 @@ int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& m
     const std::vector<TByteReplacement> replacements = MendReplacements(mends, bigEndian);
     const TCopyResult copy = WriteReplacedCopy(options.FileName, options.OutputFileName, replacements);
     if (copy.Outcome != TCopyOutcome::Written) {
-        err << TOOL << shownCopy << " was not written: " << OneLine(CopyFailureText(copy)) << '\n';
+        err << EDIT_MESSAGE_PREFIX << shownCopy << " was not written: " << OneLine(CopyFailureText(copy))
+            << '\n';
         return 1;
     }
     if (!HoldsReplacements(options.OutputFileName, replacements)) {
-        err << TOOL << shownCopy << " does not hold the new sizes after the write\n";
+        err << EDIT_MESSAGE_PREFIX << shownCopy << " does not hold the new sizes after the write\n";
         return 1;
     }
     if (mends.empty())
@@ -97,7 +97,7 @@ int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& m
 int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     if (!IsReadable(options.FileName)) {
-        err << TOOL << "cannot open " << shownName << " for reading\n";
+        err << EDIT_MESSAGE_PREFIX << "cannot open " << shownName << " for reading\n";
         return 1;
     }
 
@@ -107,15 +107,16 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     // that names its order, nothing is mended.
     const std::optional<TFileForm> detected = document.DetectForm(options.FileName);
     if (!detected) {
-        err << TOOL << shownName << " starts with no form listed in [Forms] of RiffDef.ini: its sizes are "
+        err << EDIT_MESSAGE_PREFIX << shownName
+            << " starts with no form listed in [Forms] of RiffDef.ini: its sizes are "
             << "not mended\n";
         return 1;
     }
     // The options only confirm the form: one that disagrees shows that the file is not what the caller
     // takes it for.
     if (const std::string disagreement = Disagreement(options, *detected); !disagreement.empty()) {
-        err << TOOL << disagreement << " with the form of " << shownName << " (" << FileFormText(*detected)
-            << "): its sizes are not mended\n";
+        err << EDIT_MESSAGE_PREFIX << disagreement << " with the form of " << shownName << " ("
+            << FileFormText(*detected) << "): its sizes are not mended\n";
         return 1;
     }
     try {
@@ -123,7 +124,8 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         ScanAsTheWindowDoes(document, {{detected->BigEndian, detected->OddPadding, true}, false, false},
                             options.FileName, TDigitGrouping::User());
     } catch (const std::exception& error) {
-        err << TOOL << "scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size())) << '\n';
+        err << EDIT_MESSAGE_PREFIX
+            << "scan failed: " << OneLine(ScanFailureText(error, document.Chunks().size())) << '\n';
         return 1;
     }
 
@@ -146,7 +148,8 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
     const std::vector<TMendWrite> writes = WriteSizeMends(*document.ChunkReader, mends);
     const TMendWrite& last = writes.back();
     if (last.Result != TReplaceResult::Replaced) {
-        err << TOOL << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})
+        err << EDIT_MESSAGE_PREFIX
+            << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})
             << TRiffChunkReader::RefusalReason(last.Result)
             << Format("; %u of %u sizes were written before it\n",
                       {std::uint64_t{writes.size() - 1}, std::uint64_t{mends.size()}});
@@ -157,7 +160,7 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         const auto held = ReadBytesAt(options.FileName, write.Record.Place.Offset,
                                       static_cast<std::uint32_t>(write.Record.After.size()));
         if (held != write.Record.After) {
-            err << TOOL << shownName << " does not hold the new size at "
+            err << EDIT_MESSAGE_PREFIX << shownName << " does not hold the new size at "
                 << Format("0x%.8x", {write.Record.Place.Offset}) << " after the write\n";
             return 1;
         }

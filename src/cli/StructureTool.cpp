@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char TOOL[] = "chunkwell-edit: ";
-
 std::optional<std::size_t> ChunkAt(const TChunkDocument& document, std::uint64_t offset) {
     const TChunkList& chunks = document.Chunks();
     for (std::size_t index = 0; index < chunks.size(); ++index)
@@ -51,7 +49,8 @@ TSpliceOptions ProgressOptions(std::ostream& err) {
     TSpliceOptions options;
     if (isatty(STDERR_FILENO))
         options.Progress = [&err](std::uint64_t done, std::uint64_t total) {
-            err << '\r' << TOOL << (total == 0 ? 100 : done * 100 / total) << "% written" << std::flush;
+            err << '\r' << EDIT_MESSAGE_PREFIX << (total == 0 ? 100 : done * 100 / total) << "% written"
+                << std::flush;
             if (done >= total)
                 err << '\n';
             return true;
@@ -62,7 +61,7 @@ TSpliceOptions ProgressOptions(std::ostream& err) {
 int Report(const TSpliceResult& result, const std::string& shownName, std::ostream& err) {
     if (result.Outcome == TSpliceOutcome::Written)
         return 0;
-    err << TOOL << shownName << " was not written: " << SpliceFailureText(result) << '\n';
+    err << EDIT_MESSAGE_PREFIX << shownName << " was not written: " << SpliceFailureText(result) << '\n';
     return 1;
 }
 
@@ -96,7 +95,7 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
     if (options.Action != TStructureAction::CutTrailing) {
         const auto found = ChunkAt(document, options.Offset);
         if (!found) {
-            err << TOOL << Format("no chunk starts at 0x%.8x", {options.Offset}) << '\n';
+            err << EDIT_MESSAGE_PREFIX << Format("no chunk starts at 0x%.8x", {options.Offset}) << '\n';
             return 1;
         }
         chunk = *found;
@@ -106,7 +105,7 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
 
     const TStructurePlan plan = Plan(document, chunk, options);
     if (!plan.Edit) {
-        err << TOOL << OneLine(plan.Refusal) << ": nothing written\n";
+        err << EDIT_MESSAGE_PREFIX << OneLine(plan.Refusal) << ": nothing written\n";
         return 1;
     }
     std::string report = plan.Edit->Title + '\n';

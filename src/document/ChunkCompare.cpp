@@ -344,7 +344,7 @@ private:
     TComparison FResult;
 };
 
-std::string OffsetText(const std::optional<std::uint64_t>& offset) {
+std::string OffsetOrDash(const std::optional<std::uint64_t>& offset) {
     return offset ? Format("0x%.8x", {*offset}) : std::string("-");
 }
 
@@ -375,6 +375,6 @@ std::string DifferenceText(const TChunkDifference& difference) {
         what = "field \"" + difference.Field + "\" " + difference.GoodValue + " -> " + difference.FileValue;
         break;
     }
-    return difference.Path + "  " + OffsetText(difference.GoodOffset) + "  " +
-           OffsetText(difference.FileOffset) + "  " + what;
+    return difference.Path + "  " + OffsetOrDash(difference.GoodOffset) + "  " +
+           OffsetOrDash(difference.FileOffset) + "  " + what;
 }

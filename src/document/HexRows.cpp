@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint64_t FOUR_GIB = std::uint64_t{1} << 32;
 
-std::string OffsetText(std::uint64_t offset, unsigned digits) {
+std::string OffsetColumnText(std::uint64_t offset, unsigned digits) {
     std::string text(digits, '0');
     for (unsigned k = 0; k < digits; ++k)
         text[digits - 1 - k] = UPPER_HEX_DIGITS[(offset >> (4 * k)) & 0xF];
@@ -50,9 +50,14 @@ std::string THexRow::Line() const {
     const THexLayout layout{static_cast<unsigned>(OffsetText.size())};
     std::string line = OffsetText;
     line.resize(layout.TextColumn(0), ' ');
+    // Each cell's two characters put in place one by one: gcc 12 warns falsely (-Wrestrict) of a replace
+    // of the range once this is inlined in a larger unit.
     for (unsigned k = 0; k < HEX_ROW_BYTES; ++k)
-        if (Present[k])
-            line.replace(layout.HexColumn(k), 2, HexText(k));
+        if (Present[k]) {
+            const std::string hex = HexText(k);
+            line[layout.HexColumn(k)] = hex[0];
+            line[layout.HexColumn(k) + 1] = hex[1];
+        }
     return line + Text();
 }
 
@@ -128,7 +133,7 @@ std::vector<THexRow> THexRows::Rows(std::uint64_t first, std::uint32_t count) co
     for (std::uint64_t r = 0; r < taken; ++r) {
         THexRow& row = rows[static_cast<std::size_t>(r)];
         row.Offset = RowOffset(first + r);
-        row.OffsetText = OffsetText(row.Offset, FLayout.OffsetDigits);
+        row.OffsetText = OffsetColumnText(row.Offset, FLayout.OffsetDigits);
         for (unsigned k = 0; k < HEX_ROW_BYTES; ++k) {
             const std::uint64_t offset = row.Offset + k;
             if (!span.Contains(offset))

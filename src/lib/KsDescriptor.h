@@ -51,6 +51,9 @@ private:
     bool FKept = false;
 };
 
+// The buffer a copy goes through where the kernel cannot copy the range itself.
+inline constexpr std::size_t COPY_BLOCK = 1 << 20;
+
 // Writes all of Count bytes at Offset; the error number, or 0 (EIO for a write that made no progress).
 [[nodiscard]] int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
 // Reads Count bytes at Offset; the error number, or 0. Ending before them reads as EIO.

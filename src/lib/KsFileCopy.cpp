@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t COPY_BLOCK = 1 << 20;
 // copy_file_range takes a count per call; the kernel copies less where it must.
 constexpr std::size_t RANGE_BLOCK = std::size_t{1} << 30;
 
@@ -67,7 +66,7 @@ bool Replace(int fd, const TByteReplacement& replacement, int& error) {
     return error == 0;
 }
 
-TCopyResult Failure(TCopyOutcome outcome, int error) {
+TCopyResult CopyFailure(TCopyOutcome outcome, int error) {
     return {outcome, 0, error};
 }
 
@@ -78,43 +77,43 @@ TCopyResult WriteReplacedCopy(const std::string& source, const std::string& targ
     // Non-blocking so that a FIFO named by mistake cannot hang the program in open().
     TDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (in.Get() < 0)
-        return Failure(TCopyOutcome::SourceUnreadable, errno);
+        return CopyFailure(TCopyOutcome::SourceUnreadable, errno);
     struct stat sourceInfo {};
     if (fstat(in.Get(), &sourceInfo) != 0)
-        return Failure(TCopyOutcome::SourceUnreadable, errno);
+        return CopyFailure(TCopyOutcome::SourceUnreadable, errno);
     if (!S_ISREG(sourceInfo.st_mode))
-        return Failure(TCopyOutcome::SourceUnreadable, S_ISDIR(sourceInfo.st_mode) ? EISDIR : EINVAL);
+        return CopyFailure(TCopyOutcome::SourceUnreadable, S_ISDIR(sourceInfo.st_mode) ? EISDIR : EINVAL);
     if (target.empty())
-        return Failure(TCopyOutcome::WriteFailed, ENOENT);
+        return CopyFailure(TCopyOutcome::WriteFailed, ENOENT);
 
     const std::string destination = ResolvedTarget(target);
     if (struct stat targetInfo{}; stat(destination.c_str(), &targetInfo) == 0) {
         if (S_ISDIR(targetInfo.st_mode))
-            return Failure(TCopyOutcome::TargetDirectory, 0);
+            return CopyFailure(TCopyOutcome::TargetDirectory, 0);
         if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
-            return Failure(TCopyOutcome::SameFile, 0);
+            return CopyFailure(TCopyOutcome::SameFile, 0);
     }
 
     std::string name = TemporaryPatternBeside(destination);
     TDescriptor out(mkostemp(name.data(), O_CLOEXEC));
     if (out.Get() < 0)
-        return Failure(TCopyOutcome::WriteFailed, errno);
+        return CopyFailure(TCopyOutcome::WriteFailed, errno);
     TTemporary temporary(name);
 
     if (fchmod(out.Get(), sourceInfo.st_mode & 0777) != 0)
-        return Failure(TCopyOutcome::WriteFailed, errno);
+        return CopyFailure(TCopyOutcome::WriteFailed, errno);
     if (const TCopyResult copied = CopyContents(in.Get(), out.Get()); copied.Outcome != TCopyOutcome::Written)
         return copied;
     for (const TByteReplacement& replacement : replacements) {
         int error = 0;
         if (!Replace(out.Get(), replacement, error))
-            return error != 0 ? Failure(TCopyOutcome::WriteFailed, error)
+            return error != 0 ? CopyFailure(TCopyOutcome::WriteFailed, error)
                               : TCopyResult{TCopyOutcome::Differs, replacement.Offset, 0};
     }
     if (fsync(out.Get()) != 0 || !out.Close())
-        return Failure(TCopyOutcome::WriteFailed, errno);
+        return CopyFailure(TCopyOutcome::WriteFailed, errno);
     if (rename(temporary.Name().c_str(), destination.c_str()) != 0)
-        return Failure(TCopyOutcome::WriteFailed, errno);
+        return CopyFailure(TCopyOutcome::WriteFailed, errno);
     temporary.Keep();
     SyncFolder(FolderOf(destination));
     return {TCopyOutcome::Written, 0, 0};

@@ -22,7 +22,7 @@ bool StillNamed(int fd, const std::string& name) {
 }
 
 // Why Name could not be opened or locked, from the errno of the call that failed.
-std::string FailureText(const char* doing, const std::string& name, int error) {
+std::string LockFailureText(const char* doing, const std::string& name, int error) {
     std::string text(doing);
     text.append(" ").append(name).append(": ").append(std::generic_category().message(error));
     return text;
@@ -40,7 +40,7 @@ TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait
         if (fd < 0) {
             const int error = errno;
             FFailure =
-                error == ELOOP ? FName + " is a symbolic link" : FailureText("cannot open", FName, error);
+                error == ELOOP ? FName + " is a symbolic link" : LockFailureText("cannot open", FName, error);
             return;
         }
         bool locked = false;
@@ -57,7 +57,7 @@ TWriteLock::TWriteLock(const std::string& target, std::chrono::milliseconds wait
         }
         close(fd);
         if (!locked && error != EWOULDBLOCK && error != EINTR) {
-            FFailure = FailureText("cannot lock", FName, error);
+            FFailure = LockFailureText("cannot lock", FName, error);
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

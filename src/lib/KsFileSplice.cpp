@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t COPY_BLOCK = 1 << 20;
 // Progress is told, and a cancel heard, at least this often.
 constexpr std::uint64_t PROGRESS_STEP = std::uint64_t{16} << 20;
 
@@ -23,7 +22,7 @@ struct TOpenFile {
     struct stat Info {};
 };
 
-TSpliceResult Failure(TSpliceOutcome outcome, int error = 0) {
+TSpliceResult SpliceFailure(TSpliceOutcome outcome, int error = 0) {
     TSpliceResult result;
     result.Outcome = outcome;
     result.Error = error;
@@ -239,49 +238,50 @@ TSpliceOutcome ErrorOutcome(int error) {
 TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& plan,
                               const TSpliceOptions& options) {
     if (!RangesFit(plan, version.SourceInfo))
-        return Failure(TSpliceOutcome::ChangedMeanwhile);
+        return SpliceFailure(TSpliceOutcome::ChangedMeanwhile);
     const std::string folder = FolderOf(version.Destination);
     if (const int error = CheckRoom(folder, RoomNeeded(plan, version.SourceInfo)))
-        return Failure(TSpliceOutcome::NoRoom, error);
+        return SpliceFailure(TSpliceOutcome::NoRoom, error);
 
     std::string name = TemporaryPatternBeside(version.Destination);
     auto out = std::make_unique<TDescriptor>(mkostemp(name.data(), O_CLOEXEC));
     if (out->Get() < 0)
-        return Failure(errno == EACCES || errno == EPERM || errno == EROFS ? TSpliceOutcome::FolderNotWritable
-                                                                           : TSpliceOutcome::WriteFailed,
-                       errno);
+        return SpliceFailure(errno == EACCES || errno == EPERM || errno == EROFS
+                                 ? TSpliceOutcome::FolderNotWritable
+                                 : TSpliceOutcome::WriteFailed,
+                             errno);
     TTemporary temporary(name);
     if (const struct stat* replaced = version.Replaced) {
         // Owner and group first: a change of owner clears the set-ID bits that the mode then puts back.
         if (fchown(out->Get(), replaced->st_uid, replaced->st_gid) != 0)
             (void)fchown(out->Get(), static_cast<uid_t>(-1), replaced->st_gid);
         if (fchmod(out->Get(), replaced->st_mode & 07777) != 0)
-            return Failure(TSpliceOutcome::WriteFailed, errno);
+            return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
     } else if (fchmod(out->Get(), version.SourceInfo[0]->st_mode & 0777) != 0) {
         // A new file is readable as the file it came from is, not only by its maker as mkstemp leaves it.
-        return Failure(TSpliceOutcome::WriteFailed, errno);
+        return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
     }
     if (const int error = WritePieces(out->Get(), version.Sources, plan, options)) {
         // A source cut short while it is copied ends a read early: the change is the cause, not the disk.
         if (error != ECANCELED && SourcesChanged(version))
-            return Failure(TSpliceOutcome::ChangedMeanwhile);
-        return Failure(ErrorOutcome(error), error);
+            return SpliceFailure(TSpliceOutcome::ChangedMeanwhile);
+        return SpliceFailure(ErrorOutcome(error), error);
     }
     if (SourcesChanged(version))
-        return Failure(TSpliceOutcome::ChangedMeanwhile);
+        return SpliceFailure(TSpliceOutcome::ChangedMeanwhile);
     if (fsync(out->Get()) != 0)
-        return Failure(ErrorOutcome(errno), errno);
+        return SpliceFailure(ErrorOutcome(errno), errno);
     if (options.Prove && !options.Prove(temporary.Name()))
-        return Failure(TSpliceOutcome::NotAsPlanned);
+        return SpliceFailure(TSpliceOutcome::NotAsPlanned);
     if (version.Replaced) {
         // The name must still lead to the file the plan was checked against.
         struct stat named {};
         if (stat(version.Destination.c_str(), &named) != 0 || named.st_dev != version.Replaced->st_dev ||
             named.st_ino != version.Replaced->st_ino)
-            return Failure(TSpliceOutcome::OtherFile);
+            return SpliceFailure(TSpliceOutcome::OtherFile);
     }
     if (rename(temporary.Name().c_str(), version.Destination.c_str()) != 0)
-        return Failure(TSpliceOutcome::WriteFailed, errno);
+        return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
     temporary.Keep();
     SyncFolder(folder);
 
@@ -302,11 +302,11 @@ std::optional<TSpliceResult> OpenSources(const std::vector<std::string>& paths,
         int error = 0;
         std::optional<TOpenFile> file = OpenSource(path, error);
         if (!file)
-            return Failure(TSpliceOutcome::SourceUnreadable, error);
+            return SpliceFailure(TSpliceOutcome::SourceUnreadable, error);
         files.push_back(std::move(*file));
     }
     if (files.empty())
-        return Failure(TSpliceOutcome::SourceUnreadable, ENOENT);
+        return SpliceFailure(TSpliceOutcome::SourceUnreadable, ENOENT);
     return std::nullopt;
 }
 
@@ -324,17 +324,17 @@ std::optional<TSpliceResult> RefuseReplacement(int fd, const struct stat& replac
                                                const std::string& destination, const TSplicePlan& plan,
                                                const TSpliceOptions& options) {
     if (options.Expected && IdentityOf(replaced) != *options.Expected)
-        return Failure(TSpliceOutcome::OtherFile);
+        return SpliceFailure(TSpliceOutcome::OtherFile);
     struct stat named {};
     if (stat(destination.c_str(), &named) != 0 || named.st_dev != replaced.st_dev ||
         named.st_ino != replaced.st_ino)
-        return Failure(TSpliceOutcome::OtherFile);
+        return SpliceFailure(TSpliceOutcome::OtherFile);
     if (replaced.st_nlink > 1)
-        return Failure(TSpliceOutcome::HardLinks);
+        return SpliceFailure(TSpliceOutcome::HardLinks);
     std::uint64_t where = 0;
     if (const int error = CheckChecks(fd, plan, where)) {
-        TSpliceResult result = Failure(error < 0 ? TSpliceOutcome::Differs : TSpliceOutcome::SourceUnreadable,
-                                       error < 0 ? 0 : error);
+        TSpliceResult result = SpliceFailure(
+            error < 0 ? TSpliceOutcome::Differs : TSpliceOutcome::SourceUnreadable, error < 0 ? 0 : error);
         result.Offset = where;
         return result;
     }
@@ -419,12 +419,13 @@ TSpliceResult ReplaceByKeptVersion(const TKeptVersion& kept, const std::string& 
                                    const TSpliceOptions& options) {
     struct stat keptInfo {};
     if (fstat(kept.Descriptor(), &keptInfo) != 0)
-        return Failure(TSpliceOutcome::SourceUnreadable, errno);
+        return SpliceFailure(TSpliceOutcome::SourceUnreadable, errno);
     const std::string destination = ResolvedTarget(target);
     int error = 0;
     std::optional<TOpenFile> current = OpenSource(destination, error);
     if (!current)
-        return Failure(error == ENOENT ? TSpliceOutcome::OtherFile : TSpliceOutcome::SourceUnreadable, error);
+        return SpliceFailure(error == ENOENT ? TSpliceOutcome::OtherFile : TSpliceOutcome::SourceUnreadable,
+                             error);
     TSplicePlan plan;
     plan.Copy(0, 0, static_cast<std::uint64_t>(keptInfo.st_size));
     if (auto refused = RefuseReplacement(current->Fd->Get(), current->Info, destination, plan, options))
@@ -442,23 +443,23 @@ TSpliceResult WriteSplicedCopy(const std::vector<std::string>& sources, const TS
     if (auto refused = OpenSources(sources, files))
         return *refused;
     if (options.Expected && IdentityOf(files[0].Info) != *options.Expected)
-        return Failure(TSpliceOutcome::OtherFile);
+        return SpliceFailure(TSpliceOutcome::OtherFile);
     std::uint64_t where = 0;
     if (const int error = CheckChecks(files[0].Fd->Get(), plan, where)) {
         TSpliceResult result =
-            Failure(error < 0 ? TSpliceOutcome::Differs : TSpliceOutcome::SourceUnreadable);
+            SpliceFailure(error < 0 ? TSpliceOutcome::Differs : TSpliceOutcome::SourceUnreadable);
         result.Offset = where;
         return result;
     }
     if (target.empty())
-        return Failure(TSpliceOutcome::WriteFailed, ENOENT);
+        return SpliceFailure(TSpliceOutcome::WriteFailed, ENOENT);
     const std::string destination = ResolvedTarget(target);
     if (struct stat named{}; stat(destination.c_str(), &named) == 0) {
         if (S_ISDIR(named.st_mode))
-            return Failure(TSpliceOutcome::WriteFailed, EISDIR);
+            return SpliceFailure(TSpliceOutcome::WriteFailed, EISDIR);
         for (const TOpenFile& file : files)
             if (named.st_dev == file.Info.st_dev && named.st_ino == file.Info.st_ino)
-                return Failure(TSpliceOutcome::WriteFailed, EEXIST);
+                return SpliceFailure(TSpliceOutcome::WriteFailed, EEXIST);
     }
     TNewVersion version = VersionFrom(destination, files);
     return WriteNewVersion(version, plan, options);

@@ -170,6 +170,12 @@ void AppendHex8(std::string& out, std::uint64_t value) {
     out.append(buffer + 16 - length, static_cast<std::size_t>(length));
 }
 
+std::string HexOffsetText(std::uint64_t offset) {
+    std::string text = "0x";
+    AppendHex8(text, offset);
+    return text;
+}
+
 void AppendUnsignedRight(std::string& out, std::uint64_t value, int width) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -52,3 +52,5 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
 void AppendHex8(std::string& out, std::uint64_t value);                     // "%.8x"
 void AppendUnsignedRight(std::string& out, std::uint64_t value, int width); // "%13.u" for width 13
 void AppendTextRight(std::string& out, std::string_view text, int width);   // "%13s" for width 13
+// An offset as the editor and the problem list show it: "0x" and at least eight hex digits.
+[[nodiscard]] std::string HexOffsetText(std::uint64_t offset);

@@ -7,6 +7,7 @@
 // A file larger than ProfileSizeLimit is not read at all: it gives no entries, as a missing file does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,10 @@
 // The largest profile file read, in bytes (16 MiB). Real definition files are a few hundred kilobytes;
 // anything far beyond is not one, and reading it whole would cost its size in memory and seconds.
 inline constexpr std::uint64_t ProfileSizeLimit = std::uint64_t{16} << 20;
+
+// The longest value the definitions and the layouts are read with: what a profile read with a 260-byte
+// buffer sees of a value.
+inline constexpr std::size_t ProfileValueLimit = 259;
 
 // One parsed state of an INI file, with hashed lookups. Immutable once built.
 class TProfileSnapshot {

@@ -23,6 +23,11 @@
     return {id, length};
 }
 
+// Whether an ID's byte is printable ASCII; the scanner shows the others as '_'.
+[[nodiscard]] constexpr bool IsPrintableIdByte(std::uint8_t byte) {
+    return byte >= 32 && byte <= 126;
+}
+
 // The four bytes of a value, least significant first, as an ID text.
 [[nodiscard]] std::string ValueText(std::uint32_t value);
 

@@ -33,27 +33,27 @@ TEditorRow Row(const char* caption, const char* text, bool readOnly, int maxLeng
 TEST_F(EditChunk, ShowsTheEditorOfTheSelectedNode) {
     const TShownCase cases[] = {
         {"plain chunk",
-         NODE_FMT,
+         EDIT_NODE_FMT,
          "Chunk Editor",
          150,
          1,
          {Row("Offset", "0x0000000C", true, 0), Row("Name", "fmt ", false, 4), Row("Size", "16", false, 0)}},
         {"container",
-         NODE_RIFF,
+         EDIT_NODE_RIFF,
          "Chunk Editor",
          182,
          1,
          {Row("Offset", "0x00000000", true, 0), Row("Name", "RIFF", false, 4), Row("Size", "136", false, 0),
           Row("Subname", "WAVE", false, 4)}},
         {"field of two bytes",
-         NODE_CHANNELS,
+         EDIT_NODE_CHANNELS,
          "Chunk Info Editor",
          182,
          2,
          {Row("Offset", "0x00000016", true, 0), Row("Size", "2 bytes", true, 0), Row("Value", "2", false, 6),
           Row("FourCC", "\x02", false, 2)}},
         {"field of one byte",
-         NODE_ALIGN_LOW,
+         EDIT_NODE_ALIGN_LOW,
          "Chunk Info Editor",
          182,
          2,
@@ -98,7 +98,7 @@ TEST_F(EditChunk, NothingHappensWithoutAChunkOrFieldSelected) {
     FTree.Select(NO_NODE);
     EditingCommands().EditChunk_Click();
     // A node whose record is gone.
-    SelectIndex(NODE_DATA);
+    SelectIndex(EDIT_NODE_DATA);
     Form().Document().Chunks().pop_back();
     EditingCommands().EditChunk_Click();
     EXPECT_TRUE(FEditors.Shown.empty());
@@ -139,24 +139,24 @@ TEST_P(HeaderEdit, WritesOnlyTheChangedBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, HeaderEdit,
     ::testing::Values(
-        THeaderCase{"short_name", NODE_FMT, {{1, "ab"}}, 12, {0x61, 0x62, 0x20, 0x20}},
-        THeaderCase{"empty_name", NODE_FMT, {{1, ""}}, 12, {0x20, 0x20, 0x20, 0x20}},
+        THeaderCase{"short_name", EDIT_NODE_FMT, {{1, "ab"}}, 12, {0x61, 0x62, 0x20, 0x20}},
+        THeaderCase{"empty_name", EDIT_NODE_FMT, {{1, ""}}, 12, {0x20, 0x20, 0x20, 0x20}},
         THeaderCase{"latin1_name",
-                    NODE_FMT,
+                    EDIT_NODE_FMT,
                     {{1, "\xC3\xBF"
                          "ab"}},
                     12,
                     {0xFF, 0x61, 0x62, 0x20}},
-        THeaderCase{"short_subname", NODE_RIFF, {{3, "WAV"}}, 8, {0x57, 0x41, 0x56, 0x20}},
-        THeaderCase{"size_max", NODE_DATA, {{2, "4294967295"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-        THeaderCase{"size_minus_one", NODE_DATA, {{2, "-1"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-        THeaderCase{"size_hex", NODE_DATA, {{2, "$10"}}, 40, {0x10, 0, 0, 0}},
+        THeaderCase{"short_subname", EDIT_NODE_RIFF, {{3, "WAV"}}, 8, {0x57, 0x41, 0x56, 0x20}},
+        THeaderCase{"size_max", EDIT_NODE_DATA, {{2, "4294967295"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        THeaderCase{"size_minus_one", EDIT_NODE_DATA, {{2, "-1"}}, 40, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        THeaderCase{"size_hex", EDIT_NODE_DATA, {{2, "$10"}}, 40, {0x10, 0, 0, 0}},
         THeaderCase{"size_and_name",
-                    NODE_FMT,
+                    EDIT_NODE_FMT,
                     {{1, "FMT "}, {2, "0x12"}},
                     12,
                     {0x46, 0x4D, 0x54, 0x20, 0x12, 0, 0, 0}},
-        THeaderCase{"unchanged", NODE_RIFF, {}, 0, {}}),
+        THeaderCase{"unchanged", EDIT_NODE_RIFF, {}, 0, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EditChunk, WritesTheSizeInTheChosenByteOrder) {
@@ -197,26 +197,28 @@ TEST_F(EditChunk, RefusesHeaderTextsThatAreNotValid) {
         const char* Message;
     };
     const Case cases[] = {
-        {NODE_DATA,
+        {EDIT_NODE_DATA,
          {{2, "abc"}},
          "Failed to change the chunk header.\r\n\r\n'abc' is not a valid integer value"},
-        {NODE_DATA, {{2, ""}}, "Failed to change the chunk header.\r\n\r\n'' is not a valid integer value"},
-        {NODE_DATA,
+        {EDIT_NODE_DATA,
+         {{2, ""}},
+         "Failed to change the chunk header.\r\n\r\n'' is not a valid integer value"},
+        {EDIT_NODE_DATA,
          {{2, "4294967296"}},
          "Failed to change the chunk header.\r\n\r\n'4294967296' is not a valid integer value"},
-        {NODE_DATA,
+        {EDIT_NODE_DATA,
          {{2, "12 "}},
          "Failed to change the chunk header.\r\n\r\n'12 ' is not a valid integer value"},
         // A valid name does not carry an invalid size through.
-        {NODE_FMT,
+        {EDIT_NODE_FMT,
          {{1, "abcd"}, {2, "x"}},
          "Failed to change the chunk header.\r\n\r\n'x' is not a valid integer value"},
-        {NODE_FMT,
+        {EDIT_NODE_FMT,
          {{1, "a\xE2\x82\xAC"}},
          "Failed to change the chunk header.\r\n\r\n'a\xE2\x82\xAC' holds a character that cannot be written "
          "as one "
          "byte (Latin-1)"},
-        {NODE_RIFF,
+        {EDIT_NODE_RIFF,
          {{3, "\xE2\x82\xAC"}},
          "Failed to change the chunk header.\r\n\r\n'\xE2\x82\xAC' holds a character that cannot be written "
          "as one "
@@ -234,7 +236,7 @@ TEST_F(EditChunk, RefusesHeaderTextsThatAreNotValid) {
         EXPECT_EQ(FMessages[0].Text, c.Message);
         EXPECT_EQ(FMessages[0].Caption, "Failure");
         EXPECT_EQ(FMessages[0].Flags, MB_ICONERROR);
-        EXPECT_NE(Label(NODE_CHANNELS).find(" 2 : Channels"), std::string::npos) << "refreshed";
+        EXPECT_NE(Label(EDIT_NODE_CHANNELS).find(" 2 : Channels"), std::string::npos) << "refreshed";
         Overwrite(22, {2, 0});
     }
 }
@@ -243,14 +245,14 @@ TEST_F(EditChunk, CancelWritesAndRefreshesNothing) {
     const auto original = SmallWave();
     OpenFile(original);
     Overwrite(22, {3, 0});
-    for (std::uint32_t node : {NODE_RIFF, NODE_FMT, NODE_CHANNELS, NODE_DATA})
-        Edit(node, {{node == NODE_CHANNELS ? 2u : 1u, "1234"}}, MODAL_CANCEL);
+    for (std::uint32_t node : {EDIT_NODE_RIFF, EDIT_NODE_FMT, EDIT_NODE_CHANNELS, EDIT_NODE_DATA})
+        Edit(node, {{node == EDIT_NODE_CHANNELS ? 2u : 1u, "1234"}}, MODAL_CANCEL);
     EXPECT_EQ(FileBytes(), With(original, 22, {3, 0}));
-    EXPECT_NE(Label(NODE_CHANNELS).find(" 2 : Channels"), std::string::npos);
+    EXPECT_NE(Label(EDIT_NODE_CHANNELS).find(" 2 : Channels"), std::string::npos);
     EXPECT_TRUE(FMessages.empty());
     // A confirmed edit does refresh, and shows what the file holds.
-    Edit(NODE_FMT, {});
-    EXPECT_NE(Label(NODE_CHANNELS).find(" 3 : Channels"), std::string::npos);
+    Edit(EDIT_NODE_FMT, {});
+    EXPECT_NE(Label(EDIT_NODE_CHANNELS).find(" 3 : Channels"), std::string::npos);
 }
 
 struct TFieldCase {
@@ -275,24 +277,24 @@ TEST_P(FieldEdit, WritesTheFieldAndShowsItReadBack) {
     EXPECT_NE(Label(c.Node).find(std::string(" ") + c.Shown + " : "), std::string::npos) << Label(c.Node);
     // The other chunks' nodes were left as they were.
     EXPECT_EQ(FTree.ItemsCount(), 11u);
-    EXPECT_EQ(Form().ChunkAt(NODE_DATA)->Offset, 36u);
+    EXPECT_EQ(Form().ChunkAt(EDIT_NODE_DATA)->Offset, 36u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FieldEdit,
     ::testing::Values(
-        TFieldCase{"cut_to_one_byte", NODE_ALIGN_LOW, "300", 32, {0x2C}, "44"},
-        TFieldCase{"minus_one", NODE_CHANNELS, "-1", 22, {0xFF, 0xFF}, "65535"},
-        TFieldCase{"beyond_32_bits", NODE_RATE, "4294967296", 24, {0, 0, 0, 0}, "0"},
-        TFieldCase{"hex", NODE_CHANNELS, "0x10", 22, {0x10, 0}, "16"},
-        TFieldCase{"dollar_hex_with_sign", NODE_RATE, "-$1", 24, {0xFF, 0xFF, 0xFF, 0xFF}, "4294967295"},
-        TFieldCase{"unchanged", NODE_RATE, "44100", 24, {0x44, 0xAC, 0, 0}, "44100"}),
+        TFieldCase{"cut_to_one_byte", EDIT_NODE_ALIGN_LOW, "300", 32, {0x2C}, "44"},
+        TFieldCase{"minus_one", EDIT_NODE_CHANNELS, "-1", 22, {0xFF, 0xFF}, "65535"},
+        TFieldCase{"beyond_32_bits", EDIT_NODE_RATE, "4294967296", 24, {0, 0, 0, 0}, "0"},
+        TFieldCase{"hex", EDIT_NODE_CHANNELS, "0x10", 22, {0x10, 0}, "16"},
+        TFieldCase{"dollar_hex_with_sign", EDIT_NODE_RATE, "-$1", 24, {0xFF, 0xFF, 0xFF, 0xFF}, "4294967295"},
+        TFieldCase{"unchanged", EDIT_NODE_RATE, "44100", 24, {0x44, 0xAC, 0, 0}, "44100"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EditChunk, TypingTheFourCCWritesItsValue) {
     OpenFile(SmallWave());
     const auto original = FileBytes();
-    Edit(NODE_RATE, {{3, "RIFF"}});
+    Edit(EDIT_NODE_RATE, {{3, "RIFF"}});
     EXPECT_EQ(FileBytes(), With(original, 24, {'R', 'I', 'F', 'F'}));
 }
 
@@ -301,7 +303,7 @@ TEST_F(EditChunk, RefusesAValueThatIsNotANumber) {
     const auto original = FileBytes();
     for (const char* text : {"abc", "", "1 ", "x10", "- 1"}) {
         FMessages.clear();
-        Edit(NODE_CHANNELS, {{2, text}});
+        Edit(EDIT_NODE_CHANNELS, {{2, text}});
         ASSERT_EQ(FMessages.size(), 1u) << text;
         EXPECT_EQ(FMessages[0].Text, std::string("Failed to change the chunk data info.\r\n\r\n'") + text +
                                          "' is not a valid integer value");
@@ -328,8 +330,8 @@ TEST_F(EditChunk, SelectsTheLastFieldLeftOrTheChunk) {
         return MODAL_WRITE;
     };
     EditingCommands().EditChunk_Click();
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_FMT});
-    EXPECT_EQ(FTree.Count(FTree.GetNodeFromIndex(NODE_FMT)), 0u);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_FMT});
+    EXPECT_EQ(FTree.Count(FTree.GetNodeFromIndex(EDIT_NODE_FMT)), 0u);
 }
 
 TEST_F(EditChunk, ReportsAWriteThatFailsAfterTheRefresh) {
@@ -339,10 +341,10 @@ TEST_F(EditChunk, ReportsAWriteThatFailsAfterTheRefresh) {
         std::size_t CutTo;
     };
     const Case cases[] = {
-        {"header past the end", NODE_DATA, 40},
-        {"field past the end", NODE_ALIGN_LOW, 32},
+        {"header past the end", EDIT_NODE_DATA, 40},
+        {"field past the end", EDIT_NODE_ALIGN_LOW, 32},
         // The 4-byte sample rate at 24 in a file of 27 bytes: none of its 3 bytes there is written.
-        {"field partly past the end", NODE_RATE, 27},
+        {"field partly past the end", EDIT_NODE_RATE, 27},
     };
     for (const Case& c : cases) {
         OpenFile(SmallWave());
@@ -375,20 +377,20 @@ TEST_F(EditChunk, WritesNothingIntoAFileChangedSinceTheScan) {
         ASSERT_EQ(symlink(copy.c_str(), FPath.c_str()), 0);
     };
     const Case cases[] = {
-        {"header bytes changed", NODE_DATA,
+        {"header bytes changed", EDIT_NODE_DATA,
          [this] {
              Overwrite(40, {1, 2, 3, 4});
          },
          "has changed there"},
-        {"field bytes changed", NODE_RATE,
+        {"field bytes changed", EDIT_NODE_RATE,
          [this] {
              Overwrite(24, {1, 2, 3, 4});
          },
          "has changed there"},
-        {"header, another file renamed over it", NODE_DATA, renameCopyOver, "no longer the one"},
-        {"field, another file renamed over it", NODE_RATE, renameCopyOver, "no longer the one"},
-        {"header, the name made a link to another file", NODE_DATA, linkToCopy, "no longer the one"},
-        {"field, the name made a link to another file", NODE_RATE, linkToCopy, "no longer the one"},
+        {"header, another file renamed over it", EDIT_NODE_DATA, renameCopyOver, "no longer the one"},
+        {"field, another file renamed over it", EDIT_NODE_RATE, renameCopyOver, "no longer the one"},
+        {"header, the name made a link to another file", EDIT_NODE_DATA, linkToCopy, "no longer the one"},
+        {"field, the name made a link to another file", EDIT_NODE_RATE, linkToCopy, "no longer the one"},
     };
     for (const Case& c : cases) {
         OpenFile(SmallWave());
@@ -418,7 +420,7 @@ TEST_F(EditChunk, ReportsAFileThatCannotBeWritten) {
     chmod(FPath.c_str(), 0444);
     if (access(FPath.c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user may write read-only files";
-    Edit(NODE_DATA, {{2, "7"}});
+    Edit(EDIT_NODE_DATA, {{2, "7"}});
     EXPECT_EQ(FileBytes(), original);
     ASSERT_FALSE(FMessages.empty());
     EXPECT_EQ(FMessages.back().Caption, "Write Failure");

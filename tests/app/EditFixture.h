@@ -13,12 +13,12 @@ inline constexpr char EDIT_LAYOUTS[] =
 
 // SmallWave's nodes with fields on: 0 root, 1 RIFF at 0, 2 "fmt " at 12, 3..9 its fields at 20, 22, 24,
 // 28, 32, 33, 34, 10 "data" at 36.
-inline constexpr std::uint32_t NODE_RIFF = 1;
-inline constexpr std::uint32_t NODE_FMT = 2;
-inline constexpr std::uint32_t NODE_CHANNELS = 4;
-inline constexpr std::uint32_t NODE_RATE = 5;
-inline constexpr std::uint32_t NODE_ALIGN_LOW = 7;
-inline constexpr std::uint32_t NODE_DATA = 10;
+inline constexpr std::uint32_t EDIT_NODE_RIFF = 1;
+inline constexpr std::uint32_t EDIT_NODE_FMT = 2;
+inline constexpr std::uint32_t EDIT_NODE_CHANNELS = 4;
+inline constexpr std::uint32_t EDIT_NODE_RATE = 5;
+inline constexpr std::uint32_t EDIT_NODE_ALIGN_LOW = 7;
+inline constexpr std::uint32_t EDIT_NODE_DATA = 10;
 
 // A row of the dialog and what the user types into it.
 using TTyping = std::vector<std::pair<std::size_t, std::string>>;

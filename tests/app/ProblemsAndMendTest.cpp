@@ -80,7 +80,7 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
 TEST_F(ProblemsAndMendTest, TheListFollowsFieldWritesAndTheirUndo) {
     OpenFile(SmallWave());
     ASSERT_TRUE(FProblemsPanel.Rows.empty());
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     const std::vector<std::string> written = ProblemIds();
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.front(), "fmt ");
@@ -106,8 +106,8 @@ TEST_F(ProblemsAndMendTest, AWriteRaisesTheSizeNoticesAgainOnlyWhenStrict) {
         ASSERT_EQ(FMessages.size(), 2u) << "the open tells them";
         FMessages.clear();
 
-        Edit(NODE_DATA, {{1, "DATA"}});
-        EXPECT_NE(FileBytes(), bytes) << Label(NODE_DATA);
+        Edit(EDIT_NODE_DATA, {{1, "DATA"}});
+        EXPECT_NE(FileBytes(), bytes) << Label(EDIT_NODE_DATA);
         EditingCommands().UndoWrite_Click();
         EXPECT_EQ(FileBytes(), bytes);
         EXPECT_EQ(FMessages.size(), lenient ? 0u : 4u);

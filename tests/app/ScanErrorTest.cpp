@@ -6,9 +6,9 @@
 namespace {
 
 // A scan that lists the first Kept chunks of the file and then fails, as running out of memory would.
-class FailingReader : public TRiffChunkReader {
+class FailingAfterScanReader : public TRiffChunkReader {
 public:
-    FailingReader(std::string definitions, std::size_t kept, bool outOfMemory = false)
+    FailingAfterScanReader(std::string definitions, std::size_t kept, bool outOfMemory = false)
         : TRiffChunkReader("", std::move(definitions)), FKept(kept), FOutOfMemory(outOfMemory) {}
     std::int32_t ScanFile(std::uint64_t startOffset) override {
         TRiffChunkReader::ScanFile(startOffset);
@@ -43,7 +43,7 @@ protected:
     }
 
     void FailNextScan(std::size_t kept) {
-        Form().ChunkReader = std::make_unique<FailingReader>(FDir.File("RiffDef.ini"), kept);
+        Form().ChunkReader = std::make_unique<FailingAfterScanReader>(FDir.File("RiffDef.ini"), kept);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(ScanErrorTest, ReportsThePathAndTheErrorInQuotes) {
 
 // Running out of memory is said in words, with how far the list got, not as "std::bad_alloc".
 TEST_F(ScanErrorTest, OutOfMemoryIsSaidInWords) {
-    Form().ChunkReader = std::make_unique<FailingReader>(FDir.File("RiffDef.ini"), 2, true);
+    Form().ChunkReader = std::make_unique<FailingAfterScanReader>(FDir.File("RiffDef.ini"), 2, true);
     const std::string path = FDir.Write("broken.wav", SmallWave());
     EXPECT_FALSE(Form().OpenRiffFile(path));
     ASSERT_FALSE(FMessages.empty());

@@ -80,7 +80,7 @@ const TStructureCase CASES[] = {
     {"InsertNewChunkAfter",
      "ffmpeg-bext.wav",
      {},
-     NODE_FMT,
+     EDIT_NODE_FMT,
      [](TFormCommands& commands, StructureCase& parts) {
          parts.FInsertChunkDialog.Answer = TInsertChoice{TInsertPlace::After, false, "JNK", 3};
          commands.InsertChunk_Click();
@@ -96,7 +96,7 @@ const TStructureCase CASES[] = {
     {"InsertChunkFromFileInto",
      "ffmpeg-bext.wav",
      {},
-     NODE_RIFF,
+     EDIT_NODE_RIFF,
      [](TFormCommands& commands, StructureCase& parts) {
          parts.FInsertChunkDialog.Answer = TInsertChoice{TInsertPlace::Into, true, "", 0};
          parts.FDialog.Answer = parts.FDir.Write("note.chunk", ChunkBytes("note", {'h', 'i'}));
@@ -161,7 +161,7 @@ class StructureCommands : public StructureFixture {};
 
 TEST_F(StructureCommands, ShowsARefusalAndWritesNothing) {
     const TBytes original = OpenCopy("ffmpeg-bext.wav");
-    SelectIndex(NODE_FMT);
+    SelectIndex(EDIT_NODE_FMT);
     EditingCommands().AddPadByte_Click();
     FDialog.Answer = FDir.File("missing.bin");
     SelectIndex(NODE_BEXT);
@@ -194,14 +194,14 @@ TEST_F(StructureCommands, ACancelledConfirmationWritesNothing) {
 // takes back the last one, on whichever version it was made.
 TEST_F(StructureCommands, InPlaceWritesAroundAChangeStayUndoable) {
     const TBytes original = OpenCopy("ffmpeg-bext.wav");
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     const TBytes channels = With(original, 22, {7, 0});
     ASSERT_EQ(FileBytes(), channels);
     SelectIndex(NODE_BEXT);
     EditingCommands().DeleteChunk_Click();
     const TBytes deleted = WithSize(Erased(channels, BEXT_AT, BEXT_END), 4, 196);
     ASSERT_EQ(FileBytes(), deleted);
-    Edit(NODE_RATE, {{2, "8001"}});
+    Edit(EDIT_NODE_RATE, {{2, "8001"}});
     const TBytes rate = With(deleted, 24, {0x41, 0x1F, 0, 0});
     ASSERT_EQ(FileBytes(), rate);
 
@@ -278,7 +278,7 @@ TEST_F(StructureCommands, ACancelOfTheCopyLeavesTheFileAsItWas) {
 // Room for the new version, but not for the copy an undo would make: the user is asked first.
 TEST_F(StructureCommands, WithoutRoomForUndoTheUserChooses) {
     const TBytes original = OpenCopy("ffmpeg-bext.wav");
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     const TBytes channels = With(original, 22, {7, 0});
     std::vector<std::string> folders;
     EditingCommands().Structure().SetFreeRoom([&folders](const std::string& folder) {
@@ -307,7 +307,7 @@ TEST_F(StructureCommands, WithoutRoomForUndoTheUserChooses) {
     EditingCommands().Structure().SetFreeRoom(
         [](const std::string&) { return std::optional<std::uint64_t>(1017 + 1); });
     FMessages.clear();
-    SelectIndex(NODE_FMT);
+    SelectIndex(EDIT_NODE_FMT);
     FInsertChunkDialog.Answer = TInsertChoice{TInsertPlace::Before, false, "JUNK", 0};
     EditingCommands().InsertChunk_Click();
     EXPECT_EQ(FMessages.size(), 1u);
@@ -373,8 +373,8 @@ TEST_F(StructureCommands, PopupItemsApplyWhereTheirChangeDoes) {
     // Root, RIFF (847 bytes, odd too), a field of "fmt ", "data" (800 bytes) and "note" (3 bytes, no pad
     // byte).
     const std::vector<std::tuple<std::uint32_t, bool, bool>> nodes = {{0, false, false},
-                                                                      {NODE_RIFF, true, true},
-                                                                      {NODE_CHANNELS, false, false},
+                                                                      {EDIT_NODE_RIFF, true, true},
+                                                                      {EDIT_NODE_CHANNELS, false, false},
                                                                       {10, true, false},
                                                                       {11, true, true}};
     for (const auto& [node, onChunk, lacksPad] : nodes) {
@@ -391,7 +391,7 @@ TEST_F(StructureCommands, PopupItemsApplyWhereTheirChangeDoes) {
     EditingCommands().InsertChunk_Click();
     EXPECT_FALSE(FInsertChunkDialog.IntoAllowed);
     EXPECT_EQ(FInsertChunkDialog.Chunk, "[data] at 0x00000024");
-    SelectIndex(NODE_RIFF);
+    SelectIndex(EDIT_NODE_RIFF);
     EditingCommands().InsertChunk_Click();
     EXPECT_TRUE(FInsertChunkDialog.IntoAllowed);
     EXPECT_EQ(FInsertChunkDialog.Runs, 2);

@@ -57,7 +57,7 @@ constexpr TTypedResult FAILED = TTypedResult::Failed;
 TEST_F(TypeBytes, ARunIsOneEntryThatUndoTakesBackAndRedoMakesAgain) {
     const auto original = SmallWave();
     OpenFile(original);
-    SelectIndex(NODE_DATA);
+    SelectIndex(EDIT_NODE_DATA);
     // The first digit of a byte waits for the second one.
     EXPECT_EQ(Typing().TypeHexDigit(0x2C, 'd'), PENDING);
     EXPECT_EQ(FileBytes(), original);
@@ -71,13 +71,13 @@ TEST_F(TypeBytes, ARunIsOneEntryThatUndoTakesBackAndRedoMakesAgain) {
     ASSERT_EQ(FileBytes(), typed);
     EXPECT_EQ(UndoCaption(), "&Undo Write (Bytes at 0x0000002C)");
     Typing().EndRun();
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_DATA});
 
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), original);
     EXPECT_FALSE(CanUndo()) << "four bytes, one entry";
     EXPECT_EQ(RedoCaption(), "&Redo Write (Bytes at 0x0000002C)");
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_DATA});
     EditingCommands().RedoWrite_Click();
     EXPECT_EQ(FileBytes(), typed);
     EXPECT_FALSE(CanRedo());
@@ -98,7 +98,7 @@ TEST_F(TypeBytes, ARunEndsAtItsEndOrWhereTheCursorJumps) {
     for (const TCase& c : cases) {
         const auto original = SmallWave();
         OpenFile(original);
-        SelectIndex(NODE_DATA);
+        SelectIndex(EDIT_NODE_DATA);
         EXPECT_EQ(TypeHex(0x2C, "123"), (TResults{PENDING, WRITTEN, PENDING})) << c.Name;
         if (c.EndRun)
             Typing().EndRun();
@@ -181,18 +181,20 @@ TEST_F(TypeBytes, NothingIsWrittenAtOrPastTheEndOfTheFile) {
 TEST_F(TypeBytes, TheFieldsAndProblemsFollowEachByte) {
     const auto original = SmallWave();
     OpenFile(original);
-    SelectIndex(NODE_CHANNELS);
+    SelectIndex(EDIT_NODE_CHANNELS);
     ASSERT_TRUE(FProblemsPanel.Rows.empty());
     EXPECT_EQ(TypeHex(22, "07"), (TResults{PENDING, WRITTEN}));
-    EXPECT_NE(Label(NODE_CHANNELS).find(" 7 : Channels"), std::string::npos) << Label(NODE_CHANNELS);
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_CHANNELS});
+    EXPECT_NE(Label(EDIT_NODE_CHANNELS).find(" 7 : Channels"), std::string::npos)
+        << Label(EDIT_NODE_CHANNELS);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_CHANNELS});
     ASSERT_FALSE(FProblemsPanel.Rows.empty());
     EXPECT_NE(FProblemsPanel.Rows.front().Columns.at(2).find("block align"), std::string::npos);
 
     Typing().EndRun();
     EditingCommands().UndoWrite_Click();
-    EXPECT_NE(Label(NODE_CHANNELS).find(" 2 : Channels"), std::string::npos) << Label(NODE_CHANNELS);
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_CHANNELS});
+    EXPECT_NE(Label(EDIT_NODE_CHANNELS).find(" 2 : Channels"), std::string::npos)
+        << Label(EDIT_NODE_CHANNELS);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_CHANNELS});
     EXPECT_TRUE(FProblemsPanel.Rows.empty());
 }
 
@@ -201,7 +203,7 @@ TEST_F(TypeBytes, AHeaderIsTypedOverOnlyAfterTheUserSaidYes) {
     for (const int answer : {IDNO, IDYES}) {
         const auto original = SmallWave();
         OpenFile(original);
-        SelectIndex(NODE_DATA);
+        SelectIndex(EDIT_NODE_DATA);
         FAnswer = answer;
         EXPECT_EQ(Typing().TypeCharacter(35, U'x'), WRITTEN);
         EXPECT_EQ(Questions(), 0u);
@@ -228,18 +230,18 @@ TEST_F(TypeBytes, AHeaderIsTypedOverOnlyAfterTheUserSaidYes) {
         EXPECT_EQ(Questions(), 1u);
         const auto typed = With(original, 35, {'x', 'D', 'A', 'T', 'A'});
         EXPECT_EQ(FileBytes(), typed);
-        EXPECT_NE(Label(NODE_DATA).find("[data]"), std::string::npos) << Label(NODE_DATA);
+        EXPECT_NE(Label(EDIT_NODE_DATA).find("[data]"), std::string::npos) << Label(EDIT_NODE_DATA);
         Typing().EndRun();
-        EXPECT_NE(Label(NODE_DATA).find("[DATA]"), std::string::npos) << Label(NODE_DATA);
-        EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
+        EXPECT_NE(Label(EDIT_NODE_DATA).find("[DATA]"), std::string::npos) << Label(EDIT_NODE_DATA);
+        EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_DATA});
 
         EditingCommands().UndoWrite_Click();
         EXPECT_EQ(FileBytes(), original);
-        EXPECT_NE(Label(NODE_DATA).find("[data]"), std::string::npos) << Label(NODE_DATA);
-        EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
+        EXPECT_NE(Label(EDIT_NODE_DATA).find("[data]"), std::string::npos) << Label(EDIT_NODE_DATA);
+        EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_DATA});
         EXPECT_FALSE(CanUndo());
         EditingCommands().RedoWrite_Click();
-        EXPECT_NE(Label(NODE_DATA).find("[DATA]"), std::string::npos) << Label(NODE_DATA);
+        EXPECT_NE(Label(EDIT_NODE_DATA).find("[DATA]"), std::string::npos) << Label(EDIT_NODE_DATA);
     }
 }
 

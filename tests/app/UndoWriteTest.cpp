@@ -17,7 +17,7 @@ TEST_F(UndoWrite, TakesBackAndRedoesAHeaderWrite) {
     OpenFile(original);
     EXPECT_FALSE(CanUndo());
     EXPECT_FALSE(CanRedo());
-    Edit(NODE_DATA, {{1, "DATA"}, {2, "4"}});
+    Edit(EDIT_NODE_DATA, {{1, "DATA"}, {2, "4"}});
     const auto edited = With(original, 36, {'D', 'A', 'T', 'A', 4, 0, 0, 0});
     ASSERT_EQ(FileBytes(), edited);
     EXPECT_TRUE(CanUndo());
@@ -29,31 +29,31 @@ TEST_F(UndoWrite, TakesBackAndRedoesAHeaderWrite) {
     EXPECT_FALSE(CanUndo());
     EXPECT_TRUE(CanRedo());
     // Refreshed as after the edit: rescanned, the chunk selected.
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_DATA});
-    EXPECT_NE(Label(NODE_DATA).find("data"), std::string::npos);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_DATA});
+    EXPECT_NE(Label(EDIT_NODE_DATA).find("data"), std::string::npos);
 
     EditingCommands().RedoWrite_Click();
     EXPECT_EQ(FileBytes(), edited);
     EXPECT_TRUE(CanUndo());
     EXPECT_FALSE(CanRedo());
-    EXPECT_NE(Label(NODE_DATA).find("DATA"), std::string::npos);
+    EXPECT_NE(Label(EDIT_NODE_DATA).find("DATA"), std::string::npos);
 }
 
 TEST_F(UndoWrite, TakesBackFieldWritesInTurn) {
     const auto original = SmallWave();
     OpenFile(original);
-    Edit(NODE_CHANNELS, {{2, "7"}});
-    Edit(NODE_RATE, {{2, "8000"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_RATE, {{2, "8000"}});
     const auto edited = With(With(original, 22, {7, 0}), 24, {0x40, 0x1F, 0, 0});
     ASSERT_EQ(FileBytes(), edited);
 
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), With(original, 22, {7, 0}));
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_RATE});
-    EXPECT_NE(Label(NODE_RATE).find(" 44100 : Rate"), std::string::npos);
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_RATE});
+    EXPECT_NE(Label(EDIT_NODE_RATE).find(" 44100 : Rate"), std::string::npos);
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), original);
-    EXPECT_EQ(SelectedIndex(), std::int64_t{NODE_CHANNELS});
+    EXPECT_EQ(SelectedIndex(), std::int64_t{EDIT_NODE_CHANNELS});
     EXPECT_FALSE(CanUndo());
 
     EditingCommands().RedoWrite_Click();
@@ -70,17 +70,17 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
         return TCaptions(FMenu.Caption(TMenuItem::UndoWrite1), FMenu.Caption(TMenuItem::RedoWrite1));
     };
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write", "&Redo Write"}));
-    Edit(NODE_DATA, {{2, "4"}});
+    Edit(EDIT_NODE_DATA, {{2, "4"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
-    Edit(NODE_RATE, {{2, "8000"}});
+    Edit(EDIT_NODE_RATE, {{2, "8000"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Rate)", "&Redo Write"}));
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write (Rate)"}));
     EditingCommands().UndoWrite_Click();
-    Edit(NODE_DATA, {{1, "D&TA"}, {2, "4"}});
+    Edit(EDIT_NODE_DATA, {{1, "D&TA"}, {2, "4"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Header of data)", "&Redo Write"}));
     // An "&" of the chunk's own is not taken for an access key.
-    Edit(NODE_DATA, {{2, "8"}});
+    Edit(EDIT_NODE_DATA, {{2, "8"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of D&&TA)", "&Redo Write"}));
     // Mended sizes are writes of a header's size each.
     OpenFile(TChunkBuilder::CutShortWave());
@@ -91,13 +91,13 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
 
 TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {
     OpenFile(SmallWave());
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     EditingCommands().UndoWrite_Click();
     EXPECT_TRUE(CanRedo());
-    Edit(NODE_CHANNELS, {{2, "9"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "9"}});
     EXPECT_FALSE(CanRedo());
     // Confirming without a change changes nothing and records nothing.
-    Edit(NODE_CHANNELS, {});
+    Edit(EDIT_NODE_CHANNELS, {});
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), SmallWave());
     EXPECT_FALSE(CanUndo());
@@ -106,7 +106,7 @@ TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {
 TEST_F(UndoWrite, RefusesWhenTheFileChangedThereSince) {
     const auto original = SmallWave();
     OpenFile(original);
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     Overwrite(23, {1}); // another program changes one of the written bytes
     const auto changed = FileBytes();
     EditingCommands().UndoWrite_Click();
@@ -130,7 +130,7 @@ TEST_F(UndoWrite, RefusesWhenTheFileChangedThereSince) {
 
 TEST_F(UndoWrite, RefusesAnotherFilePutUnderTheName) {
     OpenFile(SmallWave());
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     // The same bytes in another file, renamed over the edited one before any rescan.
     const auto edited = FileBytes();
     const std::string copy = FDir.Write("copy.wav", edited);
@@ -144,7 +144,7 @@ TEST_F(UndoWrite, RefusesAnotherFilePutUnderTheName) {
 
 TEST_F(UndoWrite, HistoryStaysWithTheFileAsWritten) {
     OpenFile(SmallWave());
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     // A rescan of the same file keeps it.
     EditingCommands().ReanalyseFile();
     EXPECT_TRUE(CanUndo());
@@ -159,7 +159,7 @@ TEST_F(UndoWrite, HistoryStaysWithTheFileAsWritten) {
 
     // Opening another file empties it too.
     OpenFile(SmallWave());
-    Edit(NODE_CHANNELS, {{2, "7"}});
+    Edit(EDIT_NODE_CHANNELS, {{2, "7"}});
     EditingCommands().FilesDropped({FDir.Write("other.wav", SmallWave())});
     EXPECT_FALSE(CanUndo());
 }

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr char DEFINITIONS[] = "[Containers]\n"
-                               "RIFF=RIFF Form\n"
-                               "RIFX=RIFF Form (Big Endian)\n"
-                               "RF64=RF64 Form\n"
-                               "BW64=BW64 Form\n"
-                               "LIST=List\n"
-                               "FORM=IFF Form\n"
-                               "[SkipContainers]\n"
-                               "movi=frame data\n";
+constexpr char PROBLEM_DEFINITIONS[] = "[Containers]\n"
+                                       "RIFF=RIFF Form\n"
+                                       "RIFX=RIFF Form (Big Endian)\n"
+                                       "RF64=RF64 Form\n"
+                                       "BW64=BW64 Form\n"
+                                       "LIST=List\n"
+                                       "FORM=IFF Form\n"
+                                       "[SkipContainers]\n"
+                                       "movi=frame data\n";
 
 struct TFmt {
     std::uint16_t Tag = 1;
@@ -102,7 +102,7 @@ TChunkBuilder AviWithMovi() {
 }
 
 // Per problem: kind@offset[ID]:found, "->expected" when known.
-std::string Describe(const std::vector<TChunkProblem>& problems) {
+std::string DescribeProblems(const std::vector<TChunkProblem>& problems) {
     std::string out;
     for (const TChunkProblem& p : problems) {
         out.append(ProblemKindName(p.Kind)).append("@").append(std::to_string(p.Offset));
@@ -116,7 +116,7 @@ std::string Describe(const std::vector<TChunkProblem>& problems) {
 
 class ChunkProblemsTest : public ::testing::Test {
 protected:
-    void SetUp() override { FDefs = FDir.WriteText("RiffDef.ini", DEFINITIONS); }
+    void SetUp() override { FDefs = FDir.WriteText("RiffDef.ini", PROBLEM_DEFINITIONS); }
 
     std::vector<TChunkProblem> Check(const std::vector<std::uint8_t>& bytes, bool lenient,
                                      bool bigEndian = false, bool padding = true) {
@@ -141,7 +141,7 @@ struct TProblemCase {
     bool BigEndian = false;
 };
 
-std::vector<TProblemCase> Cases() {
+std::vector<TProblemCase> ProblemFileCases() {
     std::vector<TProblemCase> cases;
     cases.push_back({"SoundFile", SoundFile(false), "", nullptr});
     cases.push_back({"BigEndianSoundFile", SoundFile(true), "", nullptr, true});
@@ -288,15 +288,15 @@ std::vector<TProblemCase> Cases() {
 class ProblemCases : public ChunkProblemsTest, public ::testing::WithParamInterface<TProblemCase> {};
 
 TEST_P(ProblemCases, AfterALenientScan) {
-    EXPECT_EQ(Describe(Check(GetParam().Bytes, true, GetParam().BigEndian)), GetParam().Lenient);
+    EXPECT_EQ(DescribeProblems(Check(GetParam().Bytes, true, GetParam().BigEndian)), GetParam().Lenient);
 }
 
 TEST_P(ProblemCases, AfterAStrictScan) {
     const char* expected = GetParam().Strict ? GetParam().Strict : GetParam().Lenient;
-    EXPECT_EQ(Describe(Check(GetParam().Bytes, false, GetParam().BigEndian)), expected);
+    EXPECT_EQ(DescribeProblems(Check(GetParam().Bytes, false, GetParam().BigEndian)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ProblemCases, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Files, ProblemCases, ::testing::ValuesIn(ProblemFileCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ChunkProblemsTest, ProblemsNameTheirChunk) {
@@ -316,12 +316,12 @@ TEST_F(ChunkProblemsTest, ProblemsNameTheirChunk) {
 TEST_F(ChunkProblemsTest, WithoutPaddingOddSizesAreNoFault) {
     TChunkBuilder b;
     b.Begin("RIFF", "WAVE").Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {1}, false).End();
-    EXPECT_EQ(Describe(Check(b.Bytes(), true, false, false)), "");
+    EXPECT_EQ(DescribeProblems(Check(b.Bytes(), true, false, false)), "");
     // Read with padding, the lenient scan finds the next header right after the odd data and says the
     // pad byte is missing; the strict scan takes the next header's first byte for the pad.
-    EXPECT_EQ(Describe(Check(b.Bytes(), true, false, true)),
+    EXPECT_EQ(DescribeProblems(Check(b.Bytes(), true, false, true)),
               "no-pad-before-next@23[abcd]:3; missing-pad@32[efgh]:1; ");
-    EXPECT_EQ(Describe(Check(b.Bytes(), false, false, true)),
+    EXPECT_EQ(DescribeProblems(Check(b.Bytes(), false, false, true)),
               "nonzero-pad@23[abcd]:101; unlisted-bytes@24[fgh_]:8; ");
 }
 
@@ -335,11 +335,11 @@ TEST_F(ChunkProblemsTest, FaultyDs64ChunksCostNoHugeAllocation) {
     b.U32(UINT32_MAX).Header("data", PLACEHOLDER_SIZE).Raw({1, 2});
     // The ds64 chunk's own size cannot come from its table, and its data chunk lies inside the bytes the
     // lenient scan gives it.
-    EXPECT_EQ(Describe(Check(b.Bytes(), true)),
+    EXPECT_EQ(DescribeProblems(Check(b.Bytes(), true)),
               "placeholder-size@12[ds64]:4294967295->38; ds64-riff-size@20[ds64]:18446744073709551615->50; "
               "ds64-data-size@28[ds64]:18446744073709551615; ds64-table-too-long@44[ds64]:4294967295; ");
     // The strict scan lists nothing and reads no ds64.
-    EXPECT_EQ(Describe(Check(b.Bytes(), false)), "");
+    EXPECT_EQ(DescribeProblems(Check(b.Bytes(), false)), "");
 }
 
 TEST_F(ChunkProblemsTest, ManyBadIndexEntriesGiveFewProblems) {

@@ -18,7 +18,7 @@ struct TLenientCase {
     const char* Strict;
 };
 
-std::string Describe(const TChunkList& chunks) {
+std::string DescribeChunks(const TChunkList& chunks) {
     std::string out;
     for (const TRiffChunk& c : chunks) {
         out.append(IdText(c.ID)).append("@").append(std::to_string(c.Offset));
@@ -31,7 +31,7 @@ std::string Describe(const TChunkList& chunks) {
     return out;
 }
 
-std::vector<TLenientCase> Cases() {
+std::vector<TLenientCase> LenientCases() {
     std::vector<TLenientCase> cases;
     {
         // ffmpeg's WAVE to a pipe: both sizes stay 0xFFFFFFFF.
@@ -178,7 +178,7 @@ protected:
         reader.FOddPadding = true;
         reader.FLenientSizes = lenient;
         reader.ScanFile(0);
-        return Describe(reader.FChunks);
+        return DescribeChunks(reader.FChunks);
     }
 
     TTempDir FDir;
@@ -192,7 +192,7 @@ TEST_P(LenientScanTest, StrictScanTakesTheHeadersAsTheyStand) {
     EXPECT_EQ(Scan(false), GetParam().Strict);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LenientScanTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Files, LenientScanTest, ::testing::ValuesIn(LenientCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Each chunk is read once however the placeholders nest: a crafted file of a hundred thousand lists,

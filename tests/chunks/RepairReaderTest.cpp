@@ -40,7 +40,7 @@ std::vector<std::uint8_t> Join(const TChunkBuilder& builder, const std::vector<s
     return bytes;
 }
 
-std::vector<TReaderCase> Cases() {
+std::vector<TReaderCase> ReaderCases() {
     std::vector<TReaderCase> cases;
     {
         TReaderCase c{"PlaceholderReadsToTheParentsEnd",
@@ -249,7 +249,7 @@ TEST_P(RepairReaderTest, GivesTheSizeReadersRead) {
     EXPECT_EQ(Read(), GetParam().Reading);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, RepairReaderTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Chunks, RepairReaderTest, ::testing::ValuesIn(ReaderCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The header bytes the walk and the repair reading share: past the end of the file they read as zero,

@@ -76,7 +76,7 @@ std::string DescribeWalk(const TChunkList& chunks) {
     return out;
 }
 
-std::vector<TRepairCase> Cases() {
+std::vector<TRepairCase> RepairCases() {
     std::vector<TRepairCase> cases;
     {
         // A soundfont as the usual .sf3 converter writes it: the odd-sized sample chunk and its list are
@@ -211,7 +211,7 @@ TEST_P(RepairReadingTest, MendedBytesReadStrictlyAsTheRepairReading) {
     EXPECT_EQ(DescribeWalk(Scan(bytes, false).FChunks), wanted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RepairReadingTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Faults, RepairReadingTest, ::testing::ValuesIn(RepairCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // With the options as they were (lenient sizes off), the phantom chunk of an unpadded soundfont is still

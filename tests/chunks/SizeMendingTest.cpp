@@ -13,7 +13,7 @@
 namespace {
 
 // "#index ID@offset size@field/width old->new; " per mend.
-std::string Describe(const std::vector<TSizeMend>& mends) {
+std::string DescribeMendFields(const std::vector<TSizeMend>& mends) {
     std::string out;
     for (const TSizeMend& m : mends) {
         out.append("#").append(std::to_string(m.ChunkIndex)).append(" ").append(IdText(m.ID));
@@ -45,7 +45,7 @@ void PrintTo(const TMendCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-std::vector<TMendCase> Cases() {
+std::vector<TMendCase> MendCases() {
     std::vector<TMendCase> cases;
     {
         TChunkBuilder b;
@@ -206,7 +206,7 @@ protected:
 
 TEST_P(SizeMendingTest, ProposesTheSizesThatReachTheParentsEnd) {
     Scan(GetParam().Bytes);
-    EXPECT_EQ(Describe(ProposeSizeMends(*FReader)), GetParam().Mends);
+    EXPECT_EQ(DescribeMendFields(ProposeSizeMends(*FReader)), GetParam().Mends);
 }
 
 // The mends put where the file holds their old bytes give a file whose lenient scan reads every size as
@@ -226,7 +226,7 @@ TEST_P(SizeMendingTest, MendedFileNeedsNoMore) {
     }
     Scan(bytes);
     const TMendPlan plan = PlanSizeMends(*FReader);
-    const std::string more = Describe(plan.Mends);
+    const std::string more = DescribeMendFields(plan.Mends);
     EXPECT_EQ(more, c.MendsAfterMending);
     if (!more.empty() || !plan.LeftOut.empty())
         return;
@@ -236,7 +236,7 @@ TEST_P(SizeMendingTest, MendedFileNeedsNoMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SizeMendingTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Files, SizeMendingTest, ::testing::ValuesIn(MendCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SizeMendEncoding, WidthAndByteOrder) {
@@ -313,9 +313,10 @@ TEST_F(LargeFileMends, HeaderTakesNoSizeAbove0xFFFFFFFE) {
         .Header("data", 0xFFFFFFFF);
     // The RIFF would need exactly 0xFFFFFFFF, the placeholder itself; the data chunk fits.
     const std::uint64_t fileSize = 0xFFFFFFFFull + 8;
-    EXPECT_EQ(Describe(Propose(b.Bytes(), fileSize)), "#2 data@36 size@40/4 4294967295->4294967259; ");
+    EXPECT_EQ(DescribeMendFields(Propose(b.Bytes(), fileSize)),
+              "#2 data@36 size@40/4 4294967295->4294967259; ");
     // A gibibyte more: neither fits.
-    EXPECT_EQ(Describe(Propose(b.Bytes(), fileSize + (1ull << 30))), "");
+    EXPECT_EQ(DescribeMendFields(Propose(b.Bytes(), fileSize + (1ull << 30))), "");
 }
 
 TEST_F(LargeFileMends, Ds64FieldTakesAny64BitSize) {
@@ -323,7 +324,7 @@ TEST_F(LargeFileMends, Ds64FieldTakesAny64BitSize) {
     b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'});
     b.Ds64(0, 0).Header("data", 0xFFFFFFFF);
     const std::uint64_t fileSize = 6ull << 30;
-    EXPECT_EQ(Describe(Propose(b.Bytes(), fileSize)),
+    EXPECT_EQ(DescribeMendFields(Propose(b.Bytes(), fileSize)),
               "#0 RF64@0 size@20/8 0->" + std::to_string(fileSize - 8) + "; #2 data@48 size@28/8 0->" +
                   std::to_string(fileSize - 56) + "; ");
 }

@@ -15,7 +15,7 @@
 namespace {
 
 // The tool's output is caught in files of a folder of its own, which the batch never reads.
-TToolRun RunCheck(std::vector<std::string> args) {
+TToolRun RunCheckWithOwnCapture(std::vector<std::string> args) {
     const TTempDir capture;
     args.insert(args.begin(), {"--check", "--defs", CHUNKWELL_DATA_DIR});
     return RunTool(CHUNKWELL_DUMP_EXE, capture, args);
@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-void Copy(const std::string& fixture, const std::string& to) {
+void CopyFixture(const std::string& fixture, const std::string& to) {
     std::filesystem::copy_file(FixturePath(fixture), to);
 }
 
@@ -38,9 +38,9 @@ void Copy(const std::string& fixture, const std::string& to) {
 class BatchCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        Copy("ffmpeg-truncated-stereo-8k.wav", FDir.File("broken.wav"));
-        Copy("sox-pcm16-mono-8k.wav", FDir.File("good.wav"));
-        Copy("sox-pcm16-mono-8k.wav", FDir.File("junk-after.wav"));
+        CopyFixture("ffmpeg-truncated-stereo-8k.wav", FDir.File("broken.wav"));
+        CopyFixture("sox-pcm16-mono-8k.wav", FDir.File("good.wav"));
+        CopyFixture("sox-pcm16-mono-8k.wav", FDir.File("junk-after.wav"));
         std::vector<std::uint8_t> junk = ReadAllBytes(FDir.File("junk-after.wav"));
         junk.insert(junk.end(), {'j', 'u', 'n', 'k'});
         FDir.Write("junk-after.wav", junk);
@@ -49,7 +49,7 @@ protected:
         std::filesystem::create_symlink(FDir.File("missing.wav"), FDir.File("gone.wav"));
         ASSERT_EQ(mkfifo(FDir.File("pipe.wav").c_str(), 0600), 0);
         std::filesystem::create_directory(FDir.File("sub"));
-        Copy("ffmpeg-pipe-mono-8k.aiff", FDir.File("sub/nested.aiff"));
+        CopyFixture("ffmpeg-pipe-mono-8k.aiff", FDir.File("sub/nested.aiff"));
     }
 
     std::string BrokenLine() const {
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(BatchCheck, AFolderGivesALinePerFileWithProblemsOrUnreadableAndASummary) {
-    const TToolRun run = RunCheck({FDir.Path()});
+    const TToolRun run = RunCheckWithOwnCapture({FDir.Path()});
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(run.Err, "") << "no progress line when standard error is no terminal";
     EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{
@@ -84,7 +84,7 @@ TEST_F(BatchCheck, AFolderGivesALinePerFileWithProblemsOrUnreadableAndASummary) 
 }
 
 TEST_F(BatchCheck, RecursiveAddsTheSubFoldersFilesAtTheirNamesPlace) {
-    const TToolRun run = RunCheck({"--recursive", FDir.Path()});
+    const TToolRun run = RunCheckWithOwnCapture({"--recursive", FDir.Path()});
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{
                                   BrokenLine(), GoneLine(), JunkLine(), PipeLine(), NestedLine(),
@@ -92,7 +92,7 @@ TEST_F(BatchCheck, RecursiveAddsTheSubFoldersFilesAtTheirNamesPlace) {
 }
 
 TEST_F(BatchCheck, JsonLinesHoldAnObjectPerFileAndTheSummary) {
-    const TToolRun run = RunCheck({"--json", FDir.Path()});
+    const TToolRun run = RunCheckWithOwnCapture({"--json", FDir.Path()});
     EXPECT_EQ(run.ExitCode, 3);
     const std::string path = "{\"path\":\"" + FDir.Path() + "/";
     EXPECT_EQ(
@@ -114,7 +114,7 @@ TEST_F(BatchCheck, JsonLinesHoldAnObjectPerFileAndTheSummary) {
 }
 
 TEST_F(BatchCheck, AFileNamedOnTheCommandLineIsCheckedWhateverItsFirstBytes) {
-    const TToolRun run = RunCheck({"--json", FDir.File("notes.txt"), FDir.File("good.wav")});
+    const TToolRun run = RunCheckWithOwnCapture({"--json", FDir.File("notes.txt"), FDir.File("good.wav")});
     EXPECT_EQ(run.ExitCode, 3);
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 3u) << run.Out;
@@ -127,7 +127,7 @@ TEST_F(BatchCheck, AFileNamedOnTheCommandLineIsCheckedWhateverItsFirstBytes) {
 // Problems win over files that cannot be read; files that are no chunk files count for nothing.
 TEST_F(BatchCheck, TheExitStatusTellsProblemsThenUnreadableFiles) {
     std::filesystem::create_directory(FDir.File("clean"));
-    Copy("sox-pcm16-mono-8k.wav", FDir.File("clean/a.wav"));
+    CopyFixture("sox-pcm16-mono-8k.wav", FDir.File("clean/a.wav"));
     std::filesystem::copy_file(FDir.File("notes.txt"), FDir.File("clean/notes.txt"));
     const struct {
         std::vector<std::string> Operands;
@@ -145,7 +145,7 @@ TEST_F(BatchCheck, TheExitStatusTellsProblemsThenUnreadableFiles) {
         std::vector<std::string> args;
         for (const std::string& operand : c.Operands)
             args.push_back(FDir.File(operand));
-        const TToolRun run = RunCheck(args);
+        const TToolRun run = RunCheckWithOwnCapture(args);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Operands.front() << " " << c.Operands.back() << "\n"
                                             << run.Out;
     }
@@ -168,8 +168,8 @@ TEST(BatchCheckCommandLine, OneFileIsCheckedAsAlways) {
     const std::string report =
         "0x00000000: [RIFF] form size 1636 is not the file size minus 8, should be 436\n"
         "0x00000024: [data] size 1600 runs past the end of the file, should be 400\n";
-    EXPECT_EQ(RunCheck({broken}).Out, report);
-    EXPECT_EQ(RunCheck({"--recursive", broken}).Out, report);
+    EXPECT_EQ(RunCheckWithOwnCapture({broken}).Out, report);
+    EXPECT_EQ(RunCheckWithOwnCapture({"--recursive", broken}).Out, report);
 }
 
 // Every fixture's line says what the single check says of it: the count of its lines and the first.
@@ -185,7 +185,7 @@ TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
     std::size_t withProblems = 0;
     for (const std::string& name : names) {
         const std::string path = FixturePath(name);
-        const std::vector<std::string> report = Lines(RunCheck({path}).Out);
+        const std::vector<std::string> report = Lines(RunCheckWithOwnCapture({path}).Out);
         ASSERT_FALSE(report.empty()) << name;
         if (report.front() == "No problems found.")
             continue;
@@ -196,7 +196,7 @@ TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
     ASSERT_GT(withProblems, 0u);
     expected.push_back("files checked: " + std::to_string(names.size()) + ", with problems: " +
                        std::to_string(withProblems) + ", not chunk files: 0, unreadable: 0");
-    const TToolRun run = RunCheck({FixtureDir()});
+    const TToolRun run = RunCheckWithOwnCapture({FixtureDir()});
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(Lines(run.Out), expected);
 }
@@ -204,12 +204,12 @@ TEST(BatchCheckFixtures, EachLineAgreesWithTheSingleCheckOfItsFile) {
 // A link back to a folder above, and one to the folder itself: each file is read once.
 TEST(BatchCheckFolders, ALinkLoopIsNotFollowedTwice) {
     const TTempDir dir;
-    Copy("sox-pcm16-mono-8k.wav", dir.File("a.wav"));
+    CopyFixture("sox-pcm16-mono-8k.wav", dir.File("a.wav"));
     std::filesystem::create_directory(dir.File("sub"));
-    Copy("ffmpeg-truncated-stereo-8k.wav", dir.File("sub/b.wav"));
+    CopyFixture("ffmpeg-truncated-stereo-8k.wav", dir.File("sub/b.wav"));
     std::filesystem::create_directory_symlink("..", dir.File("sub/up"));
     std::filesystem::create_directory_symlink(".", dir.File("self"));
-    const TToolRun run = RunCheck({"--recursive", "--json", dir.Path()});
+    const TToolRun run = RunCheckWithOwnCapture({"--recursive", "--json", dir.Path()});
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(Lines(run.Out),
               (std::vector<std::string>{
@@ -233,8 +233,8 @@ TEST(BatchCheckFolders, TheOrderIsTheNamesWhateverTheThreads) {
         std::snprintf(name, sizeof name, "f%03d.wav", i);
         dir.Write(name, i % 3 == 0 ? broken : good);
     }
-    const TToolRun first = RunCheck({"--json", dir.Path()});
-    const TToolRun second = RunCheck({"--json", dir.Path()});
+    const TToolRun first = RunCheckWithOwnCapture({"--json", dir.Path()});
+    const TToolRun second = RunCheckWithOwnCapture({"--json", dir.Path()});
     EXPECT_EQ(first.Out, second.Out);
     const std::vector<std::string> lines = Lines(first.Out);
     ASSERT_EQ(lines.size(), FILES + 1u);

@@ -1,5 +1,6 @@
 // chunkwell-dump --compare on pairs of files that tools made: the lines, the JSON and the exit status.
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,7 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return CHUNKWELL_TEST_DATA_DIR "/" + name;
-}
-
-// Runs Exe with "--defs DIR" before Args.
-TToolRun Run(const char* exe, const TTempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> all{"--defs", CHUNKWELL_DATA_DIR};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunTool(exe, dir, all);
-}
-
-TToolRun Dump(const TTempDir& dir, const std::vector<std::string>& args) {
-    return Run(CHUNKWELL_DUMP_EXE, dir, args);
-}
-
-TToolRun Edit(const TTempDir& dir, const std::vector<std::string>& args) {
-    return Run(CHUNKWELL_EDIT_EXE, dir, args);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LinesEndedByNewline(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -39,21 +21,21 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(CompareTool, AFileAgainstItselfHasNoDifferences) {
     TTempDir dir;
-    const TToolRun run =
-        Dump(dir, {"--compare", Fixture("ffmpeg-mjpeg-pcm.avi"), Fixture("ffmpeg-mjpeg-pcm.avi")});
+    const TToolRun run = DumpWithShippedDefs(
+        dir, {"--compare", FixturePath("ffmpeg-mjpeg-pcm.avi"), FixturePath("ffmpeg-mjpeg-pcm.avi")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "No differences.\n");
 }
 
 TEST(CompareTool, AWaveAndTheSameWaveCutShort) {
     TTempDir dir;
-    std::vector<std::uint8_t> bytes = ReadAllBytes(Fixture("sox-pcm16-mono-8k.wav"));
+    std::vector<std::uint8_t> bytes = ReadAllBytes(FixturePath("sox-pcm16-mono-8k.wav"));
     bytes.resize(444);
     const std::string cut = dir.Write("cut.wav", bytes);
-    const TToolRun run = Dump(dir, {"--compare", Fixture("sox-pcm16-mono-8k.wav"), cut});
+    const TToolRun run = DumpWithShippedDefs(dir, {"--compare", FixturePath("sox-pcm16-mono-8k.wav"), cut});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     // The lenient reading takes the cut sizes to the end of the file; the data that are there agree.
-    EXPECT_EQ(Lines(run.Out),
+    EXPECT_EQ(LinesEndedByNewline(run.Out),
               (std::vector<std::string>{
                   "RIFF:WAVE  0x00000000  0x00000000  size 836 -> 836 (read 836 -> 436)",
                   "RIFF:WAVE/data  0x00000024  0x00000024  size 800 -> 800 (read 800 -> 400)"}))
@@ -62,30 +44,31 @@ TEST(CompareTool, AWaveAndTheSameWaveCutShort) {
 
 TEST(CompareTool, AnAviWithAnExtraJunkChunk) {
     TTempDir dir;
-    const std::string path = dir.Write("junk.avi", ReadAllBytes(Fixture("ffmpeg-mjpeg-pcm.avi")));
+    const std::string path = dir.Write("junk.avi", ReadAllBytes(FixturePath("ffmpeg-mjpeg-pcm.avi")));
     const std::string junk = dir.Write("junk.chunk", {'J', 'U', 'N', 'K', 4, 0, 0, 0, 0, 0, 0, 0});
-    ASSERT_EQ(Edit(dir, {path, "0x18", "--insert-after", junk}).ExitCode, 0);
-    const TToolRun run = Dump(dir, {"--compare", Fixture("ffmpeg-mjpeg-pcm.avi"), path});
+    ASSERT_EQ(EditWithShippedDefs(dir, {path, "0x18", "--insert-after", junk}).ExitCode, 0);
+    const TToolRun run = DumpWithShippedDefs(dir, {"--compare", FixturePath("ffmpeg-mjpeg-pcm.avi"), path});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
-    EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{
-                                  "RIFF:AVI   0x00000000  0x00000000  size 28916 -> 28928",
-                                  "RIFF:AVI /LIST:hdrl  0x0000000C  0x0000000C  size 8892 -> 8904",
-                                  "RIFF:AVI /LIST:hdrl/JUNK  -  0x00000058  extra",
-                              }))
+    EXPECT_EQ(LinesEndedByNewline(run.Out),
+              (std::vector<std::string>{
+                  "RIFF:AVI   0x00000000  0x00000000  size 28916 -> 28928",
+                  "RIFF:AVI /LIST:hdrl  0x0000000C  0x0000000C  size 8892 -> 8904",
+                  "RIFF:AVI /LIST:hdrl/JUNK  -  0x00000058  extra",
+              }))
         << run.Out;
 }
 
 TEST(CompareTool, AnAiffWithAnotherSampleRate) {
     TTempDir dir;
-    std::vector<std::uint8_t> bytes = ReadAllBytes(Fixture("sox-stereo-8k.aiff"));
+    std::vector<std::uint8_t> bytes = ReadAllBytes(FixturePath("sox-stereo-8k.aiff"));
     // The 80-bit sample rate of COMM at 0x3E: 8000 Hz has the exponent 0x400B, 16000 Hz 0x400C.
     ASSERT_EQ(bytes[0x3F], 0x0B);
     bytes[0x3F] = 0x0C;
     const std::string path = dir.Write("rate.aiff", bytes);
-    const TToolRun run = Dump(dir, {"--compare", Fixture("sox-stereo-8k.aiff"), path});
+    const TToolRun run = DumpWithShippedDefs(dir, {"--compare", FixturePath("sox-stereo-8k.aiff"), path});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     EXPECT_EQ(
-        Lines(run.Out),
+        LinesEndedByNewline(run.Out),
         (std::vector<std::string>{
             "FORM:AIFF/COMM  0x0000002E  0x0000002E  data differ from byte 9",
             "FORM:AIFF/COMM  0x0000002E  0x0000002E  field \"Sample Rate (80-bit extended float; raw first 4 "
@@ -111,7 +94,7 @@ TEST(CompareTool, FfmpegAndSoxWavesOfTheSameAudio) {
         RunTool(ffmpeg->c_str(), dir, {"-v", "error", "-nostdin", "-i", bySox, "-c:a", "pcm_s16le", byFfmpeg})
             .ExitCode,
         0);
-    const TToolRun run = Dump(dir, {"--json", "--compare", bySox, byFfmpeg});
+    const TToolRun run = DumpWithShippedDefs(dir, {"--json", "--compare", bySox, byFfmpeg});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
     EXPECT_NE(run.Out.find("\"differences\":["), std::string::npos) << run.Out;
     // ffmpeg adds its INFO list; no data chunk's bytes differ.
@@ -123,13 +106,14 @@ TEST(CompareTool, FfmpegAndSoxWavesOfTheSameAudio) {
 
 TEST(CompareTool, ErrorsAndBadCommandLines) {
     TTempDir dir;
-    const TToolRun missing = Dump(dir, {"--compare", dir.File("none.wav"), Fixture("sox-pcm16-mono-8k.wav")});
+    const TToolRun missing =
+        DumpWithShippedDefs(dir, {"--compare", dir.File("none.wav"), FixturePath("sox-pcm16-mono-8k.wav")});
     EXPECT_EQ(missing.ExitCode, 1);
     EXPECT_NE(missing.Err.find("none.wav"), std::string::npos) << missing.Err;
     EXPECT_EQ(missing.Out, "");
-    EXPECT_EQ(Dump(dir, {"--compare", Fixture("sox-pcm16-mono-8k.wav")}).ExitCode, 2);
-    EXPECT_EQ(Dump(dir, {"--check", "--compare", Fixture("sox-pcm16-mono-8k.wav"),
-                         Fixture("sox-pcm16-mono-8k.wav")})
+    EXPECT_EQ(DumpWithShippedDefs(dir, {"--compare", FixturePath("sox-pcm16-mono-8k.wav")}).ExitCode, 2);
+    EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", "--compare", FixturePath("sox-pcm16-mono-8k.wav"),
+                                        FixturePath("sox-pcm16-mono-8k.wav")})
                   .ExitCode,
               2);
 }

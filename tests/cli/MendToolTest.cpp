@@ -26,15 +26,9 @@ TToolRun RunMend(const TTempDir& dir, std::vector<std::string> args) {
     return RunTool(CHUNKWELL_EDIT_EXE, dir, args);
 }
 
-TToolRun RunDump(const TTempDir& dir, std::vector<std::string> args) {
+TToolRun DumpWithoutFields(const TTempDir& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {"--defs", CHUNKWELL_DATA_DIR, "--no-fields"});
     return RunTool(CHUNKWELL_DUMP_EXE, dir, args);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 struct TMendCase {
@@ -123,7 +117,7 @@ TEST_P(MendToolCases, ListDryRunWriteAndRescan) {
 
     std::vector<std::string> dumpArgs = c.DumpOptions;
     dumpArgs.push_back(path);
-    const TToolRun dump = RunDump(FDir, dumpArgs);
+    const TToolRun dump = DumpWithoutFields(FDir, dumpArgs);
     EXPECT_EQ(dump.ExitCode, 0);
     EXPECT_EQ(dump.Err, "");
     EXPECT_NE(dump.Out.find(c.Dump), std::string::npos) << dump.Out;
@@ -175,7 +169,7 @@ TEST(MendTool, SoundFileHasNothingToMend) {
     EXPECT_EQ(ReadAllBytes(copy), bytes);
 }
 
-struct TRefusalCase {
+struct TMendRefusalCase {
     const char* Name;
     std::vector<std::string> Args; // FILE stands for a cut WAVE file, MISSING for a file in a missing folder
     bool MendOption;               // --mend-sizes comes first
@@ -183,14 +177,14 @@ struct TRefusalCase {
     const char* Err;
 };
 
-void PrintTo(const TRefusalCase& c, std::ostream* out) {
+void PrintTo(const TMendRefusalCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class MendToolRefusals : public ::testing::TestWithParam<TRefusalCase> {};
+class MendToolRefusals : public ::testing::TestWithParam<TMendRefusalCase> {};
 
 TEST_P(MendToolRefusals, WriteNothing) {
-    const TRefusalCase& c = GetParam();
+    const TMendRefusalCase& c = GetParam();
     TTempDir dir;
     TChunkBuilder b;
     b.Header("RIFF", 1000).Raw({'W', 'A', 'V', 'E'}).Header("data", 900).Raw(Zeros(4));
@@ -221,37 +215,38 @@ TEST_P(MendToolRefusals, WriteNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MendToolRefusals,
     ::testing::Values(
-        TRefusalCase{"NoFile", {}, true, 2, "chunkwell-edit: FILE is missing\nusage: "},
-        TRefusalCase{
+        TMendRefusalCase{"NoFile", {}, true, 2, "chunkwell-edit: FILE is missing\nusage: "},
+        TMendRefusalCase{
             "WithAnOffset", {"FILE", "0"}, true, 2, "chunkwell-edit: --mend-sizes takes FILE alone\n"},
-        TRefusalCase{
+        TMendRefusalCase{
             "OptionAfterTheFile", {"FILE", "0", "size=1", "--mend-sizes"}, false, 2, "takes FILE alone"},
-        TRefusalCase{"WithAByteOrder",
-                     {"--big-endian", "FILE"},
-                     true,
-                     1,
-                     "chunkwell-edit: --big-endian disagrees with the form of '"},
-        TRefusalCase{
+        TMendRefusalCase{"WithAByteOrder",
+                         {"--big-endian", "FILE"},
+                         true,
+                         1,
+                         "chunkwell-edit: --big-endian disagrees with the form of '"},
+        TMendRefusalCase{
             "WithoutPadding", {"--no-padding", "FILE"}, true, 1, "--no-padding disagrees with the form of '"},
-        TRefusalCase{"WithBoth",
-                     {"--no-padding", "FILE", "--big-endian"},
-                     true,
-                     1,
-                     "cut.wav' (RIFF: little-endian, padded): its sizes are not mended\n"},
-        TRefusalCase{"OutputWithoutMend",
-                     {"--output", "MISSING", "FILE", "0", "size=1"},
-                     false,
-                     2,
-                     "chunkwell-edit: --output writes a changed copy: it needs --mend-sizes or a change of "
-                     "structure\nusage: "},
-        TRefusalCase{"OutputWithoutNew", {"FILE", "--output"}, true, 2, "--output needs a NEW file"},
-        TRefusalCase{"OutputTwice",
-                     {"--output", "MISSING", "--output", "MISSING", "FILE"},
-                     true,
-                     2,
-                     "--output given twice"},
-        TRefusalCase{"MissingFile", {"/nonexistent/a.wav"}, true, 1, "chunkwell-edit: cannot open"},
-        TRefusalCase{
+        TMendRefusalCase{"WithBoth",
+                         {"--no-padding", "FILE", "--big-endian"},
+                         true,
+                         1,
+                         "cut.wav' (RIFF: little-endian, padded): its sizes are not mended\n"},
+        TMendRefusalCase{
+            "OutputWithoutMend",
+            {"--output", "MISSING", "FILE", "0", "size=1"},
+            false,
+            2,
+            "chunkwell-edit: --output writes a changed copy: it needs --mend-sizes or a change of "
+            "structure\nusage: "},
+        TMendRefusalCase{"OutputWithoutNew", {"FILE", "--output"}, true, 2, "--output needs a NEW file"},
+        TMendRefusalCase{"OutputTwice",
+                         {"--output", "MISSING", "--output", "MISSING", "FILE"},
+                         true,
+                         2,
+                         "--output given twice"},
+        TMendRefusalCase{"MissingFile", {"/nonexistent/a.wav"}, true, 1, "chunkwell-edit: cannot open"},
+        TMendRefusalCase{
             "NoListedForm",
             {"TEXT"},
             true,
@@ -402,7 +397,8 @@ protected:
 // Mended, the problems that chunkwell-dump --check finds in each fixture are gone.
 TEST_F(MendedFixtures, NeedNoMoreMendingAndPassTheCheck) {
     for (const TCopy& file : FCopies) {
-        EXPECT_EQ(RunDump(FDir, {"--check", file.Copy}).ExitCode, 3) << file.Fixture << ": problems before";
+        EXPECT_EQ(DumpWithoutFields(FDir, {"--check", file.Copy}).ExitCode, 3)
+            << file.Fixture << ": problems before";
         const TToolRun run = RunMend(FDir, {file.Copy});
         EXPECT_EQ(run.ExitCode, 0) << file.Fixture << ": " << run.Err;
         EXPECT_NE(run.Out.find(" written\n"), std::string::npos) << file.Fixture << ": " << run.Out;
@@ -412,7 +408,7 @@ TEST_F(MendedFixtures, NeedNoMoreMendingAndPassTheCheck) {
         EXPECT_EQ(again.Out, "nothing to mend\n") << file.Fixture;
         EXPECT_EQ(again.Err, "") << file.Fixture;
 
-        const TToolRun check = RunDump(FDir, {"--check", file.Copy});
+        const TToolRun check = DumpWithoutFields(FDir, {"--check", file.Copy});
         EXPECT_EQ(check.ExitCode, 0) << file.Fixture;
         EXPECT_EQ(check.Out, "No problems found.\n") << file.Fixture;
         EXPECT_EQ(check.Err, "") << file.Fixture;

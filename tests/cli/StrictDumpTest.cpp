@@ -23,12 +23,6 @@ namespace {
 
 const std::string GOLDEN_DIR = FixturePath("strict");
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string ReadIfThere(const std::string& path) {
     return std::filesystem::exists(path) ? ReadAllText(path) : std::string();
 }

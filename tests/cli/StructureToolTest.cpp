@@ -5,6 +5,7 @@
 #include "Decoders.h"
 #include "KsFile.h"
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,6 @@
 #include <set>
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(CHUNKWELL_TEST_DATA_DIR) + "/" + name;
-}
-
-TToolRun Edit(const TTempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--defs", CHUNKWELL_DATA_DIR});
-    return RunTool(CHUNKWELL_EDIT_EXE, dir, args);
-}
-
-TToolRun Dump(const TTempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--defs", CHUNKWELL_DATA_DIR});
-    return RunTool(CHUNKWELL_DUMP_EXE, dir, args);
-}
 
 // The names in Dir, but for the files a test put there on purpose and those that catch a tool's output.
 std::set<std::string> Leftovers(const TTempDir& dir, const std::set<std::string>& expected) {
@@ -91,8 +78,9 @@ std::vector<TRealEdit> RealEdits() {
         {"InsertChunkSavedFromAnotherFile",
          "sox-pcm16-mono-8k.wav",
          [](const TTempDir& dir) {
-             const TToolRun saved = Edit(dir, {Fixture("ffmpeg-bext.wav"), "0x24", "--extract",
-                                               dir.File("bext.chunk"), "--with-header"});
+             const TToolRun saved =
+                 EditWithShippedDefs(dir, {FixturePath("ffmpeg-bext.wav"), "0x24", "--extract",
+                                           dir.File("bext.chunk"), "--with-header"});
              EXPECT_EQ(saved.ExitCode, 0) << saved.Err;
              return std::vector<std::string>{"FILE", "0x24", "--insert-before", dir.File("bext.chunk")};
          },
@@ -110,8 +98,8 @@ std::vector<TRealEdit> RealEdits() {
         {"ReplaceDataWithAnotherFilesData",
          "ffmpeg-bext.wav",
          [](const TTempDir& dir) {
-             const TToolRun saved =
-                 Edit(dir, {Fixture("sox-pcm16-mono-8k.wav"), "0x24", "--extract", dir.File("audio.raw")});
+             const TToolRun saved = EditWithShippedDefs(
+                 dir, {FixturePath("sox-pcm16-mono-8k.wav"), "0x24", "--extract", dir.File("audio.raw")});
              EXPECT_EQ(saved.ExitCode, 0) << saved.Err;
              return std::vector<std::string>{"FILE", "0x286", "--replace-data", dir.File("audio.raw")};
          },
@@ -157,7 +145,7 @@ class StructureToolOnRealFiles : public ::testing::TestWithParam<TRealEdit> {};
 TEST_P(StructureToolOnRealFiles, GivesACleanFileThatStillDecodes) {
     const TRealEdit& edit = GetParam();
     TTempDir dir;
-    const std::string source = edit.Fixture.front() == '/' ? edit.Fixture : Fixture(edit.Fixture);
+    const std::string source = edit.Fixture.front() == '/' ? edit.Fixture : FixturePath(edit.Fixture);
     const std::string extension = std::filesystem::path(source).extension().string();
     const std::string path = Copy(dir, source, "file" + extension);
     std::vector<std::string> args = edit.Args(dir);
@@ -167,7 +155,7 @@ TEST_P(StructureToolOnRealFiles, GivesACleanFileThatStillDecodes) {
     const std::vector<std::uint8_t> before = ReadAllBytes(path);
     const std::set<std::string> present = Leftovers(dir, {});
 
-    const TToolRun dry = Edit(dir, [&] {
+    const TToolRun dry = EditWithShippedDefs(dir, [&] {
         auto dryArgs = args;
         dryArgs.insert(dryArgs.begin(), "--dry-run");
         return dryArgs;
@@ -176,12 +164,12 @@ TEST_P(StructureToolOnRealFiles, GivesACleanFileThatStillDecodes) {
     EXPECT_NE(dry.Out.find("(dry run: nothing written)"), std::string::npos);
     EXPECT_EQ(ReadAllBytes(path), before) << "a dry run wrote";
 
-    const TToolRun run = Edit(dir, args);
+    const TToolRun run = EditWithShippedDefs(dir, args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Leftovers(dir, present), std::set<std::string>{});
-    const TToolRun check = Dump(dir, {"--check", path});
+    const TToolRun check = DumpWithShippedDefs(dir, {"--check", path});
     EXPECT_EQ(check.ExitCode, 0) << check.Out;
-    const TToolRun dump = Dump(dir, {"--no-fields", path});
+    const TToolRun dump = DumpWithShippedDefs(dir, {"--no-fields", path});
     for (const std::string& line : edit.DumpHolds)
         EXPECT_NE(dump.Out.find(line + "\n"), std::string::npos) << line << " not in\n" << dump.Out;
 
@@ -212,18 +200,19 @@ INSTANTIATE_TEST_SUITE_P(Tools, StructureToolOnRealFiles, ::testing::ValuesIn(Re
 
 TEST(StructureTool, ReplacedDataDecodesAsTheFileItCameFrom) {
     TTempDir dir;
-    const std::string path = Copy(dir, Fixture("ffmpeg-bext.wav"), "file.wav");
-    ASSERT_EQ(
-        Edit(dir, {Fixture("sox-pcm16-mono-8k.wav"), "0x24", "--extract", dir.File("audio.raw")}).ExitCode,
-        0);
-    ASSERT_EQ(Edit(dir, {path, "0x286", "--replace-data", dir.File("audio.raw")}).ExitCode, 0);
+    const std::string path = Copy(dir, FixturePath("ffmpeg-bext.wav"), "file.wav");
+    ASSERT_EQ(EditWithShippedDefs(
+                  dir, {FixturePath("sox-pcm16-mono-8k.wav"), "0x24", "--extract", dir.File("audio.raw")})
+                  .ExitCode,
+              0);
+    ASSERT_EQ(EditWithShippedDefs(dir, {path, "0x286", "--replace-data", dir.File("audio.raw")}).ExitCode, 0);
     int decoded = 0;
     for (const TNamedDecoder& decoder : InstalledDecoders()) {
         if (!Opens(decoder, path))
             continue;
         const std::optional<std::string> is = decoder.Decode(dir, path);
         ASSERT_TRUE(is) << decoder.Name;
-        EXPECT_TRUE(is == decoder.Decode(dir, Fixture("sox-pcm16-mono-8k.wav"))) << decoder.Name;
+        EXPECT_TRUE(is == decoder.Decode(dir, FixturePath("sox-pcm16-mono-8k.wav"))) << decoder.Name;
         ++decoded;
     }
     if (decoded == 0)
@@ -245,18 +234,21 @@ TEST(StructureTool, DeleteAndInsertBackGiveTheFileAgain) {
         SCOPED_TRACE(c.Fixture);
         TTempDir dir;
         const std::string path =
-            Copy(dir, Fixture(c.Fixture), "file" + std::filesystem::path(c.Fixture).extension().string());
+            Copy(dir, FixturePath(c.Fixture), "file" + std::filesystem::path(c.Fixture).extension().string());
         if (c.JunkFirst) {
             const std::string junk = ChunkFile(dir, "junk.chunk", "JUNK", "abcdef");
-            ASSERT_EQ(Edit(dir, {path, "0x30", "--insert-before", junk}).ExitCode, 0);
+            ASSERT_EQ(EditWithShippedDefs(dir, {path, "0x30", "--insert-before", junk}).ExitCode, 0);
         }
         const std::vector<std::uint8_t> original = ReadAllBytes(path);
-        ASSERT_EQ(Edit(dir, {path, c.Chunk, "--extract", dir.File("saved.chunk"), "--with-header"}).ExitCode,
-                  0);
-        const TToolRun deleted = Edit(dir, {path, c.Chunk, "--delete"});
+        ASSERT_EQ(
+            EditWithShippedDefs(dir, {path, c.Chunk, "--extract", dir.File("saved.chunk"), "--with-header"})
+                .ExitCode,
+            0);
+        const TToolRun deleted = EditWithShippedDefs(dir, {path, c.Chunk, "--delete"});
         ASSERT_EQ(deleted.ExitCode, 0) << deleted.Err;
-        EXPECT_EQ(Dump(dir, {"--check", path}).ExitCode, 0);
-        const TToolRun back = Edit(dir, {path, c.After, "--insert-after", dir.File("saved.chunk")});
+        EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", path}).ExitCode, 0);
+        const TToolRun back =
+            EditWithShippedDefs(dir, {path, c.After, "--insert-after", dir.File("saved.chunk")});
         ASSERT_EQ(back.ExitCode, 0) << back.Err;
         EXPECT_TRUE(ReadAllBytes(path) == original);
     }
@@ -264,10 +256,11 @@ TEST(StructureTool, DeleteAndInsertBackGiveTheFileAgain) {
 
 TEST(StructureTool, OutputLeavesTheFileAsItWas) {
     TTempDir dir;
-    const std::string path = Copy(dir, Fixture("ffmpeg-bext.wav"), "file.wav");
-    const TToolRun run = Edit(dir, {"--output", dir.File("new.wav"), path, "0x24", "--delete"});
+    const std::string path = Copy(dir, FixturePath("ffmpeg-bext.wav"), "file.wav");
+    const TToolRun run =
+        EditWithShippedDefs(dir, {"--output", dir.File("new.wav"), path, "0x24", "--delete"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(ReadAllBytes(path) == ReadAllBytes(Fixture("ffmpeg-bext.wav")));
+    EXPECT_TRUE(ReadAllBytes(path) == ReadAllBytes(FixturePath("ffmpeg-bext.wav")));
     EXPECT_EQ(ReadAllBytes(dir.File("new.wav")).size(), ReadAllBytes(path).size() - 610);
 }
 
@@ -279,7 +272,7 @@ struct TRefusal {
 
 // A data chunk that fills a 32-bit RIFF size nearly to its limit, the rest of the file a hole.
 std::string NearlyFullWave(const TTempDir& dir) {
-    std::vector<std::uint8_t> bytes = ReadAllBytes(Fixture("sox-pcm16-mono-8k.wav"));
+    std::vector<std::uint8_t> bytes = ReadAllBytes(FixturePath("sox-pcm16-mono-8k.wav"));
     bytes.resize(44);
     const std::uint32_t dataSize = 0xFFFFFF00u;
     const std::uint32_t riffSize = 36 + dataSize;
@@ -319,13 +312,13 @@ std::vector<TRefusal> Refusals() {
          "cannot be inserted into itself"},
         {"TheDs64",
          [](const TTempDir& dir, const std::string&) {
-             return std::vector<std::string>{Copy(dir, Fixture("ffmpeg-rf64-pcm16-8k.wav"), "rf.wav"), "0x0C",
-                                             "--delete"};
+             return std::vector<std::string>{Copy(dir, FixturePath("ffmpeg-rf64-pcm16-8k.wav"), "rf.wav"),
+                                             "0x0C", "--delete"};
          },
          "holds the sizes of its form"},
         {"PlaceholderSizes",
          [](const TTempDir& dir, const std::string&) {
-             return std::vector<std::string>{Copy(dir, Fixture("ffmpeg-pipe-pcm16-8k.wav"), "pipe.wav"),
+             return std::vector<std::string>{Copy(dir, FixturePath("ffmpeg-pipe-pcm16-8k.wav"), "pipe.wav"),
                                              "0x0C", "--delete"};
          },
          "mend the sizes first"},
@@ -358,7 +351,7 @@ class StructureToolRefusals : public ::testing::TestWithParam<TRefusal> {};
 
 TEST_P(StructureToolRefusals, SayWhyAndWriteNothing) {
     TTempDir dir;
-    const std::string path = Copy(dir, Fixture("sox-pcm16-mono-8k.wav"), "file.wav");
+    const std::string path = Copy(dir, FixturePath("sox-pcm16-mono-8k.wav"), "file.wav");
     std::vector<std::string> args = GetParam().Args(dir, path);
     // The file the command changes, as it was.
     const std::string target = args[0];
@@ -367,7 +360,7 @@ TEST_P(StructureToolRefusals, SayWhyAndWriteNothing) {
     ASSERT_EQ(stat(target.c_str(), &before), 0);
     const auto head = ReadBytesAt(target, 0, 64);
     const std::set<std::string> present = Leftovers(dir, {});
-    const TToolRun run = Edit(dir, args);
+    const TToolRun run = EditWithShippedDefs(dir, args);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find(GetParam().Says), std::string::npos) << run.Err;
     struct stat after {};
@@ -384,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, StructureToolRefusals, ::testing::ValuesIn(Re
 
 TEST(StructureTool, BadCommandLinesExitWith2) {
     TTempDir dir;
-    const std::string path = Copy(dir, Fixture("sox-pcm16-mono-8k.wav"), "file.wav");
+    const std::string path = Copy(dir, FixturePath("sox-pcm16-mono-8k.wav"), "file.wav");
     for (const std::vector<std::string>& args : {std::vector<std::string>{path, "--delete"},
                                                  {path, "0x0C", "--delete", "--add-pad"},
                                                  {path, "0x0C", "--extract"},
@@ -392,7 +385,7 @@ TEST(StructureTool, BadCommandLinesExitWith2) {
                                                  {path, "0x0C", "--cut-trailing"},
                                                  {path, "0x0C", "--delete", "--with-header"},
                                                  {"--mend-sizes", path, "--cut-trailing"}}) {
-        const TToolRun run = Edit(dir, args);
+        const TToolRun run = EditWithShippedDefs(dir, args);
         EXPECT_EQ(run.ExitCode, 2) << args[1] << " " << args.back() << ": " << run.Err;
     }
 }
@@ -403,7 +396,7 @@ TEST(StructureTool, AFailedWriteLeavesTheFileAndNoTemporary) {
     if (!prlimit)
         GTEST_SKIP() << "prlimit is not installed";
     TTempDir dir;
-    const std::string path = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "file.avi");
+    const std::string path = Copy(dir, FixturePath("ffmpeg-mjpeg-pcm.avi"), "file.avi");
     const std::vector<std::uint8_t> before = ReadAllBytes(path);
     const TToolRun limited =
         RunTool(prlimit->c_str(), dir,
@@ -415,7 +408,7 @@ TEST(StructureTool, AFailedWriteLeavesTheFileAndNoTemporary) {
     EXPECT_EQ(Leftovers(dir, {"file.avi"}), std::set<std::string>{});
 
     ASSERT_EQ(link(path.c_str(), dir.File("other-name.avi").c_str()), 0);
-    const TToolRun linked = Edit(dir, {path, "0xD4", "--delete"});
+    const TToolRun linked = EditWithShippedDefs(dir, {path, "0xD4", "--delete"});
     EXPECT_EQ(linked.ExitCode, 1);
     EXPECT_NE(linked.Err.find("hard links"), std::string::npos) << linked.Err;
     EXPECT_TRUE(ReadAllBytes(path) == before);
@@ -428,12 +421,12 @@ TEST(StructureTool, PrintsProgressOnATerminalOnly) {
     if (!script)
         GTEST_SKIP() << "script (util-linux) is not installed";
     TTempDir dir;
-    const std::string piped = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "piped.avi");
-    const TToolRun plain = Edit(dir, {piped, "0xD4", "--delete"});
+    const std::string piped = Copy(dir, FixturePath("ffmpeg-mjpeg-pcm.avi"), "piped.avi");
+    const TToolRun plain = EditWithShippedDefs(dir, {piped, "0xD4", "--delete"});
     ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
     EXPECT_EQ(plain.Err, "");
 
-    const std::string shown = Copy(dir, Fixture("ffmpeg-mjpeg-pcm.avi"), "shown.avi");
+    const std::string shown = Copy(dir, FixturePath("ffmpeg-mjpeg-pcm.avi"), "shown.avi");
     const std::string command =
         std::string(CHUNKWELL_EDIT_EXE) + " --defs " + CHUNKWELL_DATA_DIR + " " + shown + " 0xD4 --delete";
     const TToolRun onTerminal = RunTool(script->c_str(), dir, {"-qec", command, "/dev/null"});
@@ -445,7 +438,7 @@ TEST(StructureTool, PrintsProgressOnATerminalOnly) {
 // The copy of a 4 GiB data chunk, most of it a hole, takes no room for the hole and little time.
 TEST(StructureTool, DeleteBeforeA4GiBSparseDataChunk) {
     TTempDir dir;
-    std::vector<std::uint8_t> bytes = ReadAllBytes(Fixture("sox-pcm16-mono-8k.wav"));
+    std::vector<std::uint8_t> bytes = ReadAllBytes(FixturePath("sox-pcm16-mono-8k.wav"));
     bytes.resize(36);
     const std::string junk = std::string("JUNK\x1c\0\0\0", 8) + std::string(28, 'j');
     bytes.insert(bytes.end(), junk.begin(), junk.end());
@@ -467,7 +460,7 @@ TEST(StructureTool, DeleteBeforeA4GiBSparseDataChunk) {
     close(fd);
 
     const auto start = std::chrono::steady_clock::now();
-    const TToolRun run = Edit(dir, {path, "0x24", "--delete"});
+    const TToolRun run = EditWithShippedDefs(dir, {path, "0x24", "--delete"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     std::printf("delete before a 4 GiB sparse data chunk: %.3f s\n", seconds);
@@ -478,7 +471,7 @@ TEST(StructureTool, DeleteBeforeA4GiBSparseDataChunk) {
     EXPECT_LT(info.st_blocks * 512, 16 << 20) << "the hole was written out";
     const auto tail = ReadBytesAt(path, size - 36 - 4, 4);
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{'t', 'a', 'i', 'l'}));
-    const TToolRun dump = Dump(dir, {"--no-fields", path});
+    const TToolRun dump = DumpWithShippedDefs(dir, {"--no-fields", path});
     EXPECT_NE(dump.Out.find("  0x00000000: [RIFF]    4026531876 | [WAVE] : Wave Audio\n"), std::string::npos)
         << dump.Out;
     EXPECT_NE(dump.Out.find("    0x00000024: [data]    4026531840 | Data\n"), std::string::npos) << dump.Out;

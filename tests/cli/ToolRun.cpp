@@ -26,6 +26,13 @@ pid_t StartFeeder(const std::string& bytes, const int (&pipeEnds)[2]) {
     return pid;
 }
 
+// Runs Exe with "--defs DIR" before Args.
+TToolRun RunWithShippedDefs(const char* exe, const TTempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all{"--defs", CHUNKWELL_DATA_DIR};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool(exe, dir, all);
+}
+
 } // namespace
 
 TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
@@ -81,6 +88,20 @@ std::optional<std::string> FindProgram(const std::string& name) {
             return candidate;
     }
     return std::nullopt;
+}
+
+TToolRun DumpWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args) {
+    return RunWithShippedDefs(CHUNKWELL_DUMP_EXE, dir, args);
+}
+
+TToolRun EditWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args) {
+    return RunWithShippedDefs(CHUNKWELL_EDIT_EXE, dir, args);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 std::optional<long> CountAfter(const std::string& text, const std::string& key) {

@@ -25,8 +25,15 @@ struct TToolInput {
 TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
                  const TToolInput& input = {});
 
+// chunkwell-dump and chunkwell-edit with "--defs" and the definitions the program ships before Args.
+TToolRun DumpWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args);
+TToolRun EditWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args);
+
 // The path of an executable Name on PATH, or nothing when none is installed.
 [[nodiscard]] std::optional<std::string> FindProgram(const std::string& name);
+
+// Text with each From replaced by To, the text after a replacement searched on.
+[[nodiscard]] std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
 // The count after Key in a tool's output, as in sox's "Samples read:    160"; nothing without Key.
 [[nodiscard]] std::optional<long> CountAfter(const std::string& text, const std::string& key);

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Text(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 class ChunkCompareTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,17 +52,17 @@ TEST_F(ChunkCompareTest, ChunksMovedAmongOtherSiblingsStillMatch) {
                           .Begin("RIFF", "WAVE")
                           .Chunk("fmt ", Format(8000))
                           .Begin("LIST", "INFO")
-                          .Chunk("INAM", Text("name"))
+                          .Chunk("INAM", TextBytes("name"))
                           .End()
-                          .Chunk("data", Text("abcd"))
+                          .Chunk("data", TextBytes("abcd"))
                           .End()
                           .Bytes();
     const auto moved = TChunkBuilder()
                            .Begin("RIFF", "WAVE")
                            .Begin("LIST", "INFO")
-                           .Chunk("INAM", Text("name"))
+                           .Chunk("INAM", TextBytes("name"))
                            .End()
-                           .Chunk("data", Text("abcd"))
+                           .Chunk("data", TextBytes("abcd"))
                            .Chunk("fmt ", Format(8000))
                            .End()
                            .Bytes();
@@ -84,17 +80,17 @@ TEST_F(ChunkCompareTest, TellsEachDifferenceInTreeOrder) {
     const auto good = TChunkBuilder()
                           .Begin("RIFF", "WAVE")
                           .Chunk("fmt ", Format(48000))
-                          .Chunk("JUNK", Text("1"))
-                          .Chunk("JUNK", Text("2"))
-                          .Chunk("data", Text("abcdefgh"))
+                          .Chunk("JUNK", TextBytes("1"))
+                          .Chunk("JUNK", TextBytes("2"))
+                          .Chunk("data", TextBytes("abcdefgh"))
                           .End()
                           .Bytes();
     const auto file = TChunkBuilder()
                           .Begin("RIFF", "WAVE")
                           .Chunk("fmt ", Format(44100))
-                          .Chunk("JUNK", Text("1"))
-                          .Chunk("bext", Text("new!"))
-                          .Chunk("data", Text("abcdXfg"))
+                          .Chunk("JUNK", TextBytes("1"))
+                          .Chunk("bext", TextBytes("new!"))
+                          .Chunk("data", TextBytes("abcdXfg"))
                           .End()
                           .Bytes();
     const TComparison comparison = Compare(good, file);
@@ -124,13 +120,13 @@ TEST_F(ChunkCompareTest, AMissingListIsOneLineWithARowForEachChunkInIt) {
     const auto good = TChunkBuilder()
                           .Begin("RIFF", "WAVE")
                           .Begin("LIST", "INFO")
-                          .Chunk("INAM", Text("name"))
-                          .Chunk("ISFT", Text("tool"))
+                          .Chunk("INAM", TextBytes("name"))
+                          .Chunk("ISFT", TextBytes("tool"))
                           .End()
-                          .Chunk("data", Text("ab"))
+                          .Chunk("data", TextBytes("ab"))
                           .End()
                           .Bytes();
-    const auto file = TChunkBuilder().Begin("RIFF", "WAVE").Chunk("data", Text("ab")).End().Bytes();
+    const auto file = TChunkBuilder().Begin("RIFF", "WAVE").Chunk("data", TextBytes("ab")).End().Bytes();
     const TComparison comparison = Compare(good, file);
     EXPECT_EQ(Lines(comparison), (std::vector<std::string>{"RIFF:WAVE  0x00000000  0x00000000  size 50 -> 14",
                                                            "RIFF:WAVE/LIST:INFO  0x0000000C  -  missing"}));

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Text(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 class StructureEditsTest : public ::testing::Test {
 protected:
     void SetUp() override { FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS); }
@@ -51,12 +47,12 @@ protected:
 std::vector<std::uint8_t> Nested(bool bigEndian, const char* form = "RIFF") {
     return TChunkBuilder(bigEndian)
         .Begin(form, "TEST")
-        .Chunk("head", Text("abcd"))
+        .Chunk("head", TextBytes("abcd"))
         .Begin("LIST", "INFO")
-        .Chunk("odd ", Text("xyz"))
-        .Chunk("next", Text("12"))
+        .Chunk("odd ", TextBytes("xyz"))
+        .Chunk("next", TextBytes("12"))
         .End()
-        .Chunk("tail", Text("end!"))
+        .Chunk("tail", TextBytes("end!"))
         .End()
         .Bytes();
 }
@@ -70,11 +66,11 @@ TEST_F(StructureEditsTest, DeleteTakesThePadByteAndShrinksEveryContainerAround) 
         EXPECT_EQ(Write(PlanDeleteChunk(FDocument, ChunkAt(36))), TSpliceOutcome::Written);
         const auto expected = TChunkBuilder(bigEndian)
                                   .Begin(form, "TEST")
-                                  .Chunk("head", Text("abcd"))
+                                  .Chunk("head", TextBytes("abcd"))
                                   .Begin("LIST", "INFO")
-                                  .Chunk("next", Text("12"))
+                                  .Chunk("next", TextBytes("12"))
                                   .End()
-                                  .Chunk("tail", Text("end!"))
+                                  .Chunk("tail", TextBytes("end!"))
                                   .End()
                                   .Bytes();
         EXPECT_EQ(Bytes(), expected);
@@ -82,9 +78,10 @@ TEST_F(StructureEditsTest, DeleteTakesThePadByteAndShrinksEveryContainerAround) 
 }
 
 TEST_F(StructureEditsTest, InsertAndReplaceMatchTheFileBuiltWhole) {
-    const std::string chunkFile = FDir.Write("new.chunk", TChunkBuilder().Chunk("new ", Text("q")).Bytes());
-    const std::string unpaddedChunk = FDir.Write("bare.chunk", Text(std::string("bare\1\0\0\0b", 9)));
-    const std::string dataFile = FDir.Write("data.bin", Text("12345"));
+    const std::string chunkFile =
+        FDir.Write("new.chunk", TChunkBuilder().Chunk("new ", TextBytes("q")).Bytes());
+    const std::string unpaddedChunk = FDir.Write("bare.chunk", TextBytes(std::string("bare\1\0\0\0b", 9)));
+    const std::string dataFile = FDir.Write("data.bin", TextBytes("12345"));
     struct TCase {
         const char* Name;
         std::function<TStructurePlan(const TChunkDocument&, std::size_t)> Plan;
@@ -99,13 +96,13 @@ TEST_F(StructureEditsTest, InsertAndReplaceMatchTheFileBuiltWhole) {
          24,
          TChunkBuilder()
              .Begin("RIFF", "TEST")
-             .Chunk("head", Text("abcd"))
+             .Chunk("head", TextBytes("abcd"))
              .Begin("LIST", "INFO")
-             .Chunk("odd ", Text("xyz"))
-             .Chunk("next", Text("12"))
-             .Chunk("new ", Text("q"))
+             .Chunk("odd ", TextBytes("xyz"))
+             .Chunk("next", TextBytes("12"))
+             .Chunk("new ", TextBytes("q"))
              .End()
-             .Chunk("tail", Text("end!"))
+             .Chunk("tail", TextBytes("end!"))
              .End()
              .Bytes()},
         {"before a chunk, its missing pad byte added",
@@ -115,13 +112,13 @@ TEST_F(StructureEditsTest, InsertAndReplaceMatchTheFileBuiltWhole) {
          36,
          TChunkBuilder()
              .Begin("RIFF", "TEST")
-             .Chunk("head", Text("abcd"))
+             .Chunk("head", TextBytes("abcd"))
              .Begin("LIST", "INFO")
-             .Chunk("bare", Text("b"))
-             .Chunk("odd ", Text("xyz"))
-             .Chunk("next", Text("12"))
+             .Chunk("bare", TextBytes("b"))
+             .Chunk("odd ", TextBytes("xyz"))
+             .Chunk("next", TextBytes("12"))
              .End()
-             .Chunk("tail", Text("end!"))
+             .Chunk("tail", TextBytes("end!"))
              .End()
              .Bytes()},
         {"a new empty chunk after the list",
@@ -131,25 +128,25 @@ TEST_F(StructureEditsTest, InsertAndReplaceMatchTheFileBuiltWhole) {
          24,
          TChunkBuilder()
              .Begin("RIFF", "TEST")
-             .Chunk("head", Text("abcd"))
+             .Chunk("head", TextBytes("abcd"))
              .Begin("LIST", "INFO")
-             .Chunk("odd ", Text("xyz"))
-             .Chunk("next", Text("12"))
+             .Chunk("odd ", TextBytes("xyz"))
+             .Chunk("next", TextBytes("12"))
              .End()
              .Chunk("JUNK", Zeros(3))
-             .Chunk("tail", Text("end!"))
+             .Chunk("tail", TextBytes("end!"))
              .End()
              .Bytes()},
         {"odd data replacing odd data, padded",
          [&](const TChunkDocument& d, std::size_t c) { return PlanReplaceChunkData(d, c, dataFile); }, 36,
          TChunkBuilder()
              .Begin("RIFF", "TEST")
-             .Chunk("head", Text("abcd"))
+             .Chunk("head", TextBytes("abcd"))
              .Begin("LIST", "INFO")
-             .Chunk("odd ", Text("12345"))
-             .Chunk("next", Text("12"))
+             .Chunk("odd ", TextBytes("12345"))
+             .Chunk("next", TextBytes("12"))
              .End()
-             .Chunk("tail", Text("end!"))
+             .Chunk("tail", TextBytes("end!"))
              .End()
              .Bytes()},
     };
@@ -165,11 +162,11 @@ TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports)
     // An odd chunk read without its pad byte (the next header follows at once), and junk after the form.
     std::vector<std::uint8_t> bytes = TChunkBuilder()
                                           .Begin("RIFF", "TEST")
-                                          .Chunk("odd ", Text("xyz"), false)
-                                          .Chunk("next", Text("12"))
+                                          .Chunk("odd ", TextBytes("xyz"), false)
+                                          .Chunk("next", TextBytes("12"))
                                           .End()
                                           .Bytes();
-    const auto junk = Text("junk!");
+    const auto junk = TextBytes("junk!");
     bytes.insert(bytes.end(), junk.begin(), junk.end());
     Open(bytes);
     ASSERT_TRUE(FDocument.Chunks()[1].Unpadded());
@@ -178,8 +175,8 @@ TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports)
     EXPECT_EQ(Write(PlanCutTrailingBytes(FDocument)), TSpliceOutcome::Written);
     EXPECT_EQ(Bytes(), TChunkBuilder()
                            .Begin("RIFF", "TEST")
-                           .Chunk("odd ", Text("xyz"))
-                           .Chunk("next", Text("12"))
+                           .Chunk("odd ", TextBytes("xyz"))
+                           .Chunk("next", TextBytes("12"))
                            .End()
                            .Bytes());
 }
@@ -187,26 +184,26 @@ TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports)
 TEST_F(StructureEditsTest, Rf64SizesChangeInTheirDs64) {
     // The form's and the data chunk's sizes live in the ds64 chunk; the header fields hold 0xFFFFFFFF.
     const auto bytes = TChunkBuilder()
-                           .Raw(Text("RF64"))
+                           .Raw(TextBytes("RF64"))
                            .U32(0xFFFFFFFF)
-                           .Raw(Text("WAVE"))
+                           .Raw(TextBytes("WAVE"))
                            .Ds64(4 + 36 + 12 + 8 + 4, 4)
-                           .Chunk("JUNK", Text("abcd"))
-                           .Raw(Text("data"))
+                           .Chunk("JUNK", TextBytes("abcd"))
+                           .Raw(TextBytes("data"))
                            .U32(0xFFFFFFFF)
-                           .Raw(Text("wxyz"))
+                           .Raw(TextBytes("wxyz"))
                            .Bytes();
     Open(bytes);
     ASSERT_EQ(FDocument.Chunks().size(), 4u);
     EXPECT_EQ(Write(PlanDeleteChunk(FDocument, 2)), TSpliceOutcome::Written);
     const auto expected = TChunkBuilder()
-                              .Raw(Text("RF64"))
+                              .Raw(TextBytes("RF64"))
                               .U32(0xFFFFFFFF)
-                              .Raw(Text("WAVE"))
+                              .Raw(TextBytes("WAVE"))
                               .Ds64(4 + 36 + 8 + 4, 4)
-                              .Raw(Text("data"))
+                              .Raw(TextBytes("data"))
                               .U32(0xFFFFFFFF)
-                              .Raw(Text("wxyz"))
+                              .Raw(TextBytes("wxyz"))
                               .Bytes();
     EXPECT_EQ(Bytes(), expected);
 }

@@ -15,13 +15,15 @@
 
 #include <functional>
 
-namespace {
-
+// Outside the anonymous namespace, as the test class that holds one is: gcc warns of a member whose type
+// has internal linkage once a unity build includes this file.
 class TFakeShell : public IShellOpen {
 public:
     void Open(const QUrl& target) override { Opened << target; }
     QList<QUrl> Opened;
 };
+
+namespace {
 
 QIcon AnyIcon() {
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);

@@ -74,7 +74,7 @@ TEST(WriteReplacedCopy, CopiesAFileThatReportsNoSize) {
     EXPECT_TRUE(copied == ReadAllBytes("/proc/self/cmdline"));
 }
 
-struct TRefusalCase {
+struct TReplacedCopyRefusalCase {
     const char* Name;
     // Makes what the case needs in Dir beside "source.bin" and "target.bin"; returns the source and the
     // target to copy between.
@@ -88,7 +88,7 @@ TEST(WriteReplacedCopy, RefusesAndChangesNothing) {
     const auto sourceAnd = [](const char* target) {
         return [target](const TTempDir& dir) { return std::pair{dir.File("source.bin"), dir.File(target)}; };
     };
-    const TRefusalCase cases[] = {
+    const TReplacedCopyRefusalCase cases[] = {
         {"SameName", sourceAnd("source.bin"), {}, TCopyOutcome::SameFile, "it is the file itself"},
         {"SymbolicLink",
          [](const TTempDir& dir) {
@@ -145,7 +145,7 @@ TEST(WriteReplacedCopy, RefusesAndChangesNothing) {
          TCopyOutcome::SourceUnreadable,
          "the file could not be read (Is a directory)"},
     };
-    for (const TRefusalCase& c : cases) {
+    for (const TReplacedCopyRefusalCase& c : cases) {
         TTempDir dir;
         dir.WriteText("source.bin", "0123456789");
         dir.WriteText("target.bin", "kept as it is");

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Wider than the value: four bytes, the rest of the field left alone.
                       TWriteCase{6, true, 0, 4, {0x78, 0x56, 0x34, 0x12, 0xAA, 0xAA}}));
 
-std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+std::optional<TFileIdentity> IdentityOfOpened(const std::string& path) {
     TBinaryFile file;
     if (!OpenBinaryFile(path, file, FILE_MODE_READ))
         return std::nullopt;
@@ -93,7 +93,7 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path) {
 TEST(BinaryFile, ReplacesBytesOnlyWhereTheFileHoldsTheExpectedOnes) {
     TTempDir dir;
     const std::string path = dir.Write("r.bin", {1, 2, 3, 4, 5});
-    const std::optional<TFileIdentity> identity = IdentityOf(path);
+    const std::optional<TFileIdentity> identity = IdentityOfOpened(path);
     ASSERT_TRUE(identity);
     EXPECT_EQ(ReplaceBytesAt(path, *identity, {1, {2, 3}, {9, 8}}), TReplaceResult::Replaced);
     EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 8, 4, 5}));
@@ -134,7 +134,7 @@ TEST(BinaryFile, ReplacesBytesOnlyInTheFileItWasGiven) {
     for (const Case& c : cases) {
         TTempDir dir;
         const std::string path = dir.Write("r.bin", bytes);
-        const std::optional<TFileIdentity> identity = IdentityOf(path);
+        const std::optional<TFileIdentity> identity = IdentityOfOpened(path);
         ASSERT_TRUE(identity);
         c.Change(dir, path);
         const std::vector<std::uint8_t> held = ReadAllBytes(path);
@@ -146,7 +146,7 @@ TEST(BinaryFile, ReplacesBytesOnlyInTheFileItWasGiven) {
     const std::string path = dir.Write("r.bin", bytes);
     const std::string link = dir.File("link.bin");
     ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
-    EXPECT_EQ(ReplaceBytesAt(link, *IdentityOf(path), {0, {1, 2}, {7, 7}}), TReplaceResult::Replaced);
+    EXPECT_EQ(ReplaceBytesAt(link, *IdentityOfOpened(path), {0, {1, 2}, {7, 7}}), TReplaceResult::Replaced);
 }
 
 // A write is reported done only once flushed and closed; a file that is not open cannot be.

@@ -72,13 +72,13 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFlagsWhatDoesNotFit) {
 
 // ---- Reading ----
 
-struct TReadCase {
+struct TFontReadCase {
     const char* Text;
     TLogFont Expected;
 };
 
 TEST(StringToLogFont, ReadsAtScreenResolution) {
-    const TReadCase cases[] = {
+    const TFontReadCase cases[] = {
         {"\"Courier New\" 10", Font("Courier New", -13)},
         {"\"Arial\" 9 bi", Font("Arial", -12, Bold | Italic)},
         {"", Font("Tahoma", -11)},
@@ -140,7 +140,7 @@ TEST(StringToLogFont, ReadsAtScreenResolution) {
         {"\"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd\xC3\xA9\"", Font("ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", -11)},
         {"\"Schrift \xC3\xBC\" 10", Font("Schrift \xC3\xBC", -13)},
     };
-    for (const TReadCase& c : cases)
+    for (const TFontReadCase& c : cases)
         EXPECT_EQ(StringToLogFont(c.Text, Screen), c.Expected) << '[' << c.Text << ']';
 }
 

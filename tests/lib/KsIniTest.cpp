@@ -163,7 +163,11 @@ TEST(KsIniReadString, LongValueIsCutTo4095Characters) {
     TTempDir dir;
     const std::string path = dir.File("config.ini");
     TKsIni ini(path);
-    ASSERT_TRUE(ini.WriteString("General", "Long", std::string(5000, 'a') + "b"));
+    // Made in two steps: gcc 12 warns falsely (-Warray-bounds) of the sum of a temporary once it is inlined
+    // in a larger unit.
+    std::string longValue(5000, 'a');
+    longValue += 'b';
+    ASSERT_TRUE(ini.WriteString("General", "Long", longValue));
     EXPECT_EQ(ini.ReadString("General", "Long", ""), std::string(4095, 'a'));
 }
 

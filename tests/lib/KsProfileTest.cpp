@@ -32,7 +32,7 @@ std::optional<std::string> FindIn(std::string_view text, std::string_view sectio
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-struct stat StatOf(const std::string& path) {
+struct stat LinkStatOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info;
@@ -193,7 +193,7 @@ TEST(KsProfileGet, MissingFileOrDirectoryGivesDefault) {
 
 // ---- Writing ----
 
-struct TWriteCase {
+struct TProfileWriteCase {
     const char* Name;
     const char* Before;
     const char* Section;
@@ -204,7 +204,7 @@ struct TWriteCase {
 };
 
 TEST(KsProfileWrite, Layout) {
-    const TWriteCase cases[] = {
+    const TProfileWriteCase cases[] = {
         {"replace in place keeping the rest",
          "; top\n[a]\nx=1\n; about y\n  y = old  \nz=3\n\n[b]\ny=other\n", "a", "Y", "new",
          "; top\n[a]\nx=1\n; about y\n  y = new\nz=3\n\n[b]\ny=other\n", "new"},
@@ -240,7 +240,7 @@ TEST(KsProfileWrite, Layout) {
         {"leading blanks of a new key", "[a]\n", "a", "k", "  v", "[a]\nk=  v\n", "v"},
         {"blank only", "[a]\nk =  1\n", "a", "k", " ", "[a]\nk = \n", ""},
     };
-    for (const TWriteCase& c : cases) {
+    for (const TProfileWriteCase& c : cases) {
         TTempDir dir;
         const std::string path = dir.WriteText("p.ini", c.Before);
         ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
@@ -249,10 +249,10 @@ TEST(KsProfileWrite, Layout) {
         EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"p.ini"}))
             << c.Name << ": temporary file left behind";
         // A second identical write must not even replace the file.
-        const ino_t written = StatOf(path).st_ino;
+        const ino_t written = LinkStatOf(path).st_ino;
         ASSERT_TRUE(WritePrivateProfileString(c.Section, c.Key, c.Value, path)) << c.Name;
         EXPECT_EQ(ReadAllText(path), c.After) << c.Name << ", written twice";
-        EXPECT_EQ(StatOf(path).st_ino, written) << c.Name << ", written twice";
+        EXPECT_EQ(LinkStatOf(path).st_ino, written) << c.Name << ", written twice";
     }
 }
 
@@ -271,7 +271,7 @@ TEST(KsProfileWrite, CreatesMissingFile) {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", path));
     EXPECT_EQ(ReadAllText(path), "[s]\nk=v\n");
     // As an ordinary created file would be, not with the owner-only bits of the temporary file.
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 0666 & ~CurrentUmask());
+    EXPECT_EQ(LinkStatOf(path).st_mode & 07777, 0666 & ~CurrentUmask());
 }
 
 TEST(KsProfileWrite, MissingDirectoryFailsAndLeavesNothing) {
@@ -296,7 +296,7 @@ TEST(KsProfileWrite, KeepsPermissionBits) {
         const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
         ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path));
-        EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(LinkStatOf(path).st_mode & 07777, mode) << std::oct << mode;
         EXPECT_EQ(ReadAllText(path), "[s]\nk=2\n");
     }
 }
@@ -316,9 +316,9 @@ TEST(KsProfileWrite, KeepsOwnerAndGroupWherePermitted) {
     // write that gave the owner after the bits would clear it again.
     ASSERT_EQ(chmod(path.c_str(), 02770), 0);
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path));
-    EXPECT_EQ(StatOf(path).st_uid, Owner);
-    EXPECT_EQ(StatOf(path).st_gid, Group);
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 02770u);
+    EXPECT_EQ(LinkStatOf(path).st_uid, Owner);
+    EXPECT_EQ(LinkStatOf(path).st_gid, Group);
+    EXPECT_EQ(LinkStatOf(path).st_mode & 07777, 02770u);
 
     // A user in the file's group but not its owner keeps the group and takes the file over.
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
@@ -333,8 +333,8 @@ TEST(KsProfileWrite, KeepsOwnerAndGroupWherePermitted) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(ReadAllText(path), "[s]\nk=3\n");
-    EXPECT_EQ(StatOf(path).st_uid, Nobody);
-    EXPECT_EQ(StatOf(path).st_gid, Group);
+    EXPECT_EQ(LinkStatOf(path).st_uid, Nobody);
+    EXPECT_EQ(LinkStatOf(path).st_gid, Group);
 }
 
 // A link planted under the name, in a folder others may write to, must not have the settings read from
@@ -359,7 +359,7 @@ TEST(KsProfileWrite, ASymbolicLinkIsReplacedNeverFollowed) {
         ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
         EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", 100, link), "dflt") << name;
         ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", link)) << name;
-        EXPECT_TRUE(S_ISREG(StatOf(link).st_mode)) << name;
+        EXPECT_TRUE(S_ISREG(LinkStatOf(link).st_mode)) << name;
         EXPECT_EQ(ReadAllText(link), "[s]\nk=2\n") << name;
         if (linkTo == TLinkTo::File) {
             EXPECT_EQ(ReadAllText(target), victim) << name;
@@ -374,9 +374,9 @@ TEST(KsProfileWrite, ASymbolicLinkIsReplacedNeverFollowed) {
 TEST(KsProfileWrite, SameValueLeavesFileAlone) {
     TTempDir dir;
     const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
-    const ino_t before = StatOf(path).st_ino;
+    const ino_t before = LinkStatOf(path).st_ino;
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "1", path));
-    EXPECT_EQ(StatOf(path).st_ino, before);
+    EXPECT_EQ(LinkStatOf(path).st_ino, before);
 }
 
 // Two windows closing together: each process sets keys of its own in one file, over and over at once.
@@ -459,10 +459,10 @@ TEST(KsProfileWrite, LeavesATooLargeFileAlone) {
     TTempDir dir;
     const std::string path = dir.WriteText("p.ini", "[s]\nk=1\n");
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(ProfileSizeLimit + 1)), 0);
-    const ino_t before = StatOf(path).st_ino;
+    const ino_t before = LinkStatOf(path).st_ino;
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "2", path));
-    EXPECT_EQ(StatOf(path).st_ino, before);
-    EXPECT_EQ(static_cast<std::uint64_t>(StatOf(path).st_size), ProfileSizeLimit + 1);
+    EXPECT_EQ(LinkStatOf(path).st_ino, before);
+    EXPECT_EQ(static_cast<std::uint64_t>(LinkStatOf(path).st_size), ProfileSizeLimit + 1);
 }
 
 TEST(KsProfileWrite, RefusesWhatWouldBreakTheLayout) {
@@ -627,7 +627,7 @@ TEST(KsProfileFile, StampParts) {
         TTempDir dir;
         const std::string path = dir.WriteText("p.ini", "[s]\nk=old\n");
         SetModified(path, StampSeconds, StampNanoseconds);
-        if (StatOf(path).st_mtim.tv_nsec != StampNanoseconds)
+        if (LinkStatOf(path).st_mtim.tv_nsec != StampNanoseconds)
             GTEST_SKIP() << "the file system keeps no nanoseconds";
         TProfileFile file(path);
         ASSERT_TRUE(file.Refresh());

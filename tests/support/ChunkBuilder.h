@@ -17,6 +17,11 @@ inline constexpr char FORM_DEFINITIONS[] = "[Containers]\n"
                                            "LIST=List\n"
                                            "FORM=IFF Form\n";
 
+// The bytes of Text, one a character.
+[[nodiscard]] inline std::vector<std::uint8_t> TextBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
 [[nodiscard]] inline std::vector<std::uint8_t> Zeros(std::size_t count) {
     return std::vector<std::uint8_t>(count, 0);
 }
