@@ -20,7 +20,7 @@ std::vector<std::uint32_t> FindMatchingNodes(const TFormChunkwell& form, const T
         if (ref.Kind == TNodeKind::Root)
             continue;
         if (ref.Kind == TNodeKind::Field ? records.Field(ref.Index)
-                                         : records.Chunk(ref.Index, nameShows(node)))
+                                         : records.Chunk(ref.Index, [&] { return nameShows(node); }))
             found.push_back(index);
     }
     return found;

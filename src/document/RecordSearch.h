@@ -8,6 +8,7 @@
 #include "ChunkDocument.h"
 #include "KsIdMap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,28 +20,66 @@ class TTextMatcher {
 public:
     explicit TTextMatcher(std::string_view text);
 
-    [[nodiscard]] bool In(std::string_view label) const;
+    [[nodiscard]] bool In(std::string_view label) const {
+        return std::search(label.begin(), label.end(), FText.begin(), FText.end(),
+                           [](char a, char b) { return FoldCase(a) == b; }) != label.end();
+    }
     [[nodiscard]] std::vector<bool> InEach(const std::vector<std::string>& labels) const;
 
 private:
+    [[nodiscard]] static char FoldCase(char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+
     std::string FText;
 };
 
 // Matches the chunk and field records of a document. What many records share (IDs, plain descriptions)
 // is matched once; only a field's value, and a description that names it, are formatted per field.
+// Find asks this once per node of trees of millions, so the questions are defined here, where the
+// caller's loop can take them in.
 class TRecordMatcher {
 public:
     TRecordMatcher(const TChunkDocument& document, std::string_view text);
 
     [[nodiscard]] const TTextMatcher& Text() const { return FText; }
     // Whether the chunk at Index of the list shows the text in its ID, a container's sub-type, or its
-    // name (NameShows: the caller's match of it); false for an index past the list.
-    [[nodiscard]] bool Chunk(std::size_t index, bool nameShows);
+    // name (NameShows(): the caller's match of it, asked only when the ID and sub-type do not show the
+    // text); false for an index past the list.
+    template <typename TNameShows> [[nodiscard]] bool Chunk(std::size_t index, TNameShows&& nameShows) {
+        const TChunkList& chunks = FDocument.Chunks();
+        if (index >= chunks.size())
+            return false;
+        const TRiffChunk& chunk = chunks[index];
+        return Id(chunk.ID) || (chunk.IsContainer() && Id(chunk.SubID)) || nameShows();
+    }
     // Whether the field record at Index of ChunkInfos shows the text; false for an index past the list.
-    [[nodiscard]] bool Field(std::size_t index);
+    [[nodiscard]] bool Field(std::size_t index) {
+        if (index >= FDocument.ChunkInfos.size())
+            return false;
+        const TChunkInfo& info = FDocument.ChunkInfos[index];
+        if (TFieldDecoder::DescriptionNamesValue(info))
+            return DescriptionOrValueShows(info);
+        if (info.Description < FDescriptions.size() && FDescriptions[info.Description])
+            return true;
+        return ValueShows(info);
+    }
 
 private:
-    [[nodiscard]] bool Id(const char (&id)[4]);
+    [[nodiscard]] bool Id(const char (&id)[4]) {
+        const std::uint32_t key = TIdMap::KeyOf(id);
+        if (const std::optional<std::uint32_t> known = FIds.Find(key))
+            return *known != 0;
+        return NewId(key, id);
+    }
+    // Matches an ID met for the first time and remembers the answer.
+    [[nodiscard]] bool NewId(std::uint32_t key, const char (&id)[4]);
+    [[nodiscard]] bool DescriptionOrValueShows(const TChunkInfo& info);
+    [[nodiscard]] bool ValueShows(const TChunkInfo& info) {
+        FShown.clear();
+        TFieldDecoder::AppendValueText(FShown, info);
+        return FText.In(FShown);
+    }
 
     const TChunkDocument& FDocument;
     const TTextMatcher FText;
