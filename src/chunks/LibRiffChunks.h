@@ -8,8 +8,10 @@
 //
 // With lenient sizes on, the file is read as the readers people use read it, which is also the reading
 // that size mends follow (SizeMending.h): an RF64/BW64 form takes its 0xFFFFFFFF sizes from its ds64
-// chunk, the repair reading (RepairReader.h) gives each valid chunk the size it is walked with, and a
-// container grows to hold the children that keep their own sizes past its end.
+// chunk, the repair reading (RepairReader.h) gives each valid chunk the size it is walked with, a
+// container grows to hold the children that keep their own sizes past its end, and a main form that
+// ends with its sample chunk (WAVE data, AIFF/AIFC SSND, 8SVX BODY) grows with that chunk over the
+// samples a writer left after the sizes it wrote.
 #pragma once
 
 #include "ChunkList.h"

@@ -8,7 +8,9 @@
 // its parent's size says (the parent then grows to hold it); a size that ends where no chunk starts is
 // read up to the next chunk header of its level; an odd-sized chunk whose pad byte is missing is read
 // without it when a header starts right after its data and none one byte later. An RF64/BW64 form's
-// 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first.
+// 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
+// that may be more of the samples it ends with (ContinuesSamples) let the scanner read its sample chunk
+// on to the end of the file.
 #pragma once
 
 #include "ChunkList.h"
