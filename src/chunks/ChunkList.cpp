@@ -17,6 +17,8 @@ std::string_view SizeSourceName(TSizeSource source) {
         return "next-chunk";
     case TSizeSource::Children:
         return "children";
+    case TSizeSource::Continued:
+        return "continued";
     case TSizeSource::Header:
         break;
     }

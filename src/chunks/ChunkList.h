@@ -19,6 +19,8 @@ enum class TSizeSource : std::uint8_t {
                  // or to its parent's end when none follows
     Children,    // a container whose children run past its size, and land where a chunk or the file
                  // starts or ends: read so that it holds them
+    Continued,   // the last chunk of samples of the main form, whose samples go on past its size and the
+                 // form's end: read to the end of the file
 };
 
 // One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
@@ -93,7 +95,7 @@ private:
 // A scan of 10^7 chunks keeps 10^7 records: at 32 bytes they take 320 MB, where the 56 bytes of a
 // record that held both 64-bit sizes took 560 MB.
 static_assert(sizeof(TRiffChunk) <= 32, "a record of a chunk list takes at most 32 bytes");
-static_assert(static_cast<std::uint8_t>(TSizeSource::Children) < 8, "a size source takes three bits");
+static_assert(static_cast<std::uint8_t>(TSizeSource::Continued) < 8, "a size source takes three bits");
 
 // Whether the chunk was read with a size other than its header's own.
 [[nodiscard]] inline bool IsSizeMarked(const TRiffChunk& chunk) {

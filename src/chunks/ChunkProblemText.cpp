@@ -50,6 +50,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "index-outside-movi";
     case TProblemKind::IndexOutsideMoviCount:
         return "index-outside-movi-count";
+    case TProblemKind::SamplesPastSize:
+        return "samples-past-size";
     }
     return "unknown";
 }
@@ -68,6 +70,7 @@ bool IsSizeFault(TProblemKind kind) {
     case TProblemKind::ContainerTooShort:
     case TProblemKind::Ds64RiffSize:
     case TProblemKind::Ds64DataSize:
+    case TProblemKind::SamplesPastSize:
         return true;
     default:
         return false;
@@ -164,6 +167,9 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::IndexOutsideMoviCount:
         text = Format("%u of %u idx1 entries point outside the movi list", {found, problem.Reference});
+        break;
+    case TProblemKind::SamplesPastSize:
+        text = Format("continues past its size: %u bytes of samples after it", {found});
         break;
     }
     return text;

@@ -210,6 +210,9 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
     } else if (chunk.SizeSource() == TSizeSource::Children) {
         Add(TProblemKind::ContainerTooShort, index, chunk.Offset, chunk.Size, chunk.WalkSize());
         return std::nullopt;
+    } else if (chunk.SizeSource() == TSizeSource::Continued) {
+        Add(TProblemKind::SamplesPastSize, index, chunk.Offset, chunk.WalkSize() - size, chunk.WalkSize());
+        return std::nullopt;
     }
     if (size > room) {
         const TProblemKind kind =

@@ -94,6 +94,10 @@ enum class TProblemKind : std::uint8_t {
     // How many idx1 entries point outside the movi list, when more than are listed. At the idx1 chunk;
     // Found the count; Reference the number of entries.
     IndexOutsideMoviCount,
+    // The sample chunk the main form ends with, whose samples a lenient scan found going on past its
+    // size and the form's end, and read to the end of the file. At the chunk; Found the bytes of samples
+    // after its size; Expected the bytes read.
+    SamplesPastSize,
 };
 
 struct TChunkProblem {

@@ -212,7 +212,46 @@ bool TRiffChunkReader::EndsGrownWalk(const TChunkReading& chunk, const TLevel& l
            std::memcmp(chunk.ID, form.ID, 4) == 0;
 }
 
+namespace {
+
+// Whether Chunk is the chunk of samples a form of Form's ID and type ends with.
+bool HoldsSamples(const TRiffChunk& form, const TRiffChunk& chunk) {
+    const auto is = [](const char(&id)[4], const char* text) { return std::memcmp(id, text, 4) == 0; };
+    if (is(form.ID, "RIFF"))
+        return is(form.SubID, "WAVE") && is(chunk.ID, "data");
+    if (!is(form.ID, "FORM"))
+        return false;
+    return ((is(form.SubID, "AIFF") || is(form.SubID, "AIFC")) && is(chunk.ID, "SSND")) ||
+           (is(form.SubID, "8SVX") && is(chunk.ID, "BODY"));
+}
+
+} // namespace
+
+void TRiffChunkReader::ContinueSamples(TLevel& level) {
+    // A recorder that wrote its sizes when it started, or rewrote its header only now and then, leaves
+    // the samples it wrote since after the main form. When the form ends with its sample chunk and what
+    // follows is no chunk, no zero fill and no tag, that chunk runs on to the end of the file, as readers
+    // that ignore the sizes play it: cut as trailing bytes, those samples would be lost.
+    if (level.Container != 0 || level.Grown || level.Start < level.Stop || level.Stop >= FFileSize)
+        return;
+    TRiffChunk& last = FChunks[FChunks.size() - 1];
+    const TRiffChunk& form = FChunks[0];
+    if (!form.IsContainer() || last.Level != 1 || !last.IsValid() || last.IsContainer() ||
+        !HoldsSamples(form, last))
+        return;
+    const std::uint64_t toEnd = FFileSize - last.Offset - 8;
+    if (FChunks.LongSize(last) >= toEnd || !FRepair.ContinuesSamples(level.Stop))
+        return;
+    last.SetWalkSize(toEnd);
+    last.SetSizeSource(TSizeSource::Continued);
+    last.SetUnpadded(false);
+    level.Start = FFileSize;
+    level.Grown = true;
+}
+
 void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
+    if (FLenientSizes)
+        ContinueSamples(levels.back());
     const TLevel done = levels.back();
     levels.pop_back();
     if (!done.Grown || levels.empty())

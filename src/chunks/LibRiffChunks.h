@@ -8,8 +8,10 @@
 //
 // With lenient sizes on, the file is read as the readers people use read it, which is also the reading
 // that size mends follow (SizeMending.h): an RF64/BW64 form takes its 0xFFFFFFFF sizes from its ds64
-// chunk, the repair reading (RepairReader.h) gives each valid chunk the size it is walked with, and a
-// container grows to hold the children that keep their own sizes past its end.
+// chunk, the repair reading (RepairReader.h) gives each valid chunk the size it is walked with, a
+// container grows to hold the children that keep their own sizes past its end, and a main form that
+// ends with its sample chunk (WAVE data, AIFF/AIFC SSND, 8SVX BODY) grows with that chunk over the
+// samples a writer left after the sizes it wrote.
 #pragma once
 
 #include "ChunkList.h"
@@ -154,6 +156,7 @@ private:
     void ReadDs64Size(TChunkReading& chunk, const TLevel& level, std::int32_t ds64);
     [[nodiscard]] bool EndsGrownWalk(const TChunkReading& chunk, const TLevel& level) const;
     void RunPastStop(TLevel& level) const;
+    void ContinueSamples(TLevel& level);
     void FinishLevel(std::vector<TLevel>& levels);
     [[nodiscard]] std::int32_t ReadDs64Of(const TChunkReading& form);
 

@@ -17,6 +17,7 @@ constexpr std::uint32_t FIRST_SEARCH_BLOCK = 256;
 constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
 constexpr int CHAIN_LINKS = 64;
 constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a chain takes
+constexpr std::uint64_t ID3V1_TAG_BYTES = 128;
 
 bool IsIdByte(std::uint8_t byte) {
     return byte >= 32 && byte <= 126;
@@ -216,6 +217,35 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
                            HeaderLikeness(end) != THeaderLikeness::None
                        ? end
                        : padded;
+    }
+    return true;
+}
+
+bool TRepairReader::ContinuesSamples(std::uint64_t at) {
+    if (at >= FFileSize)
+        return false;
+    const std::uint8_t* header = FBytes.Header(at);
+    if ((at + 4 <= FFileSize && IsPrintableId(header)) || std::memcmp(header, "ID3", 3) == 0)
+        return false;
+    if (at + 8 <= FFileSize && SizeAt(header) == FFileSize - at - 8)
+        return false;
+    if (FFileSize - at >= ID3V1_TAG_BYTES) {
+        std::uint8_t tag[3] = {};
+        if (FBytes.Read(FFileSize - ID3V1_TAG_BYTES, 3, tag) == 3 && std::memcmp(tag, "TAG", 3) == 0)
+            return false;
+    }
+    return !ZeroToEnd(at);
+}
+
+bool TRepairReader::ZeroToEnd(std::uint64_t at) {
+    // Samples mostly hold a byte that is not zero within their first few; only fill is read to its end.
+    std::uint8_t block[SEARCH_BLOCK];
+    for (std::uint64_t blockAt = at; blockAt < FFileSize; blockAt += SEARCH_BLOCK) {
+        const std::uint32_t got = FBytes.Read(blockAt, SEARCH_BLOCK, block);
+        if (got == 0)
+            return true;
+        if (std::any_of(block, block + got, [](std::uint8_t b) { return b != 0; }))
+            return false;
     }
     return true;
 }

@@ -8,7 +8,9 @@
 // its parent's size says (the parent then grows to hold it); a size that ends where no chunk starts is
 // read up to the next chunk header of its level; an odd-sized chunk whose pad byte is missing is read
 // without it when a header starts right after its data and none one byte later. An RF64/BW64 form's
-// 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first.
+// 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
+// that may be more of the samples it ends with (ContinuesSamples) let the scanner read its sample chunk
+// on to the end of the file.
 #pragma once
 
 #include "ChunkList.h"
@@ -45,6 +47,12 @@ public:
     // past Stop only where it keeps its own size, and then not past Outer.
     void ReadSize(TRiffChunk& chunk, const TRepairLevel& level);
 
+    // Whether the bytes from At, after the main form, to the end of the file can be more of the samples
+    // the form ends with: they start with no printable ID (the walk reads one as a chunk, cut or not),
+    // are not all zero (fill), hold no tag (an ID3v2 header at At, an ID3v1 "TAG" in the last 128 bytes)
+    // and do not start a header whose size reaches exactly the end of the file (a chunk with a damaged ID).
+    [[nodiscard]] bool ContinuesSamples(std::uint64_t at);
+
 private:
     // How much a position looks like the start of a chunk header.
     enum class THeaderLikeness : std::uint8_t {
@@ -64,6 +72,7 @@ private:
     [[nodiscard]] bool Lands(std::uint64_t end, const TRepairLevel& level);
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
+    [[nodiscard]] bool ZeroToEnd(std::uint64_t at);
 
     TScanBytes FBytes;
     std::uint64_t FFileSize = 0;

@@ -4,10 +4,12 @@
 // The proposals follow the repair reading of a lenient scan (TRiffChunkReader with FLenientSizes on):
 // each valid chunk that scan read with another size than its header's gets that size: a placeholder or a
 // size past the parent the bytes up to the parent's end, a size that ends where no chunk starts the
-// bytes up to the next header, a container whose children run past it the bytes that hold them. Chunks
-// the scan read by their own size need nothing, so a sound file gets no proposal; nor do top-level chunks
-// after the main form (trailing bytes are reported, never mended), chunks whose ID (or a container's
-// SubID) is not printable (their "header" may be any bytes), or a missing pad byte (a size cannot add it).
+// bytes up to the next header, a container whose children run past it the bytes that hold them, the
+// sample chunk a main form ends with, continued by samples after the form, the bytes to the file's end
+// (and the form with it). Chunks the scan read by their own size need nothing, so a sound file gets no
+// proposal; nor do top-level chunks after the main form (trailing bytes are reported, never mended),
+// chunks whose ID (or a container's SubID) is not printable (their "header" may be any bytes), or a
+// missing pad byte (a size cannot add it).
 //
 // Where the size goes:
 // - the 32-bit Size of the chunk's header, in the reader's byte order. A header cannot hold a size

@@ -438,15 +438,35 @@ bool LacksPadByte(const TChunkDocument& document, std::size_t chunk) {
            !layout.HasPadByte(chunk);
 }
 
+namespace {
+
+// Why the bytes after the main form are not cut: they are samples of Chunk, which the lenient reading
+// read on past its size to the end of the file.
+std::string SamplesAfterFormText(const TLayout& layout, std::size_t chunk) {
+    const TChunkList& chunks = layout.Chunks();
+    const TRiffChunk& form = chunks[0];
+    const std::uint64_t formEnd =
+        std::min(layout.FileSize(), form.Offset + HEADER_BYTES + chunks.LongSize(form));
+    return Format(
+        "the bytes after %s are samples of %s: cutting them would delete %u bytes of samples; Mend "
+        "Sizes grows %s over them",
+        {ChunkText(form), ChunkText(chunks[chunk]), layout.FileSize() - formEnd, ChunkText(chunks[chunk])});
+}
+
+} // namespace
+
 TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document) {
     const TLayout layout(document);
     if (layout.FileSize() == 0 || !layout.Reader().ScannedFile())
         return Refused("the file could not be read");
     const TChunkList& chunks = layout.Chunks();
     std::optional<std::size_t> last;
-    for (std::size_t index = 0; index < chunks.size(); ++index)
+    for (std::size_t index = 0; index < chunks.size(); ++index) {
+        if (chunks[index].SizeSource() == TSizeSource::Continued)
+            return Refused(SamplesAfterFormText(layout, index));
         if (chunks[index].Level == 0 && chunks[index].IsValid() && !layout.UnsoundSize(index))
             last = index;
+    }
     if (!last)
         return Refused("the file holds no chunk to keep");
     const std::uint64_t end = layout.EndOf(*last);

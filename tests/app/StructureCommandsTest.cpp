@@ -179,6 +179,21 @@ TEST_F(StructureCommands, ShowsARefusalAndWritesNothing) {
     EXPECT_FALSE(CanUndo());
 }
 
+// A recording whose writer stopped after it wrote its sizes: the samples after the form are not cut.
+TEST_F(StructureCommands, CutTrailingBytesRefusesSamplesAfterTheForm) {
+    const TBytes original = OpenCopy("sox-pcm16-mono-8k.wav", [](TBytes bytes) {
+        return WithSize(WithSize(bytes, 0x28, 800 - 400), 4, 836 - 400);
+    });
+    EditingCommands().CutTrailingBytes_Click();
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Caption, "Cut Trailing Bytes");
+    EXPECT_EQ(FMessages[0].Flags, MB_ICONWARNING);
+    EXPECT_NE(FMessages[0].Text.find("cutting them would delete 400 bytes of samples"), std::string::npos)
+        << FMessages[0].Text;
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_FALSE(CanUndo());
+}
+
 TEST_F(StructureCommands, ACancelledConfirmationWritesNothing) {
     const TBytes original = OpenCopy("ffmpeg-bext.wav");
     SelectIndex(NODE_BEXT);

@@ -165,6 +165,40 @@ std::vector<TLenientCase> LenientCases() {
         cases.push_back({"InvalidIdEndsTheLevel", b.Bytes(), false,
                          "RIFF@0/0 placeholder 4294967295/24; fmt @12/1 2/2; ", ""});
     }
+    // A recorder killed after it wrote its sizes: the form ends with its samples, more of them follow.
+    const std::vector<std::uint8_t> samples{0x81, 0x02, 0x83, 0x04, 0x85, 0x06, 0x87, 0x08, 0x89, 0x0A};
+    const auto recording = [&](const char* type, const char* dataId, bool bigEndian,
+                               const std::vector<std::uint8_t>& after) {
+        TChunkBuilder b(bigEndian);
+        b.Begin(bigEndian ? "FORM" : "RIFF", type).Chunk("fmt ", Zeros(16)).Chunk(dataId, {1, 2, 3, 4}).End();
+        return b.Raw(after).Bytes();
+    };
+    const char* asWritten = "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; ";
+    cases.push_back({"SamplesAfterTheForm", recording("WAVE", "data", false, samples), false,
+                     "RIFF@0/0 children 40/50; fmt @12/1 16/16; data@36/1 continued 4/14; ", asWritten});
+    cases.push_back({"SamplesAfterAnAiff", recording("AIFF", "SSND", true, samples), true,
+                     "FORM@0/0 children 40/50; fmt @12/1 16/16; SSND@36/1 continued 4/14; ",
+                     "FORM@0/0 40/40; fmt @12/1 16/16; SSND@36/1 4/4; "});
+    // What is no sample data: zero fill, a tag, a header (if cut or with a damaged ID) and the bytes after
+    // a form that holds no samples or does not end with them.
+    cases.push_back(
+        {"ZeroFillAfterTheForm", recording("WAVE", "data", false, Zeros(10)), false, asWritten, asWritten});
+    cases.push_back({"Id3v2AfterTheForm",
+                     recording("WAVE", "data", false, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0}), false,
+                     asWritten, asWritten});
+    cases.push_back(
+        {"PrintableIdAfterTheForm",
+         recording("WAVE", "data", false, {'a', 'b', 'c', 'd', 0x85, 0x06, 0x87, 0x08, 0x89, 0x0A}), false,
+         "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; abcd@48/0 truncated 143066757/2; ", asWritten});
+    cases.push_back({"DamagedIdEndingTheFileAfterTheForm",
+                     recording("WAVE", "data", false, {1, 'b', 'c', 'd', 2, 0, 0, 0, 0x89, 0x0A}), false,
+                     "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; _bcd@48/0 2/2; ",
+                     "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; _bcd@48/0 2/2; "});
+    cases.push_back({"SamplesAfterAFormOfAnotherType", recording("TEST", "data", false, samples), false,
+                     asWritten, asWritten});
+    const char* endsWithJunk = "RIFF@0/0 40/40; fmt @12/1 16/16; JUNK@36/1 4/4; ";
+    cases.push_back({"SamplesAfterAFormThatEndsWithAnotherChunk", recording("WAVE", "JUNK", false, samples),
+                     false, endsWithJunk, endsWithJunk});
     return cases;
 }
 

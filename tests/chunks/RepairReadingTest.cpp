@@ -130,6 +130,16 @@ std::vector<TRepairCase> RepairCases() {
                          "", "JUNK@58 it lies after the main form; "});
     }
     {
+        // Samples after an AIFF's FORM that ends with its SSND, as a writer killed after it wrote its sizes
+        // leaves them (an odd count: the pad byte is no longer there to mend): they continue the SSND.
+        TChunkBuilder b(true);
+        b.Begin("FORM", "AIFF").Chunk("COMM", Zeros(18)).Chunk("SSND", Zeros(12)).End();
+        b.Raw({0x81, 0x02, 0x83, 0x04, 0x85, 0x06, 0x87, 0x08, 0x89});
+        cases.push_back({"SamplesAfterTheForm", b.Bytes(), true,
+                         "FORM@0/0 children 50/59; COMM@12/1 18/18; SSND@38/1 continued 12/21; ",
+                         "FORM@0 50->59; SSND@38 12->21; "});
+    }
+    {
         // An AIFC whose COMM size was zeroed: COMM is read up to FVER, which is not swallowed.
         TChunkBuilder b(true);
         b.Header("FORM", 4 + 8 + 26 + 8 + 4 + 8 + 12).Raw({'A', 'I', 'F', 'C'});
