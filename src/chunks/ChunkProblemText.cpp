@@ -3,6 +3,7 @@
 
 #include "Ds64.h"
 #include "KsFormat.h"
+#include "KsText.h"
 
 std::string_view ProblemKindName(TProblemKind kind) {
     switch (kind) {
@@ -50,6 +51,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "index-outside-movi";
     case TProblemKind::IndexOutsideMoviCount:
         return "index-outside-movi-count";
+    case TProblemKind::IndexCutShort:
+        return "index-cut-short";
     }
     return "unknown";
 }
@@ -164,6 +167,10 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::IndexOutsideMoviCount:
         text = Format("%u of %u idx1 entries point outside the movi list", {found, problem.Reference});
+        break;
+    case TProblemKind::IndexCutShort:
+        text = Format("%s is cut short: players may trust the half that is left; delete it or rebuild it",
+                      {IdUtf8(problem.ID)});
         break;
     }
     return text;

@@ -94,6 +94,10 @@ enum class TProblemKind : std::uint8_t {
     // How many idx1 entries point outside the movi list, when more than are listed. At the idx1 chunk;
     // Found the count; Reference the number of entries.
     IndexOutsideMoviCount,
+    // An index chunk (IndexChunks.h) whose size runs past the end of the file, as a lenient scan reads
+    // it: no size mend shortens it, since a player would trust the entries left. At the chunk; Found its
+    // size; Reference the bytes the file holds of its data.
+    IndexCutShort,
 };
 
 struct TChunkProblem {
