@@ -13,6 +13,8 @@ packages=(
     # Python's wave and aifc modules, and fluidsynth with a soundfont Debian ships as .sf3 (odd chunks
     # without pad bytes, as its converter writes them).
     sox ffmpeg python3 fluidsynth fluidr3mono-gm-soundfont
+    # GStreamer's avidemux, which trusts an AVI's idx1: the cut-index tests count the frames it plays.
+    gstreamer1.0-tools gstreamer1.0-plugins-good
     # The sanitizer pass and the fuzz harnesses build with clang; libFuzzer and the sanitizer runtimes
     # come with clang's runtime package, and llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm

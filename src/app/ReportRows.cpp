@@ -5,8 +5,11 @@
 
 namespace {
 
-// The value Mend Sizes would write where it plans one, else the one the check worked out.
+// The value Mend Sizes would write where it plans one, else the one the check worked out. A cut index has
+// none: what the file holds of it is no size to give it.
 std::string ShouldBeColumn(const TChunkProblem& problem, const TMendPlan* plan) {
+    if (problem.Kind == TProblemKind::IndexCutShort)
+        return {};
     if (const TSizeMend* mend = plan ? MendFor(*plan, problem) : nullptr)
         return std::to_string(mend->NewSize);
     return problem.Expected ? std::to_string(*problem.Expected) : std::string();

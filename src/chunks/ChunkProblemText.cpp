@@ -3,6 +3,7 @@
 
 #include "Ds64.h"
 #include "KsFormat.h"
+#include "KsText.h"
 
 std::string_view ProblemKindName(TProblemKind kind) {
     switch (kind) {
@@ -52,6 +53,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "index-outside-movi-count";
     case TProblemKind::SamplesPastSize:
         return "samples-past-size";
+    case TProblemKind::IndexCutShort:
+        return "index-cut-short";
     }
     return "unknown";
 }
@@ -170,6 +173,10 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::SamplesPastSize:
         text = Format("continues past its size: %u bytes of samples after it", {found});
+        break;
+    case TProblemKind::IndexCutShort:
+        text = Format("%s is cut short: players may trust the half that is left; delete it or rebuild it",
+                      {IdUtf8(problem.ID)});
         break;
     }
     return text;

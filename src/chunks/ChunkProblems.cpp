@@ -1,5 +1,6 @@
 #include "ChunkProblems.h"
 
+#include "IndexChunks.h"
 #include "KsBytes.h"
 #include "KsText.h"
 
@@ -212,6 +213,9 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
         return std::nullopt;
     } else if (chunk.SizeSource() == TSizeSource::Continued) {
         Add(TProblemKind::SamplesPastSize, index, chunk.Offset, chunk.WalkSize() - size, chunk.WalkSize());
+        return std::nullopt;
+    } else if (IsCutIndex(chunk, FFileSize)) {
+        Add(TProblemKind::IndexCutShort, index, chunk.Offset, chunk.Size).Reference = chunk.WalkSize();
         return std::nullopt;
     }
     if (size > room) {

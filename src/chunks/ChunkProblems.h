@@ -98,6 +98,10 @@ enum class TProblemKind : std::uint8_t {
     // size and the form's end, and read to the end of the file. At the chunk; Found the bytes of samples
     // after its size; Expected the bytes read.
     SamplesPastSize,
+    // An index chunk (IndexChunks.h) whose size runs past the end of the file, as a lenient scan reads
+    // it: no size mend shortens it, since a player would trust the entries left. At the chunk; Found its
+    // size; Reference the bytes the file holds of its data.
+    IndexCutShort,
 };
 
 struct TChunkProblem {

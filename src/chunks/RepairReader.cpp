@@ -1,5 +1,6 @@
 #include "RepairReader.h"
 
+#include "IndexChunks.h"
 #include "KsBytes.h"
 
 #include <algorithm>
@@ -58,10 +59,13 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     }
     if (KeepsOwnSize(chunk, longSize, level))
         return;
+    // An index the file cuts short is read to the end of what is left: its entries begin with chunk IDs,
+    // and a search would take one of them for the next header.
+    const bool cutIndex = IsIndexId(chunk.ID) && RunsPastFile(chunk, FFileSize);
     // A size zeroed or left stale by its writer, with valid chunks after its data, as in an AIFF-C whose
     // COMM size was zeroed. A container's own end is judged before its children are read; they may still
     // grow it.
-    if (!chunk.IsContainer())
+    if (!chunk.IsContainer() && !cutIndex)
         if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
             chunk.SetWalkSize(*next - chunk.Offset - 8);
             chunk.SetSizeSource(TSizeSource::NextChunk);

@@ -1,5 +1,6 @@
 #include "SizeMending.h"
 
+#include "IndexChunks.h"
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
@@ -81,6 +82,27 @@ std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, cons
     if (field.Width == HEADER_SIZE_WIDTH && readSize > LARGEST_HEADER_SIZE)
         refusal = Format("a 32-bit size cannot hold %u", {readSize});
     return mend;
+}
+
+// Per chunk: the index chunk inside it that the file cuts short, SIZE_MAX for none. A container mended to
+// the end of the file would end inside that index, and ffmpeg then reads the entries after the last
+// frame as chunks of samples, which it does not while the container's size runs past the file.
+std::vector<std::size_t> CutIndexesInside(const TChunkList& chunks, std::uint64_t fileSize) {
+    std::vector<std::size_t> inside(chunks.size(), SIZE_MAX);
+    std::vector<std::size_t> open;
+    for (std::size_t index = 0; index < chunks.size(); ++index) {
+        const TRiffChunk& chunk = chunks[index];
+        while (!open.empty() && chunks[open.back()].Level >= chunk.Level)
+            open.pop_back();
+        // The containers further out were marked with the first cut index met inside them.
+        if (IsCutIndex(chunk, fileSize))
+            for (auto container = open.rbegin(); container != open.rend() && inside[*container] == SIZE_MAX;
+                 ++container)
+                inside[*container] = index;
+        if (chunk.IsContainer())
+            open.push_back(index);
+    }
+    return inside;
 }
 
 bool IsDs64Fault(TProblemKind kind) {
@@ -320,6 +342,7 @@ std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk
 TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
     const TChunkList& chunks = reader.FChunks;
     const std::vector<bool> trailing = Trailing(chunks);
+    const std::vector<std::size_t> cutIndexes = CutIndexesInside(chunks, reader.FFileSize);
     TMendPlan plan;
     std::vector<TSizeMend> candidates;
     const TDs64* ds64 = nullptr;
@@ -334,6 +357,13 @@ TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
         if (std::optional<TSizeMend> mend = MendOf(chunk, index, ds64, refusal)) {
             if (trailing[index])
                 refusal = "it lies after the main form, where bytes are reported, never mended";
+            else if (IsCutIndex(chunk, reader.FFileSize))
+                refusal = "it is an index the file cuts short: players would trust the entries left; "
+                          "delete it or rebuild it";
+            else if (cutIndexes[index] != SIZE_MAX)
+                refusal = "it holds " + ChunkText(chunks[cutIndexes[index]]) +
+                          ", which the file cuts short: a size that ends inside it lets players read its "
+                          "entries as samples; delete the index, which sets this size";
             if (refusal.empty())
                 candidates.push_back(*mend);
             else

@@ -10,6 +10,10 @@
 // proposal; nor do top-level chunks after the main form (trailing bytes are reported, never mended),
 // chunks whose ID (or a container's SubID) is not printable (their "header" may be any bytes), or a
 // missing pad byte (a size cannot add it).
+// An index chunk that the file cuts short (IndexChunks.h) is left out too: shortened to its entries left,
+// it reads as whole, and players trust it and lose the frames after them. So are the sizes of the
+// containers around it: ended inside it, they let ffmpeg read its entries as frames and samples. Deleting
+// the index (StructureEdits.h) sets them.
 //
 // Where the size goes:
 // - the 32-bit Size of the chunk's header, in the reader's byte order. A header cannot hold a size

@@ -1,5 +1,6 @@
 #include "StructureEdits.h"
 
+#include "IndexChunks.h"
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
@@ -145,6 +146,9 @@ public:
         FRemoveAt = at;
         FRemoveEnd = end;
     }
+    // The cut runs to the end of the file: a size read to there, whatever its field held, is then given
+    // exactly the bytes left before the cut.
+    void TakeSizesReadToTheFileEnd() { FSizesToFileEnd = true; }
     void InsertBytes(std::vector<std::uint8_t> bytes) {
         FInsertedLength += bytes.size();
         FInserted.Add(std::move(bytes));
@@ -171,9 +175,10 @@ public:
     // when a size field cannot hold it.
     [[nodiscard]] std::optional<std::string> Resize(std::size_t index,
                                                     std::optional<std::uint64_t> newSize = {}) {
-        if (auto unsound = FLayout.UnsoundSize(index))
-            return unsound;
         const TRiffChunk& chunk = FLayout.Chunks()[index];
+        const bool toFileEnd = FSizesToFileEnd && TLayout::DataEnd(chunk) == FLayout.FileSize();
+        if (auto unsound = FLayout.UnsoundSize(index); unsound && !toFileEnd)
+            return unsound;
         const TSizeField field = FLayout.SizeFieldOf(index);
         const std::uint64_t size =
             newSize ? *newSize : chunk.WalkSize() + static_cast<std::uint64_t>(Delta());
@@ -244,6 +249,7 @@ private:
     TStructureEdit FEdit;
     std::uint64_t FRemoveAt = 0;
     std::uint64_t FRemoveEnd = 0;
+    bool FSizesToFileEnd = false;
     TSplicePlan FInserted;
     std::uint64_t FInsertedLength = 0;
     std::vector<TByteReplacement> FPatches;
@@ -331,10 +337,16 @@ TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk
     const TRiffChunk& target = layout.Chunks()[chunk];
     if (layout.IsFormDs64(chunk))
         return Refused(ChunkText(target) + " holds the sizes of its form: it cannot be deleted");
-    if (auto unsound = layout.UnsoundSize(chunk))
+    // An index the file cuts short is never mended, nor are the sizes around it: what is left of it, to
+    // the end of the file, goes, and they are set to what is left before it.
+    const bool cutIndex =
+        IsCutIndex(target, layout.FileSize()) && TLayout::DataEnd(target) == layout.FileSize();
+    if (auto unsound = layout.UnsoundSize(chunk); unsound && !cutIndex)
         return Refused(*unsound);
     TEditBuilder builder(layout, TStructureEditKind::Delete, "Delete Chunk " + ChunkText(target));
     builder.Cut(target.Offset, layout.EndOf(chunk));
+    if (cutIndex)
+        builder.TakeSizesReadToTheFileEnd();
     if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
         return Refused(*refusal);
     // The next chunk takes the deleted one's place; without one, the parent is selected.
@@ -526,13 +538,17 @@ bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit, 
         const TRiffChunk& was = old[next];
         std::uint64_t walkSize = was.WalkSize();
         std::uint64_t longSize = old.LongSize(was);
+        TSizeSource source = was.SizeSource();
         while (resized < edit.NewSizes.size() && edit.NewSizes[resized].first < next)
             ++resized;
-        if (resized < edit.NewSizes.size() && edit.NewSizes[resized].first == next)
+        // A resized chunk is read by the field the edit wrote, even where it was read to the file's end.
+        if (resized < edit.NewSizes.size() && edit.NewSizes[resized].first == next) {
             walkSize = longSize = edit.NewSizes[resized].second;
+            source = source == TSizeSource::Ds64 ? TSizeSource::Ds64 : TSizeSource::Header;
+        }
         if (chunk.Offset != moved(was.Offset) || std::memcmp(chunk.ID, was.ID, 4) != 0 ||
             chunk.WalkSize() != walkSize || reader.FChunks.LongSize(chunk) != longSize ||
-            chunk.SizeSource() != was.SizeSource())
+            chunk.SizeSource() != source)
             return false;
         ++next;
     }

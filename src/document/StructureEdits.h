@@ -4,7 +4,9 @@
 // size updated in the byte order the scan used: a header's 32-bit Size, or for a Size of 0xFFFFFFFF in an
 // RF64/BW64 form the ds64 field that stands for it. A plan is refused while a size it would change is not
 // the one the scan read by (a placeholder, a size cut at the file's end: mend the sizes first), and where a
-// 32-bit size cannot hold the result (no RF64 conversion is made).
+// 32-bit size cannot hold the result (no RF64 conversion is made). An index chunk that the file cuts short
+// (IndexChunks.h), which no mend sets, is deleted to the end of the file, and the sizes around it that
+// were read to there are given what is left before it.
 //
 // Written with WriteStructureEdit: the new version is made beside the file, read back by a scan that must
 // list every chunk the edit did not touch where the plan puts it, and only then renamed over the file.

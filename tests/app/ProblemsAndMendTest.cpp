@@ -224,6 +224,36 @@ TEST_F(ProblemsAndMendTest, SizesLeftForTheUserAreShownApartAndNeverWritten) {
     EXPECT_EQ(FileBytes(), mended) << "only the zeroed size is written";
 }
 
+// An AVI cut inside its idx1: the index's row says so and proposes no size, and the mend writes neither
+// the index's size nor the form's, which would end inside it.
+TEST_F(ProblemsAndMendTest, ACutIndexIsToldWithoutASizeAndNotMended) {
+    TChunkBuilder avi;
+    avi.Header("RIFF", 4 + 24 + 8 + 32).Raw({'A', 'V', 'I', ' '});
+    avi.Begin("LIST", "movi").Chunk("00dc", {1, 2, 3, 4}).End();
+    avi.Header("idx1", 32).Raw({'0', '0', 'd', 'c', 16, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0});
+    OpenFile(avi.Bytes());
+    const auto indexRow = std::find_if(FProblemsPanel.Rows.begin(), FProblemsPanel.Rows.end(),
+                                       [](const TReportRow& row) { return row.Columns.at(1) == "idx1"; });
+    ASSERT_NE(indexRow, FProblemsPanel.Rows.end());
+    EXPECT_EQ(indexRow->Columns, (std::vector<std::string>{
+                                     "0x00000024", "idx1",
+                                     "idx1 is cut short: players may trust the half that is left; delete it "
+                                     "or rebuild it",
+                                     ""}));
+    FMessages.clear();
+    EditingCommands().MendSizes_Click();
+    EXPECT_EQ(FMendSizesDialog.Runs, 0);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].Text,
+              "No size can be mended without a risk to the file. These are left for you:\r\n"
+              "0x00000000 [RIFF] should be 52: it holds [idx1] at 0x00000024, which the file cuts short: a "
+              "size that ends inside it lets players read its entries as samples; delete the index, which "
+              "sets this size\r\n"
+              "0x00000024 [idx1] should be 16: it is an index the file cuts short: players would trust the "
+              "entries left; delete it or rebuild it");
+    EXPECT_EQ(FileBytes(), avi.Bytes());
+}
+
 TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     FMenu.SetChecked(TMenuItem::LenientSizes1, false);
     const auto original = TChunkBuilder::CutShortWave();

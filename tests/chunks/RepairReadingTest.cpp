@@ -76,6 +76,18 @@ std::string DescribeWalk(const TChunkList& chunks) {
     return out;
 }
 
+// An AVI cut inside its idx1, 8 bytes into the second entry. Read as a chunk, the first entry ("00dc",
+// its flags 16 as the size) ends right where the file does, as a chunk header found by a search would.
+// Neither the index nor the form around it is mended: Delete Chunk removes what is left of the index.
+std::vector<std::uint8_t> CutIndexAvi() {
+    TChunkBuilder b;
+    b.Header("RIFF", 4 + 24 + 8 + 32).Raw({'A', 'V', 'I', ' '});
+    b.Begin("LIST", "movi").Chunk("00dc", {1, 2, 3, 4}).End();
+    b.Header("idx1", 32).Raw({'0', '0', 'd', 'c', 16, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0});
+    b.Raw({'0', '0', 'd', 'c', 0, 0, 0, 0});
+    return b.Bytes();
+}
+
 std::vector<TRepairCase> RepairCases() {
     std::vector<TRepairCase> cases;
     {
@@ -160,6 +172,11 @@ std::vector<TRepairCase> RepairCases() {
                          "RIFF@0/0 25/25; abcd@12/1 next-chunk unpadded 0/3; efgh@23/1 2/2; ", "",
                          "abcd@12 a strict reading after it would not list [efgh] at 0x00000017; "});
     }
+    cases.push_back(
+        {"IndexCutShort", CutIndexAvi(), false,
+         "RIFF@0/0 truncated 68/60; LIST@12/1 16/16; 00dc@24/2 4/4; idx1@36/1 truncated 32/24; ", "",
+         "RIFF@0 it holds [idx1] at 0x00000024; idx1@36 it is an index the file cuts short: players "
+         "would trust the entries left; delete it or rebuild it; "});
     return cases;
 }
 
