@@ -112,8 +112,8 @@ std::vector<TChunkProblem> TProblemFinder::Run() {
     while (FFrames.size() > 1)
         Finish();
     CheckGap(FFrames.back());
-    // The walk meets nearly all problems in file order; a few (a container's pad byte after a child that
-    // ran past it, a ds64 dataSize judged at the data chunk) come later.
+    // The walk meets nearly all problems in file order; a few (a container's pad byte, judged after its
+    // children, a ds64 dataSize judged at the data chunk) come later.
     const auto byOffset = [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; };
     if (!std::is_sorted(FProblems.begin(), FProblems.end(), byOffset))
         std::stable_sort(FProblems.begin(), FProblems.end(), byOffset);
@@ -250,12 +250,15 @@ void TProblemFinder::CheckPad(std::uint32_t index, std::uint64_t size, std::uint
     if (!FPadding || size % 2 == 0)
         return;
     const std::uint64_t padAt = EndOf(FChunks[index].Offset, size);
+    // The chunk's own offset is what Add Pad Byte (chunkwell-edit OFFSET --add-pad) is given; a strict
+    // scan, whose report stays that of the earlier release, names the byte that is missing.
+    const std::uint64_t missingAt = FReadsSizes ? FChunks[index].Offset : padAt;
     if (FChunks[index].Unpadded()) {
-        Add(TProblemKind::NoPadBeforeNext, index, padAt, size);
+        Add(TProblemKind::NoPadBeforeNext, index, missingAt, size);
         return;
     }
     if (padAt >= limit) {
-        Add(TProblemKind::MissingPad, index, padAt, size);
+        Add(TProblemKind::MissingPad, index, missingAt, size);
         return;
     }
     std::uint8_t pad = 0;

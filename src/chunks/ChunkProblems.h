@@ -41,10 +41,11 @@ enum class TProblemKind : std::uint8_t {
     // to its parent's end. At the chunk; Found the header's size; Expected the bytes read.
     PlaceholderSize,
     // An odd size, padding on, and the pad byte would lie at or past the end of the parent or file. At
-    // the position of the missing byte; Found the chunk's size.
+    // the chunk (the offset that Add Pad Byte takes), or after a strict scan at the position of the
+    // missing byte; Found the chunk's size.
     MissingPad,
     // An odd size, padding on, and the next chunk starts right after the data, where the pad byte
-    // belongs (a lenient scan reads such a chunk without it). As MissingPad.
+    // belongs (only a lenient scan reads such a chunk without it). At the chunk; Found its size.
     NoPadBeforeNext,
     // A size that ends where no chunk header starts, inside the parent, while one starts further on: a
     // lenient scan read the chunk up to it. At the chunk; Found its size; Expected the bytes up to the

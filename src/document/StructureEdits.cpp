@@ -422,6 +422,26 @@ TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk
     return plan;
 }
 
+namespace {
+
+// The container's last child when that child is odd and lacks its pad byte at the container's end, as
+// the .sf3 converter leaves smpl at the end of LIST sdta. A pad byte after the container would leave the
+// child's missing, and readers that go by the container's size stumble over it.
+std::optional<std::size_t> LastChildWithoutPad(const TLayout& layout, std::size_t container) {
+    const TChunkList& chunks = layout.Chunks();
+    const std::size_t end = layout.SubtreeEnd(container);
+    std::optional<std::size_t> last;
+    for (std::size_t index = container + 1; index < end; ++index)
+        if (chunks[index].Level == chunks[container].Level + 1)
+            last = index;
+    if (!last || !layout.NeedsPad(chunks[*last]) || layout.HasPadByte(*last) ||
+        TLayout::DataEnd(chunks[*last]) != TLayout::DataEnd(chunks[container]))
+        return std::nullopt;
+    return last;
+}
+
+} // namespace
+
 TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk) {
     const TLayout layout(document);
     if (auto refusal = RefuseIndex(layout, chunk))
@@ -435,6 +455,10 @@ TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk)
         return Refused(ChunkText(target) + " has its pad byte");
     if (auto unsound = layout.UnsoundSize(chunk))
         return Refused(*unsound);
+    if (auto last = LastChildWithoutPad(layout, chunk))
+        return Refused(Format("%s ends with %s, which lacks its pad byte: add that one, and the size of %s "
+                              "becomes even",
+                              {ChunkText(target), ChunkText(layout.Chunks()[*last]), ChunkText(target)}));
     TEditBuilder builder(layout, TStructureEditKind::AddPad, "Add Pad Byte to " + ChunkText(target));
     const std::uint64_t at = TLayout::DataEnd(target);
     builder.Cut(at, at);

@@ -66,7 +66,8 @@ struct TNewChunk {
 [[nodiscard]] TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk,
                                              TInsertPlace place, const TNewChunk& newChunk);
 // An odd chunk whose pad byte is missing (read without it, or its data end where its parent or the file
-// ends) gets a zero byte after its data.
+// ends) gets a zero byte after its data. Refused for a container whose last child lacks its pad byte at
+// the container's end: that child's pad byte is the one to add, and it makes the container's size even.
 [[nodiscard]] TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk);
 // Whether PlanAddPadByte has a pad byte to add to the chunk: padding on, an odd size, and no pad byte.
 [[nodiscard]] bool LacksPadByte(const TChunkDocument& document, std::size_t chunk);

@@ -419,7 +419,7 @@ TEST_F(StructureCommands, AProblemOffersTheCommandThatMendsIt) {
         std::string Offset; // of the problem's row
         std::optional<TMenuItem> Mend;
     } cases[] = {
-        {WithUnpaddedNote, "0x00000357", TMenuItem::AddPadByte1},
+        {WithUnpaddedNote, "0x0000034C", TMenuItem::AddPadByte1}, // the note's own offset
         {WithJunkAfter, "0x0000034C", TMenuItem::CutTrailingBytes1},
         {[](TBytes bytes) { return WithSize(bytes, 0x28, 900); }, "0x00000024", TMenuItem::MendSizes1},
         {[](TBytes bytes) {
@@ -444,7 +444,7 @@ TEST_F(StructureCommands, AProblemOffersTheCommandThatMendsIt) {
     // The pad byte's row adds the pad byte.
     const TBytes unpadded = OpenCopy("sox-pcm16-mono-8k.wav", WithUnpaddedNote, "pad.wav");
     SelectIndex(0);
-    EditingCommands().MendProblem(*rowAt("0x00000357"));
+    EditingCommands().MendProblem(*rowAt("0x0000034C"));
     EXPECT_EQ(FileBytes(), WithSize(Inserted(unpadded, unpadded.size(), {0}), 4, 848));
     EXPECT_TRUE(FProblemsPanel.Rows.empty());
 }

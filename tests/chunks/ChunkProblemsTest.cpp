@@ -171,7 +171,23 @@ std::vector<TProblemCase> ProblemFileCases() {
     {
         TChunkBuilder b;
         b.Begin("RIFF", "WAVE").Chunk("abcd", {1, 2, 3}, false).End();
-        cases.push_back({"MissingPad", b.Bytes(), "missing-pad@23[abcd]:3; ", nullptr});
+        // Named at the chunk, the offset Add Pad Byte takes; a strict scan names the missing byte.
+        cases.push_back({"MissingPad", b.Bytes(), "missing-pad@12[abcd]:3; ", "missing-pad@23[abcd]:3; "});
+    }
+    {
+        // As the usual .sf3 converter writes a soundfont: the odd sample chunk ends its list without a
+        // pad byte, and the next list starts right after. Each is named at its own offset, the list
+        // before the chunk it holds; a strict scan names the missing byte and reads the next header's
+        // first byte as the list's pad.
+        TChunkBuilder b;
+        b.Header("RIFF", 4 + 12 + 8 + 5 + 12 + 20).Raw({'s', 'f', 'b', 'k'});
+        b.Header("LIST", 4 + 8 + 5).Raw({'s', 'd', 't', 'a'}).Header("smpl", 5).Raw({1, 2, 3, 4, 5});
+        b.Header("LIST", 4 + 20).Raw({'p', 'd', 't', 'a'}).Chunk("phdr", {9, 9}).Chunk("pbag", {8, 8});
+        b.Raw({0});
+        cases.push_back({"ListEndingInAChunkWithoutItsPad", b.Bytes(),
+                         "no-pad-before-next@12[LIST]:17; missing-pad@24[smpl]:5; ",
+                         "form-size@0[RIFF]:61->62; missing-pad@37[smpl]:5; nonzero-pad@37[LIST]:76; "
+                         "unlisted-bytes@38[IST_]:31; "});
     }
     {
         TChunkBuilder b;
@@ -320,7 +336,7 @@ TEST_F(ChunkProblemsTest, WithoutPaddingOddSizesAreNoFault) {
     // Read with padding, the lenient scan finds the next header right after the odd data and says the
     // pad byte is missing; the strict scan takes the next header's first byte for the pad.
     EXPECT_EQ(DescribeProblems(Check(b.Bytes(), true, false, true)),
-              "no-pad-before-next@23[abcd]:3; missing-pad@32[efgh]:1; ");
+              "no-pad-before-next@12[abcd]:3; missing-pad@23[efgh]:1; ");
     EXPECT_EQ(DescribeProblems(Check(b.Bytes(), false, false, true)),
               "nonzero-pad@23[abcd]:101; unlisted-bytes@24[fgh_]:8; ");
 }

@@ -233,6 +233,19 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
          "four printable characters"},
         {"a pad byte on a padded chunk", Nested(false),
          [](const TChunkDocument& d) { return PlanAddPadByte(d, 3); }, "has its pad byte"},
+        // The list is odd by its last chunk's missing pad byte, which the data header follows at once.
+        {"a pad byte on a list whose last chunk lacks its own",
+         TChunkBuilder()
+             .Header("RIFF", 4 + 23 + 12)
+             .Raw(TextBytes("WAVE"))
+             .Header("LIST", 15)
+             .Raw(TextBytes("note"))
+             .Header("abcd", 3)
+             .Raw(TextBytes("xyz"))
+             .Chunk("data", TextBytes("wxyz"))
+             .Bytes(),
+         [](const TChunkDocument& d) { return PlanAddPadByte(d, 1); },
+         "[LIST] at 0x0000000C ends with [abcd] at 0x00000018, which lacks its pad byte: add that one"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -126,6 +126,8 @@ private slots:
         auto window = Open(bytes);
         QTreeWidgetItem* row = RowOf(*window->Problems(), QStringLiteral("note"));
         QVERIFY(row);
+        // The chunk's own offset, as chunkwell-dump --check prints it for chunkwell-edit --add-pad.
+        QCOMPARE(row->text(0), QStringLiteral("0x0000000C"));
         WithRowPopup(*window->Problems(), *row, [](QMenu& popup) {
             QAction* mend = popup.actions().front();
             popup.close();
