@@ -138,11 +138,12 @@ TEST(UnclosedRecording, OddSamplesLeaveOnlyThePadByteMissing) {
     TTempDir dir;
     const std::string path = dir.Write("mended.wav", ReadAllBytes(Recording("wave8-odd")));
     ASSERT_EQ(EditWithShippedDefs(dir, {"--mend-sizes", path}).ExitCode, 0);
-    // As the writer's own finished file: the odd data ends the file, without its pad byte.
+    // As the writer's own finished file: the odd data ends the file, without its pad byte, which the
+    // problem names at the chunk's own offset.
     EXPECT_TRUE(ReadAllBytes(path) == ReadAllBytes(Recording("wave8-odd-intact")));
     EXPECT_EQ(
         DumpWithShippedDefs(dir, {"--check", path}).Out,
-        "0x000061D5: [data] odd size 25001 and no pad byte before the end of the chunk around it or the "
+        "0x00000024: [data] odd size 25001 and no pad byte before the end of the chunk around it or the "
         "file\n");
 }
 
