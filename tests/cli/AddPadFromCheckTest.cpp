@@ -3,6 +3,7 @@
 // and on sox WAVEs with an odd chunk put before their data without one. The mended copy gains exactly
 // the pad byte, reads clean, and decodes as the intact file does; the pad byte of a list that its last
 // chunk's missing one leaves odd is refused.
+#include "ChunkBuilder.h"
 #include "Decoders.h"
 #include "TempDir.h"
 #include "TestData.h"
@@ -64,13 +65,6 @@ std::vector<std::pair<std::string, std::string>> PrintedPadOffsets(const std::st
     return offsets;
 }
 
-std::size_t SizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        size |= static_cast<std::size_t>(bytes[at + i]) << 8 * i;
-    return size;
-}
-
 class AddPadFromCheck : public ::testing::TestWithParam<TUnpaddedFile> {};
 
 TEST_P(AddPadFromCheck, TakesTheOffsetCheckPrints) {
@@ -113,7 +107,7 @@ TEST_P(AddPadFromCheck, TakesTheOffsetCheckPrints) {
     // One zero byte after the chunk's data; everything after it as it was.
     const std::vector<std::uint8_t> after = ReadAllBytes(mended);
     const auto at = static_cast<std::size_t>(std::stoull(offset, nullptr, 16));
-    const std::size_t padAt = at + 8 + SizeAt(before, at + 4);
+    const std::size_t padAt = at + 8 + LittleEndian32At(before, at + 4);
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after[padAt], 0);
     EXPECT_TRUE(std::equal(before.begin() + static_cast<std::ptrdiff_t>(padAt), before.end(),

@@ -4,6 +4,7 @@
 // and every sample of the intact file: an index shortened to the entries left would have GStreamer play
 // only the frames those entries name, and a RIFF size that ends inside the index has ffmpeg read the
 // entries after the last frame as samples.
+#include "ChunkBuilder.h"
 #include "Decoders.h"
 #include "TempDir.h"
 #include "ToolRun.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr std::size_t INDEX_ENTRY_BYTES = 16;
 
-std::uint32_t SizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    std::uint32_t size = 0;
-    for (int i = 3; i >= 0; --i)
-        size = size << 8 | bytes[at + static_cast<std::size_t>(i)];
-    return size;
-}
-
 void PutSize(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t size) {
     for (int i = 0; i < 4; ++i)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
@@ -39,7 +33,7 @@ std::optional<std::size_t> IndexAt(const std::vector<std::uint8_t>& bytes) {
     const std::string id = "idx1";
     for (std::size_t at = bytes.size() - 8; at-- > 12;)
         if (std::equal(id.begin(), id.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)) &&
-            at + 8 + SizeAt(bytes, at + 4) == bytes.size())
+            at + 8 + LittleEndian32At(bytes, at + 4) == bytes.size())
             return at;
     return std::nullopt;
 }
@@ -141,7 +135,7 @@ TEST_P(CutIndexTool, CheckTellsItMendLeavesItDeleteRemovesItAndEveryFrameDecodes
     const std::vector<std::uint8_t> whole = ReadAllBytes(intact);
     const std::optional<std::size_t> index = IndexAt(whole);
     ASSERT_TRUE(index) << "ffmpeg wrote no idx1 at the end of the file";
-    const std::size_t entries = SizeAt(whole, *index + 4) / INDEX_ENTRY_BYTES;
+    const std::size_t entries = LittleEndian32At(whole, *index + 4) / INDEX_ENTRY_BYTES;
     ASSERT_GE(entries, 8u);
     const std::size_t held =
         static_cast<std::size_t>(GetParam().EntriesKept * static_cast<double>(entries)) * INDEX_ENTRY_BYTES +

@@ -2,6 +2,7 @@
 // the samples after the main form are told as samples of its data chunk, mended into it so that the
 // decoders read every frame of the intact original, and never cut as trailing bytes. Zero fill and tags
 // after a whole recording are still trailing bytes, and cut.
+#include "ChunkBuilder.h"
 #include "Decoders.h"
 #include "TempDir.h"
 #include "TestData.h"
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr std::size_t DATA_SIZE_AT = 40; // the writers put fmt's 16 bytes first: data's size follows
-
-std::uint32_t SizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
 
 // The recordings, made in a folder of their own once for the whole test program.
 const TTempDir& Recordings() {
@@ -63,7 +59,7 @@ protected:
         Broken = ReadAllBytes(Recording(GetParam()));
         ASSERT_FALSE(Broken.empty());
         // The samples after the size the header kept.
-        After = Broken.size() - 44 - SizeAt(Broken, DATA_SIZE_AT);
+        After = Broken.size() - 44 - LittleEndian32At(Broken, DATA_SIZE_AT);
         ASSERT_GT(After, 0U);
     }
 

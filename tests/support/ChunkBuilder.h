@@ -22,6 +22,14 @@ inline constexpr char FORM_DEFINITIONS[] = "[Containers]\n"
     return {text.begin(), text.end()};
 }
 
+// The 32-bit little-endian value (a RIFF size) at byte At of Bytes.
+[[nodiscard]] inline std::uint32_t LittleEndian32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
 [[nodiscard]] inline std::vector<std::uint8_t> Zeros(std::size_t count) {
     return std::vector<std::uint8_t>(count, 0);
 }
