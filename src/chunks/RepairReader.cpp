@@ -104,8 +104,10 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
     if (longSize != 0)
         return false;
-    // ffmpeg's AIFF to a pipe leaves its FORM size at 0.
-    if (chunk.IsContainer() && level.Level == 0)
+    // ffmpeg's AIFF to a pipe leaves its FORM size at 0, and an AVI whose recording stopped its RIFF and
+    // LIST movi sizes. No container holds less than its sub-type: read as a size, the sub-type and its
+    // first child's ID would make a chunk that is not there.
+    if (chunk.IsContainer())
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.

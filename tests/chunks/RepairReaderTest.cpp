@@ -57,11 +57,20 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
-        // Inside a form, a list of size 0 keeps it: only at the top level is a container's 0 a placeholder.
+        // Inside a form too, a list of size 0 runs to its parent's end: no container holds less than its
+        // sub-type.
         TReaderCase c{"ListOfSizeZeroInsideAForm",
                       Join(TChunkBuilder().Header("LIST", 0).Raw({'I', 'N', 'F', 'O'}), Zeros(8))};
         c.Container = true;
-        c.Reading = "header 0";
+        c.Reading = "placeholder 12";
+        cases.push_back(c);
+    }
+    {
+        // A stopped AVI recording: the sub-type and the first frame's ID are no chunk header.
+        TReaderCase c{"MoviListOfSizeZero", Join(TChunkBuilder().Header("LIST", 0).Raw({'m', 'o', 'v', 'i'}),
+                                                 TChunkBuilder().Chunk("00dc", {1, 2, 3, 4}).Bytes())};
+        c.Container = true;
+        c.Reading = "placeholder 16";
         cases.push_back(c);
     }
     {
