@@ -15,18 +15,18 @@
 
 namespace {
 
-void ZeroSizeAt(std::vector<std::uint8_t>& bytes, std::size_t at) {
+void ZeroSizeField(std::vector<std::uint8_t>& bytes, std::size_t at) {
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
               bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), 0);
 }
 
-std::size_t Find(const std::vector<std::uint8_t>& bytes, const std::string& text) {
+std::size_t OffsetOfText(const std::vector<std::uint8_t>& bytes, const std::string& text) {
     return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) -
                                     bytes.begin());
 }
 
 // ffmpeg's frame by frame checksums of every stream, or nothing without ffmpeg.
-std::optional<std::string> FrameSums(const TTempDir& dir, const std::string& path) {
+std::optional<std::string> FfmpegFrameSums(const TTempDir& dir, const std::string& path) {
     const auto ffmpeg = FindProgram("ffmpeg");
     if (!ffmpeg)
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::string> FrameSums(const TTempDir& dir, const std::string& pat
     return sums;
 }
 
-std::size_t Lines(const std::string& text) {
+std::size_t FrameLineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -54,12 +54,12 @@ protected:
     void SetUp() override {
         Intact = ReadAllBytes(FixturePath("ffmpeg-mjpeg-pcm.avi"));
         ASSERT_FALSE(Intact.empty());
-        const std::size_t index = Find(Intact, "idx1");
-        MoviSizeAt = Find(Intact, "movi") - 4;
+        const std::size_t index = OffsetOfText(Intact, "idx1");
+        MoviSizeAt = OffsetOfText(Intact, "movi") - 4;
         ASSERT_LT(index, Intact.size());
         Broken.assign(Intact.begin(), Intact.begin() + static_cast<std::ptrdiff_t>(index));
-        ZeroSizeAt(Broken, 4);
-        ZeroSizeAt(Broken, MoviSizeAt);
+        ZeroSizeField(Broken, 4);
+        ZeroSizeField(Broken, MoviSizeAt);
         // The intact file up to the same cut, with its own sizes: the frames a player finds there.
         Cut.assign(Intact.begin(), Intact.begin() + static_cast<std::ptrdiff_t>(index));
     }
@@ -82,7 +82,7 @@ TEST_F(StoppedAvi, CheckProposesTheListsTrueSize) {
 
 TEST_F(StoppedAvi, MendWritesOnlyTheSizesAndKeepsEveryFrame) {
     const std::string path = Dir.Write("mended.avi", Broken);
-    const std::optional<std::string> before = FrameSums(Dir, path);
+    const std::optional<std::string> before = FfmpegFrameSums(Dir, path);
     const TToolRun mend = EditWithShippedDefs(Dir, {"--mend-sizes", path});
     ASSERT_EQ(mend.ExitCode, 0) << mend.Err;
     const std::vector<std::uint8_t> mended = ReadAllBytes(path);
@@ -98,10 +98,10 @@ TEST_F(StoppedAvi, MendWritesOnlyTheSizesAndKeepsEveryFrame) {
     EXPECT_EQ(DumpWithShippedDefs(Dir, {"--check", path}).Out.find("movi"), std::string::npos);
     if (!before)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const std::optional<std::string> after = FrameSums(Dir, path);
-    const std::optional<std::string> cut = FrameSums(Dir, Dir.Write("cut.avi", Cut));
+    const std::optional<std::string> after = FfmpegFrameSums(Dir, path);
+    const std::optional<std::string> cut = FfmpegFrameSums(Dir, Dir.Write("cut.avi", Cut));
     ASSERT_TRUE(after && cut);
-    EXPECT_GT(Lines(*cut), 2U);
+    EXPECT_GT(FrameLineCount(*cut), 2U);
     EXPECT_EQ(*after, *before);
     EXPECT_EQ(*after, *cut);
 }
