@@ -105,9 +105,10 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     if (longSize != 0)
         return false;
     // ffmpeg's AIFF to a pipe leaves its FORM size at 0, and an AVI whose recording stopped its RIFF and
-    // LIST movi sizes. No container holds less than its sub-type: read as a size, the sub-type and its
-    // first child's ID would make a chunk that is not there.
-    if (chunk.IsContainer())
+    // LIST movi sizes: read as a size, movi and the first frame's ID would make a chunk that is not there.
+    // Another list of size 0 keeps it until the chunks after the audio can be told from its own: run to
+    // its parent's end, it would take them in.
+    if (chunk.IsContainer() && (level.Level == 0 || std::memcmp(chunk.SubID, "movi", 4) == 0))
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.
