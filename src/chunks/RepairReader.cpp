@@ -104,8 +104,11 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
     if (longSize != 0)
         return false;
-    // ffmpeg's AIFF to a pipe leaves its FORM size at 0.
-    if (chunk.IsContainer() && level.Level == 0)
+    // ffmpeg's AIFF to a pipe leaves its FORM size at 0, and an AVI whose recording stopped its RIFF and
+    // LIST movi sizes: read as a size, movi and the first frame's ID would make a chunk that is not there.
+    // Another list of size 0 keeps it until the chunks after the audio can be told from its own: run to
+    // its parent's end, it would take them in.
+    if (chunk.IsContainer() && (level.Level == 0 || std::memcmp(chunk.SubID, "movi", 4) == 0))
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.

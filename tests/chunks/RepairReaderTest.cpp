@@ -57,7 +57,16 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
-        // Inside a form, a list of size 0 keeps it: only at the top level is a container's 0 a placeholder.
+        // A stopped AVI recording: the sub-type and the first frame's ID are no chunk header.
+        TReaderCase c{"MoviListOfSizeZero", Join(TChunkBuilder().Header("LIST", 0).Raw({'m', 'o', 'v', 'i'}),
+                                                 TChunkBuilder().Chunk("00dc", {1, 2, 3, 4}).Bytes())};
+        c.Container = true;
+        c.Reading = "placeholder 16";
+        cases.push_back(c);
+    }
+    {
+        // Inside a form, another list of size 0 keeps it: run to the form's end, it would take in the
+        // chunks after it (a WAVE's data inside an INFO list, which no player looks for).
         TReaderCase c{"ListOfSizeZeroInsideAForm",
                       Join(TChunkBuilder().Header("LIST", 0).Raw({'I', 'N', 'F', 'O'}), Zeros(8))};
         c.Container = true;
@@ -229,6 +238,8 @@ protected:
         std::memcpy(chunk.ID, c.Bytes.data(), 4);
         chunk.Size = DecodeUint32(c.Bytes.data() + 4, c.BigEndian);
         chunk.Level = c.Level;
+        if (c.Container && c.Bytes.size() >= 12)
+            std::memcpy(chunk.SubID, c.Bytes.data() + 8, 4);
         chunk.SetWalkSizeAndFlags(c.Ds64Size.value_or(chunk.Size), c.Container, true, false, false,
                                   c.Ds64Size ? TSizeSource::Ds64 : TSizeSource::Header);
         const std::uint64_t stop = c.Stop == FILE_END ? fileSize : c.Stop;
