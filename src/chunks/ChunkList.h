@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -97,12 +98,17 @@ private:
 static_assert(sizeof(TRiffChunk) <= 32, "a record of a chunk list takes at most 32 bytes");
 static_assert(static_cast<std::uint8_t>(TSizeSource::Continued) < 8, "a size source takes three bits");
 
+// Whether a four-byte ID (or sub-type) is Text's first four characters.
+[[nodiscard]] inline bool HasId(const char (&id)[4], const char* text) {
+    return std::memcmp(id, text, 4) == 0;
+}
+
 // Whether the chunk was read with a size other than its header's own.
 [[nodiscard]] inline bool IsSizeMarked(const TRiffChunk& chunk) {
     return chunk.SizeSource() != TSizeSource::Header;
 }
 // The JSON and report name of a size source: "ds64", "placeholder", "truncated", "next-chunk",
-// "children"; empty for the header.
+// "children", "continued"; empty for the header.
 [[nodiscard]] std::string_view SizeSourceName(TSizeSource source);
 
 // The chunks a scan lists, in pre-order: a container before its children, children in file order (a

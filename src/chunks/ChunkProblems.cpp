@@ -18,10 +18,6 @@ constexpr std::uint32_t INDEX_ENTRY_BYTES = 16;
 // The first child of a movi list lies after the list's type, four bytes after its position.
 constexpr std::uint64_t MOVI_TYPE_BYTES = 4;
 
-bool HasId(const char (&id)[4], const char* text) {
-    return std::memcmp(id, text, 4) == 0;
-}
-
 // The bytes as an ID: unprintable ones as '_', as the scanner shows them; missing ones stay zero.
 void CopyCleanId(char (&id)[4], const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < 4; ++i)

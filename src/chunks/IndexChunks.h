@@ -6,11 +6,10 @@
 #include "ChunkList.h"
 
 #include <cstdint>
-#include <cstring>
 
 [[nodiscard]] inline bool IsIndexId(const char (&id)[4]) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return std::memcmp(id, "idx1", 4) == 0 || std::memcmp(id, "indx", 4) == 0 ||
+    return HasId(id, "idx1") || HasId(id, "indx") ||
            (id[0] == 'i' && id[1] == 'x' && digit(id[2]) && digit(id[3]));
 }
 

@@ -216,13 +216,12 @@ namespace {
 
 // Whether Chunk is the chunk of samples a form of Form's ID and type ends with.
 bool HoldsSamples(const TRiffChunk& form, const TRiffChunk& chunk) {
-    const auto is = [](const char(&id)[4], const char* text) { return std::memcmp(id, text, 4) == 0; };
-    if (is(form.ID, "RIFF"))
-        return is(form.SubID, "WAVE") && is(chunk.ID, "data");
-    if (!is(form.ID, "FORM"))
+    if (HasId(form.ID, "RIFF"))
+        return HasId(form.SubID, "WAVE") && HasId(chunk.ID, "data");
+    if (!HasId(form.ID, "FORM"))
         return false;
-    return ((is(form.SubID, "AIFF") || is(form.SubID, "AIFC")) && is(chunk.ID, "SSND")) ||
-           (is(form.SubID, "8SVX") && is(chunk.ID, "BODY"));
+    return ((HasId(form.SubID, "AIFF") || HasId(form.SubID, "AIFC")) && HasId(chunk.ID, "SSND")) ||
+           (HasId(form.SubID, "8SVX") && HasId(chunk.ID, "BODY"));
 }
 
 } // namespace

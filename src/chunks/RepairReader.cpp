@@ -108,7 +108,7 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     // LIST movi sizes: read as a size, movi and the first frame's ID would make a chunk that is not there.
     // Another list of size 0 keeps it until the chunks after the audio can be told from its own: run to
     // its parent's end, it would take them in.
-    if (chunk.IsContainer() && (level.Level == 0 || std::memcmp(chunk.SubID, "movi", 4) == 0))
+    if (chunk.IsContainer() && (level.Level == 0 || HasId(chunk.SubID, "movi")))
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.
