@@ -13,14 +13,20 @@ namespace {
 
 constexpr std::uint64_t NEED_HEADER_BYTES = 8;
 constexpr std::uint32_t FMT_TAG_BYTES = 2;
-constexpr std::uint32_t FORMAT_TAG_PCM = 1;
 constexpr std::uint32_t FORMAT_TAG_EXTENSIBLE = 0xFFFE;
 
-// The bytes a fmt chunk holds for its format tag: PCM's fields end with the bits per sample, every other
-// tag's with the size of its extension (cbSize), and the extensible one's extension has 22 bytes.
-// Built in, since a [Needs] line cannot make a size follow a field's value.
+// Tags whose fields end with the bits per sample and carry no extension: PCM, IEEE float, A-law and
+// mu-law. libsndfile and GStreamer's wavenc write float and mu-law with these 16 bytes, and decoders read
+// them so.
+bool EndsWithBitsPerSample(std::uint32_t tag) {
+    return tag == 1 || tag == 3 || tag == 6 || tag == 7;
+}
+
+// The bytes a fmt chunk holds for its format tag: 16 for the tags above; every other tag adds the size of
+// its extension (cbSize), and the extensible one's extension has 22 bytes. Built in, since a [Needs]
+// line cannot make a size follow a field's value.
 std::uint64_t FmtBytesForTag(std::uint32_t tag) {
-    if (tag == FORMAT_TAG_PCM)
+    if (EndsWithBitsPerSample(tag))
         return 16;
     return tag == FORMAT_TAG_EXTENSIBLE ? 40 : 18;
 }

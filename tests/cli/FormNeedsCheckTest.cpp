@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,8 @@ std::vector<TNeedMutant> NeedMutants() {
          Mutated(NEEDS_WAVE,
                  [](std::vector<std::uint8_t>& bytes) { PutNeedU16(bytes, NEEDS_WAVE_FMT_AT + 4, 15); }),
          "0x0000000C: [fmt ] size 15 is below the 16 bytes the WAVE form needs"},
-        {"FloatFmtWithoutCbSize", WithFmtTag(3),
-         "0x0000000C: [fmt ] size 16 is below the 18 bytes format tag 0x0003 needs"},
+        {"AdpcmFmtWithoutCbSize", WithFmtTag(2),
+         "0x0000000C: [fmt ] size 16 is below the 18 bytes format tag 0x0002 needs"},
         {"ExtensibleFmtWithoutExtension", WithFmtTag(0xFFFE),
          "0x0000000C: [fmt ] size 16 is below the 40 bytes format tag 0xFFFE needs"},
         {"FmtAfterData", Mutated(NEEDS_WAVE, PutFmtAfterData),
@@ -205,6 +206,95 @@ TEST(NeedMutantCheck, CleanFilesGetNoNewProblem) {
         EXPECT_TRUE(NeedKindsIn(run.Out).empty()) << path << "\n" << run.Out;
     }
     EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", paths.back()}).Out, "No problems found.\n");
+}
+
+// A WAVE a writer makes, and the fmt chunk it writes: its size and format tag.
+struct TNeedsWriterCase {
+    const char* Name;
+    const char* Program;
+    std::vector<std::string> Args; // "OUT" stands for the file it writes, "IN" for a sox-made tone
+    std::uint32_t FmtSize;
+    std::uint16_t FormatTag;
+};
+
+// What real writers put in the fmt chunk of float, A-law, mu-law and compressed audio: libsndfile and
+// GStreamer's wavenc write float and mu-law with 16 bytes, without cbSize, and decoders read them.
+TEST(NeedMutantCheck, FmtChunksOfRealWritersGetNoNewProblem) {
+    TTempDir dir;
+    const std::vector<TNeedsWriterCase> cases = {
+        {"sox float",
+         "sox",
+         {"-n", "-e", "floating-point", "-b", "32", "-r", "8000", "OUT", "synth", "0.01", "sine", "440"},
+         18,
+         3},
+        {"sox ima-adpcm",
+         "sox",
+         {"-n", "-e", "ima-adpcm", "-r", "8000", "OUT", "synth", "0.01", "sine", "440"},
+         20,
+         0x11},
+        {"sox gsm",
+         "sox",
+         {"-n", "-e", "gsm", "-r", "8000", "OUT", "synth", "0.01", "sine", "440"},
+         20,
+         0x31},
+        {"ffmpeg float",
+         "ffmpeg",
+         {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=d=0.01", "-c:a", "pcm_f32le", "OUT"},
+         40,
+         0xFFFE},
+        {"ffmpeg mu-law",
+         "ffmpeg",
+         {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=d=0.01", "-c:a", "pcm_mulaw", "OUT"},
+         18,
+         7},
+        {"ffmpeg ms-adpcm",
+         "ffmpeg",
+         {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=d=0.01", "-c:a", "adpcm_ms", "OUT"},
+         50,
+         2},
+        {"libsndfile float", "sndfile-convert", {"-float32", "IN", "OUT"}, 16, 3},
+        {"libsndfile a-law", "sndfile-convert", {"-alaw", "IN", "OUT"}, 18, 6},
+        {"wavenc float",
+         "gst-launch-1.0",
+         {"-q", "audiotestsrc", "num-buffers=1", "!", "audio/x-raw,format=F32LE", "!", "wavenc", "!",
+          "filesink", "location=OUT"},
+         16,
+         3},
+        {"wavenc mu-law",
+         "gst-launch-1.0",
+         {"-q", "audiotestsrc", "num-buffers=1", "!", "mulawenc", "!", "wavenc", "!", "filesink",
+          "location=OUT"},
+         16,
+         7},
+    };
+    const std::optional<std::string> sox = FindProgram("sox");
+    const std::string tone = dir.File("tone.wav");
+    if (sox) {
+        const TToolRun made =
+            RunTool(sox->c_str(), dir, {"-n", "-r", "8000", tone, "synth", "0.01", "sine", "440"});
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    }
+    std::size_t made = 0;
+    for (const TNeedsWriterCase& c : cases) {
+        const std::optional<std::string> program = FindProgram(c.Program);
+        if (!program || (!sox && std::find(c.Args.begin(), c.Args.end(), "IN") != c.Args.end()))
+            continue;
+        const std::string out = dir.File("written.wav");
+        std::vector<std::string> args;
+        for (const std::string& arg : c.Args)
+            args.push_back(arg == "IN" ? tone : Replaced(arg, "OUT", out));
+        std::filesystem::remove(out);
+        ASSERT_EQ(RunTool(program->c_str(), dir, args).ExitCode, 0) << c.Name;
+        const std::vector<std::uint8_t> bytes = ReadAllBytes(out);
+        ASSERT_GE(bytes.size(), 22u) << c.Name;
+        EXPECT_EQ(LittleEndian32At(bytes, 16), c.FmtSize) << c.Name;
+        EXPECT_EQ(bytes[20] | bytes[21] << 8, c.FormatTag) << c.Name;
+        const TToolRun run = DumpWithShippedDefs(dir, {"--check", "--json", out});
+        EXPECT_TRUE(NeedKindsIn(run.Out).empty()) << c.Name << "\n" << run.Out;
+        ++made;
+    }
+    if (made == 0)
+        GTEST_SKIP() << "none of sox, ffmpeg, sndfile-convert and gst-launch-1.0 is installed";
 }
 
 // The shipped definitions with Lines put at the start of their [Needs] and [Forms] sections.
