@@ -55,6 +55,16 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "samples-past-size";
     case TProblemKind::IndexCutShort:
         return "index-cut-short";
+    case TProblemKind::FormNeedsChunk:
+        return "form-needs-chunk";
+    case TProblemKind::FormNeedsSize:
+        return "form-needs-size";
+    case TProblemKind::FormNeedsOrder:
+        return "form-needs-order";
+    case TProblemKind::DamagedFormId:
+        return "damaged-form-id";
+    case TProblemKind::EmptyFile:
+        return "empty-file";
     }
     return "unknown";
 }
@@ -89,6 +99,14 @@ std::string PlaceholderText(std::uint64_t size) {
 
 bool IsFormPlaceholder(std::uint64_t size) {
     return size == PLACEHOLDER_SIZE || size == 0;
+}
+
+std::string_view WhoNeeds(const TChunkProblem& problem) {
+    return problem.Words ? std::string_view(problem.Words->Who) : std::string_view();
+}
+
+std::string_view WhatIsNeeded(const TChunkProblem& problem) {
+    return problem.Words ? std::string_view(problem.Words->What) : std::string_view();
 }
 
 } // namespace
@@ -177,6 +195,22 @@ std::string ProblemWhat(const TChunkProblem& problem) {
     case TProblemKind::IndexCutShort:
         text = Format("%s is cut short: players may trust the half that is left; delete it or rebuild it",
                       {IdUtf8(problem.ID)});
+        break;
+    case TProblemKind::FormNeedsChunk:
+        text = Format("%s needs %s and has none", {WhoNeeds(problem), WhatIsNeeded(problem)});
+        break;
+    case TProblemKind::FormNeedsSize:
+        text =
+            Format("size %u is below the %u bytes %s needs", {found, problem.Reference, WhoNeeds(problem)});
+        break;
+    case TProblemKind::FormNeedsOrder:
+        text = Format("comes after %s, and %s needs it before", {WhatIsNeeded(problem), WhoNeeds(problem)});
+        break;
+    case TProblemKind::DamagedFormId:
+        text = Format("starts with %s: a damaged %s?", {IdUtf8(problem.ID), WhatIsNeeded(problem)});
+        break;
+    case TProblemKind::EmptyFile:
+        text = "the file is empty";
         break;
     }
     return text;

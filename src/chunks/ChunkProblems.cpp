@@ -3,6 +3,7 @@
 #include "IndexChunks.h"
 #include "KsBytes.h"
 #include "KsText.h"
+#include "NeedProblems.h"
 
 #include <algorithm>
 #include <cstring>
@@ -435,5 +436,16 @@ std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader) {
     if (!OpenBinaryFile(reader.FFileName, file, FILE_MODE_READ))
         return {};
     file.FPatches = reader.FPatches;
-    return TProblemFinder(reader, file).Run();
+    std::vector<TChunkProblem> problems = TProblemFinder(reader, file).Run();
+    // The strict reading reports what the earlier release did; what a form needs is told after a lenient
+    // scan, the reading that decoders' failures are judged by.
+    if (reader.FLenientSizes) {
+        std::vector<TChunkProblem> needs = FindNeedProblems(reader, file);
+        const auto firstNeed = problems.insert(problems.end(), std::make_move_iterator(needs.begin()),
+                                               std::make_move_iterator(needs.end()));
+        std::inplace_merge(
+            problems.begin(), firstNeed, problems.end(),
+            [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
+    }
+    return problems;
 }

@@ -1,6 +1,7 @@
 // What is wrong with a scanned file: sizes that do not fit the file or the chunk around them, pad bytes
 // missing or not zero, data after the main form, faulty ds64 chunks of RF64/BW64 forms, WAVE format
-// fields that contradict each other, and AVI index entries that point outside the movi list.
+// fields that contradict each other, AVI index entries that point outside the movi list, and what a form
+// needs and lacks.
 //
 // The check works from the chunk list of the reader's last scan, lenient or strict, in the reader's byte
 // order and padding, and reads the few bytes it judges (pad bytes, fmt fields, ds64 and idx1 chunks)
@@ -15,6 +16,7 @@
 #include "LibRiffChunks.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +105,27 @@ enum class TProblemKind : std::uint8_t {
     // it: no size mend shortens it, since a player would trust the entries left. At the chunk; Found its
     // size; Reference the bytes the file holds of its data.
     IndexCutShort,
+    // The main form lacks what the definitions' [Needs] section says a form of its type needs
+    // (FormNeeds.h). At the form; Words: who needs it ("the WAVE form") and what ("[fmt ]").
+    FormNeedsChunk,
+    // A chunk that meets a need holds fewer bytes than the need, or its fmt fields' format tag, calls
+    // for. At the chunk; Found its size; Reference the bytes needed; Words: who needs them ("the WAVE
+    // form", "format tag 0x0003").
+    FormNeedsSize,
+    // A chunk that meets a need comes after the chunk the need puts it before. At the chunk; Words: who
+    // needs it and the chunk it comes after ("[data]").
+    FormNeedsOrder,
+    // The file's first four bytes are one byte away from the ID of a form of the definitions' [Forms]
+    // section. At 0; ID those bytes; Words: what the form's ID is.
+    DamagedFormId,
+    // The file has no bytes at all. At 0.
+    EmptyFile,
+};
+
+// The words from the definitions that the problems of what a form needs are told with.
+struct TNeedWords {
+    std::string Who;  // who needs it: "the WAVE form", "format tag 0xFFFE"
+    std::string What; // the need, the chunk it comes after, or the form ID, as the kind says
 };
 
 struct TChunkProblem {
@@ -114,6 +137,9 @@ struct TChunkProblem {
     std::uint64_t Found = 0;               // the value found
     std::optional<std::uint64_t> Expected; // the right value, where it is known
     std::uint64_t Reference = 0;           // what Found was measured against, for the kinds that say so
+
+    // For the kinds that say so; few problems have any.
+    std::shared_ptr<const TNeedWords> Words;
 };
 
 // Index entries listed one by one before IndexOutsideMoviCount sums up the rest.
@@ -123,7 +149,8 @@ inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 // FPatches),
 // ordered by Offset. Empty when the file cannot be opened. The ds64 chunk is read here, so RF64/BW64
 // forms are judged after a strict scan too, as far as it lists them. Linear in the number of chunks and
-// idx1 entries.
+// idx1 entries. After a lenient scan also what the main form needs and lacks, and a start of the file
+// that is empty or a damaged form ID (NeedProblems.h).
 [[nodiscard]] std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader);
 
 // One line: what is wrong and, where the right value is known, ", should be N"; e.g. "size 1600 runs

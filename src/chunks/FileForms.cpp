@@ -52,6 +52,17 @@ std::optional<TFileForm> FindFileForm(const TProfileSnapshot& definitions, std::
     return form;
 }
 
+std::vector<std::string> FileFormIds(const TProfileSnapshot& definitions) {
+    std::vector<std::string> ids;
+    for (std::string id : FormsOf(definitions).Keys(SECTION_FORMS)) {
+        if (id.size() < 4)
+            id.resize(4, ' ');
+        if (FindFileForm(definitions, id))
+            ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 std::string FileFormText(const TFileForm& form) {
     return form.ID + ": " + ByteOrderWord(form.BigEndian) + ", " + PaddingWord(form.OddPadding);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TFileForm {
     std::string ID; // the four bytes that chose it, as text
@@ -18,5 +19,8 @@ struct TFileForm {
 // [Forms] section (kept from an installation older than the section) list the forms data/RiffDef.ini
 // ships with; a [Forms] section, even an empty one, lists only its own.
 [[nodiscard]] std::optional<TFileForm> FindFileForm(const TProfileSnapshot& definitions, std::string_view id);
+// The IDs of the forms FindFileForm finds, four characters each (an ID the file writes with its blanks
+// dropped, "CAT", gets them back), in the order of the definitions.
+[[nodiscard]] std::vector<std::string> FileFormIds(const TProfileSnapshot& definitions);
 // "RIFF: little-endian, padded"
 [[nodiscard]] std::string FileFormText(const TFileForm& form);

@@ -374,19 +374,22 @@ TProfileSnapshot TProfileSnapshot::Parse(std::string_view text) {
     if (text.starts_with(Utf8Bom))
         text.remove_prefix(Utf8Bom.size());
     TKeys* keys = nullptr; // stable: map nodes do not move when the map rehashes
+    std::vector<std::string>* written = nullptr;
     ForEachLine(text, [&](std::string_view body, std::string_view) {
         const TLine line = Classify(body);
         switch (line.Kind) {
         case TLineKind::Section:
             keys = &snapshot.FSections.try_emplace(Normalised(line.Name)).first->second;
+            written = &snapshot.FWrittenKeys[Normalised(line.Name)];
             break;
         case TLineKind::BrokenSection:
             // Its keys belong to no section rather than to the one before it.
             keys = nullptr;
+            written = nullptr;
             break;
         case TLineKind::Key:
-            if (keys)
-                keys->try_emplace(Normalised(line.Name), Unquote(Trim(line.Value)));
+            if (keys && keys->try_emplace(Normalised(line.Name), Unquote(Trim(line.Value))).second)
+                written->emplace_back(Trim(line.Name));
             break;
         case TLineKind::Blank:
         case TLineKind::Comment:
@@ -416,6 +419,12 @@ std::string_view TProfileSnapshot::Value(std::string_view section, std::string_v
 bool TProfileSnapshot::HasSection(std::string_view section) const {
     std::string name;
     return FSections.contains(Normalise(section, name));
+}
+
+std::vector<std::string> TProfileSnapshot::Keys(std::string_view section) const {
+    std::string name;
+    const auto found = FWrittenKeys.find(Normalise(section, name));
+    return found == FWrittenKeys.end() ? std::vector<std::string>() : found->second;
 }
 
 TProfileFile::TProfileFile(std::string fileName)

@@ -36,10 +36,15 @@ public:
     // Find, with a missing key and an empty value both giving the empty text.
     [[nodiscard]] std::string_view Value(std::string_view section, std::string_view key) const;
     [[nodiscard]] bool HasSection(std::string_view section) const;
+    // The keys of Section as the file writes them (blanks around them dropped, letter case kept), each
+    // once, in the order of the file; none when the section is missing.
+    [[nodiscard]] std::vector<std::string> Keys(std::string_view section) const;
 
 private:
     using TKeys = std::unordered_map<std::string, std::string>;
     std::unordered_map<std::string, TKeys> FSections;
+    // Per section: its keys as written, for a caller that lists a section rather than looks a key up.
+    std::unordered_map<std::string, std::vector<std::string>> FWrittenKeys;
 };
 
 // An INI file on disk and the snapshot of its contents. The file is read and parsed only when Refresh

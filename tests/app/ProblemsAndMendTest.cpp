@@ -254,6 +254,32 @@ TEST_F(ProblemsAndMendTest, ACutIndexIsToldWithoutASizeAndNotMended) {
     EXPECT_EQ(FileBytes(), avi.Bytes());
 }
 
+// What a form needs, from a [Needs] line of the definitions: the panel tells it with no size to propose
+// and no mend, and with Lenient Sizes off it tells nothing, as before.
+TEST_F(ProblemsAndMendTest, WhatAFormLacksIsToldWithoutAMend) {
+    FDir.WriteText("RiffDef.ini",
+                   std::string(TEST_DEFINITIONS) + "[Needs]\nWAVE=fmt  min 16 before data, data\n");
+    TChunkBuilder noFmt;
+    noFmt.Begin("RIFF", "WAVE").Chunk("data", Zeros(4)).End();
+    OpenFile(noFmt.Bytes());
+    ASSERT_EQ(FProblemsPanel.Rows.size(), 1u);
+    EXPECT_EQ(
+        FProblemsPanel.Rows[0].Columns,
+        (std::vector<std::string>{"0x00000000", "RIFF", "the WAVE form needs [fmt ] and has none", ""}));
+    EXPECT_EQ(FProblemsPanel.Rows[0].Tip, "the WAVE form needs [fmt ] and has none");
+    EXPECT_EQ(EditingCommands().ProblemMend(0), std::nullopt);
+
+    OpenFile({});
+    ASSERT_EQ(FProblemsPanel.Rows.size(), 1u);
+    EXPECT_EQ(FProblemsPanel.Rows[0].Columns,
+              (std::vector<std::string>{"0x00000000", "", "the file is empty", ""}));
+
+    EditingCommands().ToggleCheck_Click(TMenuItem::LenientSizes1);
+    ASSERT_FALSE(FMenu.Checked(TMenuItem::LenientSizes1));
+    OpenFile(noFmt.Bytes());
+    EXPECT_TRUE(FProblemsPanel.Rows.empty());
+}
+
 TEST_F(ProblemsAndMendTest, MendingFindsTheSizesWithLenientSizesOff) {
     FMenu.SetChecked(TMenuItem::LenientSizes1, false);
     const auto original = TChunkBuilder::CutShortWave();

@@ -32,4 +32,15 @@ TEST(FileForms, ReadsTheFormsSection) {
     EXPECT_EQ(FileFormText(*FindFileForm(definitions, "MThd")), "MThd: big-endian, unpadded");
 }
 
+TEST(FileForms, ListsTheIdsOfTheFormsItFinds) {
+    const TProfileSnapshot definitions =
+        TProfileSnapshot::Parse("[Forms]\nRIFF=little-endian padded\nodd1=big-endian\nCAT =big-endian "
+                                "padded\nMThd=big-endian unpadded\n");
+    EXPECT_EQ(FileFormIds(definitions), (std::vector<std::string>{"RIFF", "CAT ", "MThd"}));
+    // Without a [Forms] section, the forms the shipped definitions list.
+    EXPECT_EQ(FileFormIds(TProfileSnapshot::Parse("[Chunks]\nabcd=x\n")),
+              (std::vector<std::string>{"RIFF", "RF64", "BW64", "RIFX", "FORM", "CAT ", "LIST", "MThd"}));
+    EXPECT_TRUE(FileFormIds(TProfileSnapshot::Parse("[Forms]\n")).empty());
+}
+
 } // namespace

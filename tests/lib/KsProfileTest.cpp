@@ -153,6 +153,15 @@ TEST(KsProfileParse, FindValueAndHasSection) {
     EXPECT_FALSE(TProfileSnapshot().HasSection(""));
 }
 
+TEST(KsProfileParse, KeysAsWrittenInFileOrder) {
+    const TProfileSnapshot snapshot =
+        TProfileSnapshot::Parse("[Forms]\nRIFF=a\n  MThd =b\n;CMNT=c\nriff=again\nCAT "
+                                "=d\n[other]\nx=1\n[forms]\nLIST=e\n[broken\nlost=f\n");
+    EXPECT_EQ(snapshot.Keys(" FORMS "), (std::vector<std::string>{"RIFF", "MThd", "CAT", "LIST"}));
+    EXPECT_EQ(snapshot.Keys("other"), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(snapshot.Keys("missing").empty());
+}
+
 TEST(KsProfileParse, LongNamesMatch) {
     // Past the small-string size, where the lookup buffer has to grow.
     const std::string section(300, 'S');
