@@ -55,6 +55,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "samples-past-size";
     case TProblemKind::IndexCutShort:
         return "index-cut-short";
+    case TProblemKind::DamagedId:
+        return "damaged-id";
     }
     return "unknown";
 }
@@ -177,6 +179,9 @@ std::string ProblemWhat(const TChunkProblem& problem) {
     case TProblemKind::IndexCutShort:
         text = Format("%s is cut short: players may trust the half that is left; delete it or rebuild it",
                       {IdUtf8(problem.ID)});
+        break;
+    case TProblemKind::DamagedId:
+        text = "ID holds unprintable bytes";
         break;
     }
     return text;

@@ -130,6 +130,10 @@ void TProblemFinder::FindMainForm() {
 void TProblemFinder::Visit(std::uint32_t index) {
     const TRiffChunk& chunk = FChunks[index];
     TFrame& parent = FFrames.back();
+    // The strict report stays that of the earlier release. A container is told by its printable ID, so
+    // an invalid one has a damaged sub-type instead.
+    if (FReadsSizes && !chunk.IsValid() && !chunk.IsContainer())
+        Add(TProblemKind::DamagedId, index, chunk.Offset, 0);
     const std::optional<std::uint64_t> size = CheckSize(index, parent);
     if (!parent.Chunk && FMainForm && index != *FMainForm &&
         !(FFormSeries && chunk.IsContainer() && HasId(chunk.ID, FChunks[*FMainForm].ID)))

@@ -1,6 +1,7 @@
 // What is wrong with a scanned file: sizes that do not fit the file or the chunk around them, pad bytes
-// missing or not zero, data after the main form, faulty ds64 chunks of RF64/BW64 forms, WAVE format
-// fields that contradict each other, and AVI index entries that point outside the movi list.
+// missing or not zero, IDs with unprintable bytes, data after the main form, faulty ds64 chunks of RF64/BW64
+// forms, WAVE format fields that contradict each other, and AVI index entries that point outside the movi
+// list.
 //
 // The check works from the chunk list of the reader's last scan, lenient or strict, in the reader's byte
 // order and padding, and reads the few bytes it judges (pad bytes, fmt fields, ds64 and idx1 chunks)
@@ -103,6 +104,9 @@ enum class TProblemKind : std::uint8_t {
     // it: no size mend shortens it, since a player would trust the entries left. At the chunk; Found its
     // size; Reference the bytes the file holds of its data.
     IndexCutShort,
+    // A chunk whose ID holds unprintable bytes, listed by a lenient scan as the strict one lists it (the
+    // bytes as '_'). At the chunk; Found 0.
+    DamagedId,
 };
 
 struct TChunkProblem {

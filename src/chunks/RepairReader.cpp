@@ -160,7 +160,28 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
 bool TRepairReader::Lands(std::uint64_t end, const TRepairLevel& level) {
     // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
     // while cutting a chunk whose size is right would lose its data.
-    return end <= level.Outer && HeaderLikeness(end) != THeaderLikeness::None;
+    return end <= level.Outer &&
+           (HeaderLikeness(end) != THeaderLikeness::None || StartsDamagedHeader(end, level));
+}
+
+bool TRepairReader::StartsDamagedHeader(std::uint64_t at, const TRepairLevel& level) {
+    // One ID byte hit by a bad sector or a faulty copy: the chunk is still there, and its size still
+    // leads to the next one. Taken for sample data instead, it would be swallowed by the chunk before
+    // it, whose fields would then be read from its header. A size of 0 ends the walk of the level.
+    if (at + 8 > level.Stop)
+        return false;
+    const std::uint8_t* header = FBytes.Header(at);
+    if (IsPrintableId(header))
+        return false;
+    const std::uint32_t size = SizeAt(header);
+    if (size == 0 || size > level.Stop - at - 8)
+        return false;
+    // The walk pads after an odd size.
+    const std::uint64_t end = at + 8 + size;
+    const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
+    if (end == level.Stop || padded == level.Stop)
+        return true;
+    return padded < level.Stop && HeaderLikeness(padded) != THeaderLikeness::None;
 }
 
 TRepairReader::THeaderLikeness TRepairReader::HeaderLikeness(std::uint64_t at) {
