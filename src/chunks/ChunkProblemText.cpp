@@ -57,6 +57,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "index-cut-short";
     case TProblemKind::DamagedId:
         return "damaged-id";
+    case TProblemKind::SizeWrapped:
+        return "size-wrapped";
     }
     return "unknown";
 }
@@ -76,6 +78,7 @@ bool IsSizeFault(TProblemKind kind) {
     case TProblemKind::Ds64RiffSize:
     case TProblemKind::Ds64DataSize:
     case TProblemKind::SamplesPastSize:
+    case TProblemKind::SizeWrapped:
         return true;
     default:
         return false;
@@ -182,6 +185,9 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::DamagedId:
         text = "ID holds unprintable bytes";
+        break;
+    case TProblemKind::SizeWrapped:
+        text = "size wrapped past 4 GiB";
         break;
     }
     return text;

@@ -214,6 +214,9 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
     } else if (chunk.SizeSource() == TSizeSource::Continued) {
         Add(TProblemKind::SamplesPastSize, index, chunk.Offset, chunk.WalkSize() - size, chunk.WalkSize());
         return std::nullopt;
+    } else if (chunk.SizeSource() == TSizeSource::Wrapped) {
+        Add(TProblemKind::SizeWrapped, index, chunk.Offset, chunk.Size, chunk.WalkSize());
+        return std::nullopt;
     } else if (IsCutIndex(chunk, FFileSize)) {
         Add(TProblemKind::IndexCutShort, index, chunk.Offset, chunk.Size).Reference = chunk.WalkSize();
         return std::nullopt;
@@ -235,7 +238,9 @@ void TProblemFinder::CheckFormSize(std::uint32_t index) {
     // Read by the bytes, a form is judged by what it was read to hold; the bytes after a form that holds
     // its children are told as trailing chunks or unlisted bytes.
     if (FReadsSizes) {
-        if (form.SizeSource() != TSizeSource::Header && form.SizeSource() != TSizeSource::Ds64)
+        if (form.SizeSource() == TSizeSource::Wrapped)
+            Add(TProblemKind::SizeWrapped, index, form.Offset, form.Size, form.WalkSize());
+        else if (form.SizeSource() != TSizeSource::Header && form.SizeSource() != TSizeSource::Ds64)
             Add(TProblemKind::FormSize, index, form.Offset, FChunks.LongSize(form), form.WalkSize());
         return;
     }

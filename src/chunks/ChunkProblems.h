@@ -107,6 +107,10 @@ enum class TProblemKind : std::uint8_t {
     // A chunk whose ID holds unprintable bytes, listed by a lenient scan as the strict one lists it (the
     // bytes as '_'). At the chunk; Found 0.
     DamagedId,
+    // A RIFF/WAVE form or its data chunk that a lenient scan read with its size wrapped past 4 GiB: the
+    // size plus whole multiples of 2^32. No 32-bit size holds it. At the chunk; Found its size; Expected
+    // the bytes read.
+    SizeWrapped,
 };
 
 struct TChunkProblem {

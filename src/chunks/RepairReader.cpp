@@ -19,6 +19,8 @@ constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
 constexpr int CHAIN_LINKS = 64;
 constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a chain takes
 constexpr std::uint64_t ID3V1_TAG_BYTES = 128;
+// What a 32-bit size wraps at.
+constexpr std::uint64_t SIZE_WRAP = std::uint64_t{1} << 32;
 
 bool IsIdByte(std::uint8_t byte) {
     return byte >= 32 && byte <= 126;
@@ -57,6 +59,8 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
         }
         return;
     }
+    if (FFileSize > SIZE_WRAP && ReadsWrappedSize(chunk, longSize, level))
+        return;
     if (KeepsOwnSize(chunk, longSize, level))
         return;
     // An index the file cuts short is read to the end of what is left: its entries begin with chunk IDs,
@@ -182,6 +186,31 @@ bool TRepairReader::StartsDamagedHeader(std::uint64_t at, const TRepairLevel& le
     if (end == level.Stop || padded == level.Stop)
         return true;
     return padded < level.Stop && HeaderLikeness(padded) != THeaderLikeness::None;
+}
+
+bool TRepairReader::ReadsWrappedSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level) {
+    // Recorders and SDR programs that write a plain RIFF/WAVE past 4 GiB keep its RIFF and data sizes
+    // modulo 2^32. The data chunk is looked at only in a form read to its end, as a wrapped form is.
+    const bool form =
+        level.Level == 0 && chunk.IsContainer() && HasId(chunk.ID, "RIFF") && HasId(chunk.SubID, "WAVE");
+    const bool data = level.Level == 1 && level.ReadToStop && !chunk.IsContainer() && HasId(chunk.ID, "data");
+    if ((!form && !data) || chunk.SizeSource() != TSizeSource::Header)
+        return false;
+    // Where the size as it stands ends lies among the samples of a wrapped chunk, where four bytes may
+    // look like a header: only chunks that lead from there to the end tell that the size is right.
+    const std::uint64_t ownEnd = OwnEnd(chunk, longSize);
+    if (ownEnd == level.Stop || ChainLands(ownEnd, level.Stop))
+        return false;
+    for (std::uint64_t size = longSize + SIZE_WRAP; chunk.Offset + 8 + size <= level.Stop;
+         size += SIZE_WRAP) {
+        const std::uint64_t end = OwnEnd(chunk, size);
+        if (chunk.Offset + 8 + size == level.Stop || end == level.Stop || ChainLands(end, level.Stop)) {
+            chunk.SetWalkSize(size);
+            chunk.SetSizeSource(TSizeSource::Wrapped);
+            return true;
+        }
+    }
+    return false;
 }
 
 TRepairReader::THeaderLikeness TRepairReader::HeaderLikeness(std::uint64_t at) {
