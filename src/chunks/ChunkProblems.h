@@ -104,8 +104,8 @@ enum class TProblemKind : std::uint8_t {
     // it: no size mend shortens it, since a player would trust the entries left. At the chunk; Found its
     // size; Reference the bytes the file holds of its data.
     IndexCutShort,
-    // A chunk whose ID holds unprintable bytes, listed by a lenient scan as the strict one lists it (the
-    // bytes as '_'). At the chunk; Found 0.
+    // A chunk other than a container whose ID holds unprintable bytes (listed with them as '_'). Only
+    // after a lenient scan: the strict report stays as it was. At the chunk; Found 0.
     DamagedId,
     // A RIFF/WAVE form or its data chunk that a lenient scan read with its size wrapped past 4 GiB: the
     // size plus whole multiples of 2^32. No 32-bit size holds it. At the chunk; Found its size; Expected
