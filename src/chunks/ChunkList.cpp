@@ -19,6 +19,8 @@ std::string_view SizeSourceName(TSizeSource source) {
         return "children";
     case TSizeSource::Continued:
         return "continued";
+    case TSizeSource::Wrapped:
+        return "wrapped";
     case TSizeSource::Header:
         break;
     }

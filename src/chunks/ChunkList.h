@@ -22,6 +22,8 @@ enum class TSizeSource : std::uint8_t {
                  // starts or ends: read so that it holds them
     Continued,   // the last chunk of samples of the main form, whose samples go on past its size and the
                  // form's end: read to the end of the file
+    Wrapped,     // a size that a file over 4 GiB wrapped past 2^32 (a RIFF/WAVE form or its data): read
+                 // with the whole multiples of 2^32 that lead exactly to where the chunk ends
 };
 
 // One listed chunk. ID, Size and SubID mirror the first twelve bytes of the chunk in file order.
@@ -96,7 +98,7 @@ private:
 // A scan of 10^7 chunks keeps 10^7 records: at 32 bytes they take 320 MB, where the 56 bytes of a
 // record that held both 64-bit sizes took 560 MB.
 static_assert(sizeof(TRiffChunk) <= 32, "a record of a chunk list takes at most 32 bytes");
-static_assert(static_cast<std::uint8_t>(TSizeSource::Continued) < 8, "a size source takes three bits");
+static_assert(static_cast<std::uint8_t>(TSizeSource::Wrapped) < 8, "a size source takes three bits");
 
 // Whether a four-byte ID (or sub-type) is Text's first four characters.
 [[nodiscard]] inline bool HasId(const char (&id)[4], const char* text) {
@@ -108,7 +110,7 @@ static_assert(static_cast<std::uint8_t>(TSizeSource::Continued) < 8, "a size sou
     return chunk.SizeSource() != TSizeSource::Header;
 }
 // The JSON and report name of a size source: "ds64", "placeholder", "truncated", "next-chunk",
-// "children", "continued"; empty for the header.
+// "children", "continued", "wrapped"; empty for the header.
 [[nodiscard]] std::string_view SizeSourceName(TSizeSource source);
 
 // The chunks a scan lists, in pre-order: a container before its children, children in file order (a

@@ -65,6 +65,10 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "damaged-form-id";
     case TProblemKind::EmptyFile:
         return "empty-file";
+    case TProblemKind::DamagedId:
+        return "damaged-id";
+    case TProblemKind::SizeWrapped:
+        return "size-wrapped";
     }
     return "unknown";
 }
@@ -84,6 +88,7 @@ bool IsSizeFault(TProblemKind kind) {
     case TProblemKind::Ds64RiffSize:
     case TProblemKind::Ds64DataSize:
     case TProblemKind::SamplesPastSize:
+    case TProblemKind::SizeWrapped:
         return true;
     default:
         return false;
@@ -211,6 +216,12 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::EmptyFile:
         text = "the file is empty";
+        break;
+    case TProblemKind::DamagedId:
+        text = "ID holds unprintable bytes";
+        break;
+    case TProblemKind::SizeWrapped:
+        text = "size wrapped past 4 GiB";
         break;
     }
     return text;

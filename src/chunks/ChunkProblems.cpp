@@ -131,6 +131,10 @@ void TProblemFinder::FindMainForm() {
 void TProblemFinder::Visit(std::uint32_t index) {
     const TRiffChunk& chunk = FChunks[index];
     TFrame& parent = FFrames.back();
+    // The strict report stays that of the earlier release. A container is told by its printable ID, so
+    // an invalid one has a damaged sub-type instead.
+    if (FReadsSizes && !chunk.IsValid() && !chunk.IsContainer())
+        Add(TProblemKind::DamagedId, index, chunk.Offset, 0);
     const std::optional<std::uint64_t> size = CheckSize(index, parent);
     if (!parent.Chunk && FMainForm && index != *FMainForm &&
         !(FFormSeries && chunk.IsContainer() && HasId(chunk.ID, FChunks[*FMainForm].ID)))
@@ -211,6 +215,9 @@ std::optional<std::uint64_t> TProblemFinder::CheckSize(std::uint32_t index, cons
     } else if (chunk.SizeSource() == TSizeSource::Continued) {
         Add(TProblemKind::SamplesPastSize, index, chunk.Offset, chunk.WalkSize() - size, chunk.WalkSize());
         return std::nullopt;
+    } else if (chunk.SizeSource() == TSizeSource::Wrapped) {
+        Add(TProblemKind::SizeWrapped, index, chunk.Offset, chunk.Size, chunk.WalkSize());
+        return std::nullopt;
     } else if (IsCutIndex(chunk, FFileSize)) {
         Add(TProblemKind::IndexCutShort, index, chunk.Offset, chunk.Size).Reference = chunk.WalkSize();
         return std::nullopt;
@@ -232,7 +239,9 @@ void TProblemFinder::CheckFormSize(std::uint32_t index) {
     // Read by the bytes, a form is judged by what it was read to hold; the bytes after a form that holds
     // its children are told as trailing chunks or unlisted bytes.
     if (FReadsSizes) {
-        if (form.SizeSource() != TSizeSource::Header && form.SizeSource() != TSizeSource::Ds64)
+        if (form.SizeSource() == TSizeSource::Wrapped)
+            Add(TProblemKind::SizeWrapped, index, form.Offset, form.Size, form.WalkSize());
+        else if (form.SizeSource() != TSizeSource::Header && form.SizeSource() != TSizeSource::Ds64)
             Add(TProblemKind::FormSize, index, form.Offset, FChunks.LongSize(form), form.WalkSize());
         return;
     }

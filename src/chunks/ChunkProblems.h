@@ -1,7 +1,7 @@
 // What is wrong with a scanned file: sizes that do not fit the file or the chunk around them, pad bytes
-// missing or not zero, data after the main form, faulty ds64 chunks of RF64/BW64 forms, WAVE format
-// fields that contradict each other, AVI index entries that point outside the movi list, and what a form
-// needs and lacks.
+// missing or not zero, IDs with unprintable bytes, data after the main form, faulty ds64 chunks of
+// RF64/BW64 forms, WAVE format fields that contradict each other, AVI index entries that point outside
+// the movi list, and what a form needs and lacks.
 //
 // The check works from the chunk list of the reader's last scan, lenient or strict, in the reader's byte
 // order and padding, and reads the few bytes it judges (pad bytes, fmt fields, ds64 and idx1 chunks)
@@ -120,6 +120,13 @@ enum class TProblemKind : std::uint8_t {
     DamagedFormId,
     // The file has no bytes at all. At 0.
     EmptyFile,
+    // A chunk other than a container whose ID holds unprintable bytes (listed with them as '_'). Only
+    // after a lenient scan: the strict report stays as it was. At the chunk; Found 0.
+    DamagedId,
+    // A RIFF/WAVE form or its data chunk that a lenient scan read with its size wrapped past 4 GiB: the
+    // size plus whole multiples of 2^32. No 32-bit size holds it. At the chunk; Found its size; Expected
+    // the bytes read.
+    SizeWrapped,
 };
 
 // The words from the definitions that the problems of what a form needs are told with.

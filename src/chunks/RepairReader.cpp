@@ -19,6 +19,8 @@ constexpr std::uint32_t SEARCH_BLOCK = 64 * 1024;
 constexpr int CHAIN_LINKS = 64;
 constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a chain takes
 constexpr std::uint64_t ID3V1_TAG_BYTES = 128;
+// What a 32-bit size wraps at.
+constexpr std::uint64_t SIZE_WRAP = std::uint64_t{1} << 32;
 
 bool IsIdByte(std::uint8_t byte) {
     return byte >= 32 && byte <= 126;
@@ -57,6 +59,8 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
         }
         return;
     }
+    if (FFileSize > SIZE_WRAP && ReadsWrappedSize(chunk, longSize, level))
+        return;
     if (KeepsOwnSize(chunk, longSize, level))
         return;
     // An index the file cuts short is read to the end of what is left: its entries begin with chunk IDs,
@@ -160,7 +164,53 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
 bool TRepairReader::Lands(std::uint64_t end, const TRepairLevel& level) {
     // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
     // while cutting a chunk whose size is right would lose its data.
-    return end <= level.Outer && HeaderLikeness(end) != THeaderLikeness::None;
+    return end <= level.Outer &&
+           (HeaderLikeness(end) != THeaderLikeness::None || StartsDamagedHeader(end, level));
+}
+
+bool TRepairReader::StartsDamagedHeader(std::uint64_t at, const TRepairLevel& level) {
+    // One ID byte hit by a bad sector or a faulty copy: the chunk is still there, and its size still
+    // leads to the next one. Taken for sample data instead, it would be swallowed by the chunk before
+    // it, whose fields would then be read from its header. A size of 0 ends the walk of the level.
+    if (at + 8 > level.Stop)
+        return false;
+    const std::uint8_t* header = FBytes.Header(at);
+    if (IsPrintableId(header))
+        return false;
+    const std::uint32_t size = SizeAt(header);
+    if (size == 0 || size > level.Stop - at - 8)
+        return false;
+    // The walk pads after an odd size.
+    const std::uint64_t end = at + 8 + size;
+    const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
+    if (end == level.Stop || padded == level.Stop)
+        return true;
+    return padded < level.Stop && HeaderLikeness(padded) != THeaderLikeness::None;
+}
+
+bool TRepairReader::ReadsWrappedSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level) {
+    // Recorders and SDR programs that write a plain RIFF/WAVE past 4 GiB keep its RIFF and data sizes
+    // modulo 2^32. The data chunk is looked at only in a form read to its end, as a wrapped form is.
+    const bool form =
+        level.Level == 0 && chunk.IsContainer() && HasId(chunk.ID, "RIFF") && HasId(chunk.SubID, "WAVE");
+    const bool data = level.Level == 1 && level.ReadToStop && !chunk.IsContainer() && HasId(chunk.ID, "data");
+    if ((!form && !data) || chunk.SizeSource() != TSizeSource::Header)
+        return false;
+    // Where the size as it stands ends lies among the samples of a wrapped chunk, where four bytes may
+    // look like a header: only chunks that lead from there to the end tell that the size is right.
+    const std::uint64_t ownEnd = OwnEnd(chunk, longSize);
+    if (ownEnd == level.Stop || ChainLands(ownEnd, level.Stop))
+        return false;
+    for (std::uint64_t size = longSize + SIZE_WRAP; chunk.Offset + 8 + size <= level.Stop;
+         size += SIZE_WRAP) {
+        const std::uint64_t end = OwnEnd(chunk, size);
+        if (chunk.Offset + 8 + size == level.Stop || end == level.Stop || ChainLands(end, level.Stop)) {
+            chunk.SetWalkSize(size);
+            chunk.SetSizeSource(TSizeSource::Wrapped);
+            return true;
+        }
+    }
+    return false;
 }
 
 TRepairReader::THeaderLikeness TRepairReader::HeaderLikeness(std::uint64_t at) {

@@ -10,7 +10,10 @@
 // without it when a header starts right after its data and none one byte later. An RF64/BW64 form's
 // 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
 // that may be more of the samples it ends with (ContinuesSamples) let the scanner read its sample chunk
-// on to the end of the file.
+// on to the end of the file. A header whose ID holds unprintable bytes counts as one where a chunk may
+// land when its size leads exactly to a header, or to the end of its level: the scanner lists it as the
+// strict reading does. In a file over 4 GiB, a RIFF/WAVE form and its data chunk whose sizes lead
+// nowhere are read with the whole multiples of 2^32 that lead exactly to where they end.
 #pragma once
 
 #include "ChunkList.h"
@@ -70,6 +73,8 @@ private:
     [[nodiscard]] bool LooksUnlisted(std::uint64_t at, std::uint64_t stop);
     [[nodiscard]] THeaderLikeness HeaderLikeness(std::uint64_t at);
     [[nodiscard]] bool Lands(std::uint64_t end, const TRepairLevel& level);
+    [[nodiscard]] bool StartsDamagedHeader(std::uint64_t at, const TRepairLevel& level);
+    [[nodiscard]] bool ReadsWrappedSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
     [[nodiscard]] bool ZeroToEnd(std::uint64_t at);

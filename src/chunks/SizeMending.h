@@ -17,7 +17,8 @@
 //
 // Where the size goes:
 // - the 32-bit Size of the chunk's header, in the reader's byte order. A header cannot hold a size
-//   above 0xFFFFFFFE (0xFFFFFFFF reads as a placeholder), so a chunk that would need more is left out.
+//   above 0xFFFFFFFE (0xFFFFFFFF reads as a placeholder), so a chunk that would need more is left out,
+//   as a RIFF/WAVE form and data chunk whose sizes wrapped past 4 GiB are.
 // - inside a top-level RF64 or BW64 form whose first child is a ds64 chunk, a Size of 0xFFFFFFFF stands
 //   for a ds64 field: that 64-bit field is mended instead, in the reader's byte order (riffSize for the
 //   form, dataSize for "data", the table entry for another ID; a chunk without an entry gets its header

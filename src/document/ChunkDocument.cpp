@@ -8,9 +8,12 @@
 namespace {
 
 // The size the total and the notices count: what the header means, except that a placeholder means
-// "not known", so the bytes read stand for it and a streamed file raises no notice on every open.
+// "not known", so the bytes read stand for it and a streamed file raises no notice on every open; so do
+// they for a size wrapped past 4 GiB, which the header holds modulo 2^32.
 std::uint64_t CountedSize(const TChunkList& chunks, const TRiffChunk& chunk) {
-    return chunk.SizeSource() == TSizeSource::Placeholder ? chunk.WalkSize() : chunks.LongSize(chunk);
+    const TSizeSource source = chunk.SizeSource();
+    return source == TSizeSource::Placeholder || source == TSizeSource::Wrapped ? chunk.WalkSize()
+                                                                                : chunks.LongSize(chunk);
 }
 
 void IgnoreField(std::size_t) {}

@@ -86,6 +86,10 @@ public:
     [[nodiscard]] std::optional<std::string> UnsoundSize(std::size_t index) const {
         const TRiffChunk& chunk = FChunks[index];
         const TSizeSource source = chunk.SizeSource();
+        // Mend Sizes cannot set such a size either: its advice would lead nowhere.
+        if (source == TSizeSource::Wrapped)
+            return "the size of " + ChunkText(chunk) +
+                   " wrapped past 4 GiB, and its 32-bit size field cannot hold the size it would take";
         if (source != TSizeSource::Header && source != TSizeSource::Ds64)
             return "the size of " + ChunkText(chunk) +
                    " is not the one it was read by; mend the sizes first (Mend Sizes)";

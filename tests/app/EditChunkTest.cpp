@@ -190,6 +190,19 @@ TEST_F(EditChunk, KeepsHeaderBytesTheTreeShowsCleaned) {
     EXPECT_EQ(FileBytes(), With(bytes, 12, {'a', 'b', '-', 'c', 2, 0, 0, 0}));
 }
 
+TEST_F(EditChunk, ReachesAChunkWithADamagedIdBetweenItsNeighbours) {
+    // Read leniently: 0 root, 1 RIFF, 2 "fmt " and 3..9 its fields, none read from the next header, 10
+    // the chunk whose ID shows as "ab_d", 11 "data".
+    FMenu.SetChecked(TMenuItem::LenientSizes1, true);
+    const auto bytes = TChunkBuilder::DamagedIdWave();
+    OpenFile(bytes);
+    EXPECT_EQ(Label(9).substr(0, 13), "0x00000022,02");
+    ASSERT_EQ(Label(10).substr(0, 19), "0x00000024: [ab_d] ");
+    EXPECT_EQ(Label(11).substr(0, 19), "0x00000030: [data] ");
+    Edit(10, {{2, "4"}});
+    EXPECT_EQ(FileBytes(), With(bytes, 40, {4}));
+}
+
 TEST_F(EditChunk, RefusesHeaderTextsThatAreNotValid) {
     struct Case {
         std::uint32_t Node;

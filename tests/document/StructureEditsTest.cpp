@@ -4,6 +4,7 @@
 #include "StructureEdits.h"
 #include "ChunkBuilder.h"
 #include "KsFile.h"
+#include "SparseWave.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,20 @@ TEST_F(StructureEditsTest, Rf64SizesChangeInTheirDs64) {
                               .Raw(TextBytes("wxyz"))
                               .Bytes();
     EXPECT_EQ(Bytes(), expected);
+}
+
+// A WAVE of 5 GB (a sparse file) whose RIFF and data sizes wrapped past 4 GiB: no edit that resizes the
+// form is made, and the refusal does not send the user to Mend Sizes, which cannot set them either.
+TEST_F(StructureEditsTest, RefusesToResizeASizeWrappedPast4GiB) {
+    FPath = FDir.File("wrapped.wav");
+    WriteSparseWave(FPath, {5000000000, false, 0});
+    FDocument.SetScanOptions({false, true, true});
+    FDocument.Scan(FPath);
+    ASSERT_EQ(FDocument.Chunks()[0].SizeSource(), TSizeSource::Wrapped);
+    EXPECT_EQ(
+        PlanDeleteChunk(FDocument, 1).Refusal,
+        "the size of [RIFF] at 0x00000000 wrapped past 4 GiB, and its 32-bit size field cannot hold the "
+        "size it would take");
 }
 
 TEST_F(StructureEditsTest, RefusedPlansSayWhy) {

@@ -85,6 +85,16 @@ std::vector<std::uint8_t> TChunkBuilder::CutShortWave() {
     return b.FBytes;
 }
 
+std::vector<std::uint8_t> TChunkBuilder::DamagedIdWave() {
+    TChunkBuilder b;
+    b.Begin("RIFF", "WAVE").Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
+    b.Chunk(std::string_view("ab\x01"
+                             "d",
+                             4),
+            {'x', 'y', 'z'});
+    return b.Chunk("data", {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88}).End().FBytes;
+}
+
 void TChunkBuilder::PutId(std::string_view id) {
     for (std::size_t i = 0; i < 4; ++i)
         FBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);

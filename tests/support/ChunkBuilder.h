@@ -61,6 +61,9 @@ public:
     [[nodiscard]] static std::vector<std::uint8_t> DeepNesting(std::uint32_t depth);
     // A mono 16-bit 8 kHz WAVE cut short: its RIFF and data sizes count 40 data bytes, 20 are there.
     [[nodiscard]] static std::vector<std::uint8_t> CutShortWave();
+    // The same fmt and 8 bytes of samples, between them an unknown chunk of 3 bytes whose ID "ab\x01d"
+    // holds an unprintable byte: its header at 0x24, its size field at 0x28, data at 0x30.
+    [[nodiscard]] static std::vector<std::uint8_t> DamagedIdWave();
 
 private:
     void PutId(std::string_view id);
