@@ -21,7 +21,9 @@
 namespace {
 
 std::string MendLine(const TSizeMend& mend) {
-    const char* field = mend.FieldWidth == DS64_SIZE_WIDTH ? "ds64" : "header";
+    const char* field = mend.Target == TMendTarget::SampleCount ? "sample count"
+                        : mend.FieldWidth == DS64_SIZE_WIDTH    ? "ds64"
+                                                                : "header";
     return Format("0x%.8x  %-4s  %13u  %13u  0x%.8x %s\n",
                   {mend.ChunkOffset, IdUtf8(mend.ID), mend.OldSize, mend.NewSize, mend.FieldOffset, field});
 }
@@ -64,9 +66,9 @@ bool HoldsReplacements(const std::string& fileName, const std::vector<TByteRepla
 std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
     std::string list;
     for (const TLeftOutMend& entry : leftOut)
-        list += Format("not mended: 0x%.8x  %-4s  size %u, should be %u: %s\n",
-                       {entry.Mend.ChunkOffset, IdUtf8(entry.Mend.ID), entry.Mend.OldSize, entry.Mend.NewSize,
-                        OneLine(entry.Reason)});
+        list += Format("not mended: 0x%.8x  %-4s  %s %u, should be %u: %s\n",
+                       {entry.Mend.ChunkOffset, IdUtf8(entry.Mend.ID), MendedFieldName(entry.Mend),
+                        entry.Mend.OldSize, entry.Mend.NewSize, OneLine(entry.Reason)});
     return list;
 }
 
