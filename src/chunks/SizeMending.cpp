@@ -369,7 +369,8 @@ const TLeftOutMend* FindLeftOutSize(const std::vector<TLeftOutMend>& leftOut, st
 }
 
 // Adds to Plan, whose size mends are proven, the sample counts that follow the sizes of their data
-// chunks: proven with those size mends, together when they pass so, else each alone with them.
+// chunks: proven with those size mends, together when they pass so, else each alone with them (at most
+// MAX_MENDS_PROVEN_ONE_BY_ONE of them; more are left out).
 void PlanCountMends(const TRiffChunkReader& reader, TMendPlan& plan) {
     TBinaryFile file;
     if (!OpenBinaryFile(reader.FFileName, file, FILE_MODE_READ))
@@ -411,11 +412,12 @@ void PlanCountMends(const TRiffChunkReader& reader, TMendPlan& plan) {
     for (const TSizeMend& mend : candidates)
         all.push_back(&mend);
     const std::string together = proof.Check(all);
+    const bool oneByOne = !together.empty() && candidates.size() <= MAX_MENDS_PROVEN_ONE_BY_ONE;
     std::vector<TSizeMend> passed;
     for (const TSizeMend& mend : candidates) {
         std::vector<const TSizeMend*> alone = sizes;
         alone.push_back(&mend);
-        const std::string reason = together.empty() ? together : proof.Check(alone);
+        const std::string reason = oneByOne ? proof.Check(alone) : together;
         if (reason.empty())
             passed.push_back(mend);
         else
