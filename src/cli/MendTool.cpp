@@ -13,6 +13,7 @@
 #include "ToolScan.h"
 #include "ToolSupport.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -38,6 +39,18 @@ std::string MendList(const std::vector<TSizeMend>& mends) {
 
 std::string SizesText(std::size_t count) {
     return Format("%u size%s", {std::uint64_t{count}, count == 1 ? "" : "s"});
+}
+
+// What Mends write: "2 sizes", or with the sample counts that follow them "2 sizes and 1 sample count".
+std::string MendsText(const std::vector<TSizeMend>& mends) {
+    const auto counts =
+        static_cast<std::size_t>(std::count_if(mends.begin(), mends.end(), [](const TSizeMend& mend) {
+            return mend.Target == TMendTarget::SampleCount;
+        }));
+    if (counts == 0)
+        return SizesText(mends.size());
+    return SizesText(mends.size() - counts) +
+           Format(" and %u sample count%s", {std::uint64_t{counts}, counts == 1 ? "" : "s"});
 }
 
 // The options given that the detected form contradicts, as "--big-endian disagrees", or empty.
@@ -90,7 +103,7 @@ int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& m
     if (mends.empty())
         out << "copied to " << shownCopy << " as it is\n";
     else
-        out << SizesText(mends.size()) << " written to " << shownCopy << '\n';
+        out << MendsText(mends) << " written to " << shownCopy << '\n';
     return 0;
 }
 
@@ -167,6 +180,6 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
             return 1;
         }
     }
-    out << SizesText(writes.size()) << " written\n";
+    out << MendsText(mends) << " written\n";
     return 0;
 }

@@ -48,8 +48,8 @@ TChunkBuilder& CountedFmt(TChunkBuilder& b, TCountedFormat format) {
 
 constexpr std::uint32_t COUNTED_DATA_BYTES = 40; // ten frames of four bytes
 
-// A WAVE form of fmt, fact and data, 40 bytes of samples after data's header, as a writer left it: the
-// RIFF and data sizes and the fact count given.
+// A WAVE form of fmt, fact and data, 40 bytes of samples after data's header (unprintable, so that no
+// header is read in them), as a writer left it: the RIFF and data sizes and the fact count given.
 std::vector<std::uint8_t> CountedWave(TCountedFormat format, std::uint32_t riffSize, std::uint32_t dataSize,
                                       std::uint32_t factCount) {
     TChunkBuilder b;
@@ -83,8 +83,8 @@ void PrintTo(const TCountCase& c, std::ostream* out) {
 
 // The RIFF size that ends the form with the file (18-byte fmt): what the mend writes.
 constexpr std::uint32_t COUNTED_RIFF = 4 + 26 + 12 + 8 + COUNTED_DATA_BYTES;
-constexpr std::uint32_t FACT_AT = 46; // the count's field, in the fact chunk after an 18-byte fmt
-constexpr std::uint32_t DATA_SIZE_AT = 54;
+constexpr std::uint32_t COUNTED_FACT_AT = 46; // the count's field, in the fact chunk after an 18-byte fmt
+constexpr std::uint32_t COUNTED_DATA_SIZE_AT = 54;
 
 std::vector<TCountCase> CountCases() {
     using F = TCountedFormat;
@@ -233,13 +233,13 @@ TEST(SampleCountsOfALargeFile, CountIsLeftOutWithTheDataSize) {
     std::string leftOut;
     for (const TLeftOutMend& entry : plan.LeftOut)
         leftOut.append(IdText(entry.Mend.ID)).append(": ").append(entry.Reason).append("; ");
-    const std::string frames = std::to_string(((5ull << 30) - DATA_SIZE_AT - 4) / 4);
+    const std::string frames = std::to_string(((5ull << 30) - COUNTED_DATA_SIZE_AT - 4) / 4);
     EXPECT_EQ(leftOut, "RIFF: a 32-bit size cannot hold 5368709112; "
                        "fact: it counts the frames of [data] at 0x00000032, whose size is not mended; "
                        "data: a 32-bit size cannot hold 5368709062; ");
     for (const TChunkProblem& problem : FindChunkProblems(reader))
         if (problem.Kind == TProblemKind::FactSampleCount) {
-            EXPECT_EQ(problem.Offset, FACT_AT);
+            EXPECT_EQ(problem.Offset, COUNTED_FACT_AT);
             EXPECT_EQ(
                 PlannedProblemText(problem, &plan),
                 "sample count 0 does not match the " + frames + " frames of [data], should be " + frames +

@@ -126,6 +126,7 @@ TEST_P(CountedRecording, MendSetsTheCountAndTheDecodersReadEveryFrameHeld) {
     const TToolRun mend = EditWithShippedDefs(Dir, {"--mend-sizes", path});
     ASSERT_EQ(mend.ExitCode, 0) << mend.Err;
     EXPECT_NE(mend.Out.find(" sample count\n"), std::string::npos) << mend.Out;
+    EXPECT_NE(mend.Out.find("\n2 sizes and 1 sample count written\n"), std::string::npos) << mend.Out;
     const std::vector<std::uint8_t> mended = ReadAllBytes(path);
     ASSERT_EQ(mended.size(), Broken.size());
     for (std::size_t at = 0; at < mended.size(); ++at) {
