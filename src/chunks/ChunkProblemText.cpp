@@ -47,6 +47,10 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "byte-rate";
     case TProblemKind::DataPartialBlock:
         return "data-partial-block";
+    case TProblemKind::FactSampleCount:
+        return "fact-sample-count";
+    case TProblemKind::Ds64SampleCount:
+        return "ds64-sample-count";
     case TProblemKind::IndexOutsideMovi:
         return "index-outside-movi";
     case TProblemKind::IndexOutsideMoviCount:
@@ -74,7 +78,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
 }
 
 bool ExpectsSize(TProblemKind kind) {
-    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate;
+    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate &&
+           kind != TProblemKind::FactSampleCount && kind != TProblemKind::Ds64SampleCount;
 }
 
 bool IsSizeFault(TProblemKind kind) {
@@ -87,6 +92,8 @@ bool IsSizeFault(TProblemKind kind) {
     case TProblemKind::ContainerTooShort:
     case TProblemKind::Ds64RiffSize:
     case TProblemKind::Ds64DataSize:
+    case TProblemKind::FactSampleCount:
+    case TProblemKind::Ds64SampleCount:
     case TProblemKind::SamplesPastSize:
     case TProblemKind::SizeWrapped:
         return true;
@@ -187,6 +194,14 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::DataPartialBlock:
         text = Format("data size %u is not a multiple of the block align %u", {found, problem.Reference});
+        break;
+    case TProblemKind::FactSampleCount:
+        text = Format("sample count %s does not match the %u frames of [data]",
+                      {PlaceholderText(found), problem.Reference});
+        break;
+    case TProblemKind::Ds64SampleCount:
+        text = Format("ds64 sampleCount %s does not match the %u frames of [data]",
+                      {PlaceholderText(found), problem.Reference});
         break;
     case TProblemKind::IndexOutsideMovi:
         text = Format("idx1 entry points at 0x%.8x, outside the movi list", {found});

@@ -4,6 +4,7 @@
 #include "KsBytes.h"
 #include "KsText.h"
 #include "NeedProblems.h"
+#include "SampleCounts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,8 +110,10 @@ std::vector<TChunkProblem> TProblemFinder::Run() {
     while (FFrames.size() > 1)
         Finish();
     CheckGap(FFrames.back());
+    if (FReadsSizes)
+        AddSampleCountProblems(FChunks, FFile, FBigEndian, FFileSize, FProblems);
     // The walk meets nearly all problems in file order; a few (a container's pad byte, judged after its
-    // children, a ds64 dataSize judged at the data chunk) come later.
+    // children, a ds64 dataSize judged at the data chunk, the sample counts that follow it) come later.
     const auto byOffset = [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; };
     if (!std::is_sorted(FProblems.begin(), FProblems.end(), byOffset))
         std::stable_sort(FProblems.begin(), FProblems.end(), byOffset);

@@ -91,6 +91,12 @@ enum class TProblemKind : std::uint8_t {
     // tag before it in the same form. At the chunk; Found its size; Reference the frame's bytes: the
     // block align, or channels * bytes per sample when those are known.
     DataPartialBlock,
+    // A fact chunk's sample count that a mend of its form's data chunk's size sets to the frames of the
+    // data as read (SampleCounts.h): a placeholder, or the frames of the data's old size. At the field;
+    // Found the count; Expected and Reference the frames.
+    FactSampleCount,
+    // The same of an RF64/BW64 form's ds64 sampleCount. At the field; as FactSampleCount.
+    Ds64SampleCount,
     // An AVI idx1 entry that points outside the movi list (only the first few are listed). At the entry;
     // ID the entry's chunk ID; Found the file position it points at.
     IndexOutsideMovi,
@@ -167,7 +173,8 @@ inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 [[nodiscard]] std::string ProblemWhat(const TChunkProblem& problem);
 // A stable lowercase name of the kind, as the JSON output names it: "form-size", "past-parent", ...
 [[nodiscard]] std::string_view ProblemKindName(TProblemKind kind);
-// Whether Expected is a size (a header or ds64 size) rather than the value of a fmt field.
+// Whether Expected is a size (a header or ds64 size) rather than the value of a fmt field or a count.
 [[nodiscard]] bool ExpectsSize(TProblemKind kind);
-// Whether the kind says that a size field holds the wrong value, which a size mend may set right.
+// Whether the kind says that a size field holds the wrong value, which a size mend may set right; a
+// sample count that follows a mended size is one too.
 [[nodiscard]] bool IsSizeFault(TProblemKind kind);

@@ -4,6 +4,7 @@
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
+#include "SampleCounts.h"
 
 #include <algorithm>
 #include <climits>
@@ -131,7 +132,8 @@ public:
         std::unordered_set<std::uint64_t> mended;
         for (const TSizeMend* mend : mends) {
             patches->push_back({mend->FieldOffset, EncodeSizeMend(*mend, FLenient.FBigEndian)});
-            mended.insert(mend->ChunkOffset);
+            if (mend->Target == TMendTarget::Size)
+                mended.insert(mend->ChunkOffset);
         }
         exact.FPatches = patches;
         // The pad bytes a file lacks are no fault of the mends, but a mended chunk must be padded.
@@ -159,7 +161,10 @@ public:
                               {ChunkText(chunk), found->WalkSize(), chunk.WalkSize()});
         }
         for (const TSizeMend* mend : mends)
-            if (std::string fault = CheckField(*mend, read, expected); !fault.empty())
+            if (std::string fault = mend->Target == TMendTarget::SampleCount
+                                        ? CheckCount(*mend, exact, expected)
+                                        : CheckField(*mend, read, expected);
+                !fault.empty())
                 return fault;
         if (const std::string cut = CheckInsideParents(read, expected, FLenient.FChunks); !cut.empty())
             return cut;
@@ -268,6 +273,31 @@ private:
         return {};
     }
 
+    // The count must be that of a fact or ds64 chunk read where the lenient scan read it, and hold, read
+    // back, the frames its data chunk holds as the mended bytes read.
+    std::string CheckCount(const TSizeMend& mend, const TRiffChunkReader& exact,
+                           const std::vector<bool>& expected) const {
+        TBinaryFile file;
+        if (!OpenBinaryFile(exact.FFileName, file, FILE_MODE_READ))
+            return "the file cannot be read again";
+        file.FPatches = exact.FPatches;
+        const std::vector<TSampleCount> counts =
+            FindSampleCounts(exact.FChunks, file, exact.FBigEndian, exact.FFileSize);
+        const auto count = std::find_if(counts.begin(), counts.end(), [&](const TSampleCount& c) {
+            return c.FieldOffset == mend.FieldOffset && c.Width == mend.FieldWidth;
+        });
+        if (count == counts.end() || exact.FChunks[count->Chunk].Offset != mend.ChunkOffset ||
+            !IsExpected(mend.ChunkOffset, expected))
+            return Format("its field at 0x%.8x is no sample count of a chunk read where it is",
+                          {mend.FieldOffset});
+        const TRiffChunk& data = exact.FChunks[count->Data];
+        const std::uint64_t frames = data.WalkSize() / count->FrameBytes;
+        if (!IsExpected(data.Offset, expected) || count->Value != frames || frames != mend.NewSize)
+            return Format("a strict reading after it would count %u frames in %s, not %u",
+                          {frames, ChunkText(data), count->Value});
+        return {};
+    }
+
     static bool WritesAt(const std::vector<const TSizeMend*>& mends, std::uint64_t fieldOffset) {
         return std::any_of(mends.begin(), mends.end(),
                            [&](const TSizeMend* mend) { return mend->FieldOffset == fieldOffset; });
@@ -324,7 +354,85 @@ void Prove(const TRiffChunkReader& reader, const std::vector<TSizeMend>& candida
     }
 }
 
+const TSizeMend* FindSizeMend(const std::vector<TSizeMend>& mends, std::size_t chunkIndex) {
+    const auto at = std::find_if(mends.begin(), mends.end(), [&](const TSizeMend& mend) {
+        return mend.ChunkIndex == chunkIndex && mend.Target == TMendTarget::Size;
+    });
+    return at == mends.end() ? nullptr : &*at;
+}
+
+const TLeftOutMend* FindLeftOutSize(const std::vector<TLeftOutMend>& leftOut, std::size_t chunkIndex) {
+    const auto at = std::find_if(leftOut.begin(), leftOut.end(), [&](const TLeftOutMend& entry) {
+        return entry.Mend.ChunkIndex == chunkIndex && entry.Mend.Target == TMendTarget::Size;
+    });
+    return at == leftOut.end() ? nullptr : &*at;
+}
+
+// Adds to Plan, whose size mends are proven, the sample counts that follow the sizes of their data
+// chunks: proven with those size mends, together when they pass so, else each alone with them (at most
+// MAX_MENDS_PROVEN_ONE_BY_ONE of them; more are left out).
+void PlanCountMends(const TRiffChunkReader& reader, TMendPlan& plan) {
+    TBinaryFile file;
+    if (!OpenBinaryFile(reader.FFileName, file, FILE_MODE_READ))
+        return;
+    file.FPatches = reader.FPatches;
+    std::vector<TSizeMend> candidates;
+    for (const TSampleCount& count :
+         FindSampleCounts(reader.FChunks, file, reader.FBigEndian, reader.FFileSize)) {
+        const TSizeMend* data = FindSizeMend(plan.Mends, count.Data);
+        const TLeftOutMend* dataLeftOut = data ? nullptr : FindLeftOutSize(plan.LeftOut, count.Data);
+        if (!data && !dataLeftOut)
+            continue;
+        const TSizeMend& dataMend = data ? *data : dataLeftOut->Mend;
+        if (!CountFollows(count, dataMend.OldSize, dataMend.NewSize))
+            continue;
+        const TRiffChunk& chunk = reader.FChunks[count.Chunk];
+        TSizeMend mend;
+        mend.ChunkIndex = count.Chunk;
+        mend.ChunkOffset = chunk.Offset;
+        std::memcpy(mend.ID, chunk.ID, 4);
+        mend.OldSize = count.Value;
+        mend.NewSize = dataMend.NewSize / count.FrameBytes;
+        mend.FieldOffset = count.FieldOffset;
+        mend.FieldWidth = count.Width;
+        mend.Target = TMendTarget::SampleCount;
+        if (data)
+            candidates.push_back(mend);
+        else
+            plan.LeftOut.push_back({mend, "it counts the frames of " + ChunkText(reader.FChunks[count.Data]) +
+                                              ", whose size is not mended"});
+    }
+    if (candidates.empty())
+        return;
+    TMendProof proof(reader);
+    std::vector<const TSizeMend*> sizes;
+    for (const TSizeMend& mend : plan.Mends)
+        sizes.push_back(&mend);
+    std::vector<const TSizeMend*> all = sizes;
+    for (const TSizeMend& mend : candidates)
+        all.push_back(&mend);
+    const std::string together = proof.Check(all);
+    const bool oneByOne = !together.empty() && candidates.size() <= MAX_MENDS_PROVEN_ONE_BY_ONE;
+    std::vector<TSizeMend> passed;
+    for (const TSizeMend& mend : candidates) {
+        std::vector<const TSizeMend*> alone = sizes;
+        alone.push_back(&mend);
+        const std::string reason = oneByOne ? proof.Check(alone) : together;
+        if (reason.empty())
+            passed.push_back(mend);
+        else
+            plan.LeftOut.push_back({mend, reason});
+    }
+    plan.Mends.insert(plan.Mends.end(), passed.begin(), passed.end());
+    std::stable_sort(plan.Mends.begin(), plan.Mends.end(),
+                     [](const TSizeMend& a, const TSizeMend& b) { return a.ChunkIndex < b.ChunkIndex; });
+}
+
 } // namespace
+
+const char* MendedFieldName(const TSizeMend& mend) {
+    return mend.Target == TMendTarget::SampleCount ? "sample count" : "size";
+}
 
 std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk) {
     if (chunk.Level == 0)
@@ -374,6 +482,7 @@ TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
     Prove(reader, candidates, proven);
     plan.Mends = std::move(proven.Mends);
     plan.LeftOut.insert(plan.LeftOut.end(), proven.LeftOut.begin(), proven.LeftOut.end());
+    PlanCountMends(reader, plan);
     std::sort(plan.LeftOut.begin(), plan.LeftOut.end(), [](const TLeftOutMend& a, const TLeftOutMend& b) {
         return a.Mend.ChunkIndex < b.Mend.ChunkIndex;
     });
@@ -390,9 +499,12 @@ namespace {
 // mend of its chunk, or for a ds64 fault the mend of the ds64 field at its offset.
 template <typename TEntry, typename TMendOf>
 const TEntry* EntryFor(const std::vector<TEntry>& entries, const TChunkProblem& problem, TMendOf mendOf) {
-    if (IsDs64Fault(problem.Kind)) {
+    const bool count =
+        problem.Kind == TProblemKind::FactSampleCount || problem.Kind == TProblemKind::Ds64SampleCount;
+    if (IsDs64Fault(problem.Kind) || count) {
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
-            return mendOf(entry).FieldOffset == problem.Offset;
+            return mendOf(entry).FieldOffset == problem.Offset &&
+                   (mendOf(entry).Target == TMendTarget::SampleCount) == count;
         });
         return at == entries.end() ? nullptr : &*at;
     }
@@ -401,7 +513,10 @@ const TEntry* EntryFor(const std::vector<TEntry>& entries, const TChunkProblem& 
     const auto at = std::lower_bound(
         entries.begin(), entries.end(), *problem.Chunk,
         [&](const TEntry& entry, std::size_t index) { return mendOf(entry).ChunkIndex < index; });
-    return at != entries.end() && mendOf(*at).ChunkIndex == *problem.Chunk ? &*at : nullptr;
+    return at != entries.end() && mendOf(*at).ChunkIndex == *problem.Chunk &&
+                   mendOf(*at).Target == TMendTarget::Size
+               ? &*at
+               : nullptr;
 }
 
 } // namespace

@@ -29,6 +29,13 @@
 //   once the others are mended a new scan reads by it and shows what is left to mend. A ds64 too short
 //   for its fields or with a table count past its chunk is left alone.
 //
+// A sample count follows the mended size of its WAVE form's data chunk (SampleCounts.h): a fact chunk's
+// dwSampleLength or an RF64/BW64 ds64 chunk's sampleCount that was a placeholder or counted the frames
+// of the old size is set to the frames of the new one, as a mend of its own (Target SampleCount, its
+// chunk the fact or ds64 chunk, its sizes counts of frames). It is proven with the size mends, and its
+// proof reads the count back and counts the data chunk's frames in the mended reading. A count whose
+// data size is left out is left out too.
+//
 // A mend is proven before it is proposed: its bytes are laid over the file in memory and the file is
 // read again with the sizes exactly as the fields then hold them (FExactSizes). The mend stands only when
 // that reading lists every chunk the lenient scan listed where the lenient scan read it, with the size it
@@ -64,6 +71,9 @@ struct TSizeField {
 // form, dataSize for "data", else the table's entry for its ID; nothing without an entry.
 [[nodiscard]] std::optional<TSizeField> Ds64FieldOf(const TDs64& ds64, const TRiffChunk& chunk);
 
+// What a mend writes: a chunk's size, or a sample count that follows the size of its data chunk.
+enum class TMendTarget : std::uint8_t { Size, SampleCount };
+
 struct TSizeMend {
     std::size_t ChunkIndex = 0;    // in the reader's FChunks
     std::uint64_t ChunkOffset = 0; // of the chunk's header
@@ -72,7 +82,11 @@ struct TSizeMend {
     std::uint64_t NewSize = 0;     // the bytes left in the chunk's parent after its header
     std::uint64_t FieldOffset = 0; // where the size field lies in the file
     std::uint8_t FieldWidth = 0;   // HEADER_SIZE_WIDTH or DS64_SIZE_WIDTH
+    TMendTarget Target = TMendTarget::Size;
 };
+
+// What the mend's field holds, as the user is told: "size" or "sample count".
+[[nodiscard]] const char* MendedFieldName(const TSizeMend& mend);
 
 // A size the repair reading calls for that is not proposed, and why ("a 32-bit size cannot hold it", "a
 // strict reading after it would not list [data] at 0x0000002c", ...).

@@ -13,6 +13,7 @@
 #include "ToolScan.h"
 #include "ToolSupport.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -21,7 +22,9 @@
 namespace {
 
 std::string MendLine(const TSizeMend& mend) {
-    const char* field = mend.FieldWidth == DS64_SIZE_WIDTH ? "ds64" : "header";
+    const char* field = mend.Target == TMendTarget::SampleCount ? "sample count"
+                        : mend.FieldWidth == DS64_SIZE_WIDTH    ? "ds64"
+                                                                : "header";
     return Format("0x%.8x  %-4s  %13u  %13u  0x%.8x %s\n",
                   {mend.ChunkOffset, IdUtf8(mend.ID), mend.OldSize, mend.NewSize, mend.FieldOffset, field});
 }
@@ -36,6 +39,18 @@ std::string MendList(const std::vector<TSizeMend>& mends) {
 
 std::string SizesText(std::size_t count) {
     return Format("%u size%s", {std::uint64_t{count}, count == 1 ? "" : "s"});
+}
+
+// What Mends write: "2 sizes", or with the sample counts that follow them "2 sizes and 1 sample count".
+std::string MendsText(const std::vector<TSizeMend>& mends) {
+    const auto counts =
+        static_cast<std::size_t>(std::count_if(mends.begin(), mends.end(), [](const TSizeMend& mend) {
+            return mend.Target == TMendTarget::SampleCount;
+        }));
+    if (counts == 0)
+        return SizesText(mends.size());
+    return SizesText(mends.size() - counts) +
+           Format(" and %u sample count%s", {std::uint64_t{counts}, counts == 1 ? "" : "s"});
 }
 
 // The options given that the detected form contradicts, as "--big-endian disagrees", or empty.
@@ -64,9 +79,9 @@ bool HoldsReplacements(const std::string& fileName, const std::vector<TByteRepla
 std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
     std::string list;
     for (const TLeftOutMend& entry : leftOut)
-        list += Format("not mended: 0x%.8x  %-4s  size %u, should be %u: %s\n",
-                       {entry.Mend.ChunkOffset, IdUtf8(entry.Mend.ID), entry.Mend.OldSize, entry.Mend.NewSize,
-                        OneLine(entry.Reason)});
+        list += Format("not mended: 0x%.8x  %-4s  %s %u, should be %u: %s\n",
+                       {entry.Mend.ChunkOffset, IdUtf8(entry.Mend.ID), MendedFieldName(entry.Mend),
+                        entry.Mend.OldSize, entry.Mend.NewSize, OneLine(entry.Reason)});
     return list;
 }
 
@@ -88,7 +103,7 @@ int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& m
     if (mends.empty())
         out << "copied to " << shownCopy << " as it is\n";
     else
-        out << SizesText(mends.size()) << " written to " << shownCopy << '\n';
+        out << MendsText(mends) << " written to " << shownCopy << '\n';
     return 0;
 }
 
@@ -165,6 +180,6 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
             return 1;
         }
     }
-    out << SizesText(writes.size()) << " written\n";
+    out << MendsText(mends) << " written\n";
     return 0;
 }

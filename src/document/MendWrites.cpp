@@ -10,7 +10,8 @@ std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::
         TWritePlace& place = write.Record.Place;
         place.Offset = mend.FieldOffset;
         place.ChunkOffset = mend.ChunkOffset;
-        place.Subject = "Size of " + IdUtf8(mend.ID);
+        place.Subject =
+            (mend.Target == TMendTarget::SampleCount ? "Sample count of " : "Size of ") + IdUtf8(mend.ID);
         write.Record.Before = EncodeOldSize(mend, bigEndian);
         write.Record.After = EncodeSizeMend(mend, bigEndian);
         write.Result = scan.WriteChange({mend.FieldOffset, write.Record.Before, write.Record.After});

@@ -5,8 +5,8 @@
 // The window proposes mends from its lenient scan, shows them and, once confirmed, writes them here; it
 // then adds the Record of every entry whose Result is Replaced to its write history (in order, so that
 // Undo Write takes the last one back first) and rescans. Those records are header writes: Place.Offset
-// is the size field's offset (in the chunk's header, or in the ds64 chunk), Place.ChunkOffset the
-// mended chunk's offset.
+// is the size field's offset (in the chunk's header, or in the ds64 chunk; for a sample count, in the
+// fact or ds64 chunk), Place.ChunkOffset the mended chunk's offset.
 #pragma once
 
 #include "KsFile.h"

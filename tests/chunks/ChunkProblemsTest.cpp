@@ -233,10 +233,13 @@ std::vector<TProblemCase> ProblemFileCases() {
     // and finds nothing wrong with that.
     cases.push_back({"Rf64", Rf64File({}), "", nullptr});
     cases.push_back({"Ds64RiffSize", Rf64File({.RiffSize = 90}), "ds64-riff-size@20[ds64]:90->76; ", ""});
-    cases.push_back({"Ds64DataSize", Rf64File({.DataSize = 100}), "ds64-data-size@28[ds64]:100->4; ", ""});
+    cases.push_back({"Ds64DataSize", Rf64File({.DataSize = 100}),
+                     "ds64-data-size@28[ds64]:100->4; ds64-sample-count@36[ds64]:0->2; ", ""});
     // ffmpeg's RF64 to a pipe leaves every ds64 size at 0.
     cases.push_back({"Ds64SizesLeftZero", Rf64File({.RiffSize = 0, .DataSize = 0}),
-                     "ds64-riff-size@20[ds64]:0->76; ds64-data-size@28[ds64]:0->4; ", ""});
+                     "ds64-riff-size@20[ds64]:0->76; ds64-data-size@28[ds64]:0->4; "
+                     "ds64-sample-count@36[ds64]:0->2; ",
+                     ""});
     cases.push_back({"Ds64TooShort", Rf64File({.Size = 16}),
                      "ds64-too-short@12[ds64]:16; placeholder-size@60[data]:4294967295->4; ", ""});
     cases.push_back(

@@ -95,7 +95,8 @@ const std::map<std::string, std::string>& BrokenFixtures() {
         {"ffmpeg-pipe-rf64-pcm16-8k.wav",
          "0x00000014: [ds64] ds64 riffSize 0 disagrees with the file, should be 232\n"
          "0x0000001C: [ds64] ds64 dataSize 0 disagrees with the file, should be "
-         "160\n"},
+         "160\n"
+         "0x00000024: [ds64] ds64 sampleCount 0 does not match the 80 frames of [data], should be 80\n"},
         {"ffmpeg-truncated-stereo-8k.wav",
          "0x00000000: [RIFF] form size 1636 is not the file size minus 8, should be 436\n"
          "0x00000024: [data] size 1600 runs past the end of the file, should be 400\n"},

@@ -218,7 +218,9 @@ void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
         FUZZ_CHECK(reader.FChunks[mend.ChunkIndex].Offset == mend.ChunkOffset, where);
         FUZZ_CHECK(mend.FieldWidth == HEADER_SIZE_WIDTH || mend.FieldWidth == DS64_SIZE_WIDTH, where);
         FUZZ_CHECK(mend.FieldOffset + mend.FieldWidth <= fileBytes.size(), where);
-        FUZZ_CHECK(mend.ChunkOffset + 8 + mend.NewSize <= fileBytes.size(), where);
+        FUZZ_CHECK(mend.Target == TMendTarget::SampleCount ||
+                       mend.ChunkOffset + 8 + mend.NewSize <= fileBytes.size(),
+                   where);
         const std::vector<std::uint8_t> old = EncodeOldSize(mend, reader.FBigEndian);
         FUZZ_CHECK(fileBytes.compare(mend.FieldOffset, old.size(), std::string(old.begin(), old.end())) == 0,
                    where + ": the old bytes are not the file's");
@@ -237,6 +239,13 @@ void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
         const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
         const TRiffChunk* chunk = find(mend.ChunkOffset);
         FUZZ_CHECK(chunk && std::memcmp(chunk->ID, mend.ID, 4) == 0, where + ": not read back");
+        if (mend.Target == TMendTarget::SampleCount) {
+            // A count lies in its fact or ds64 chunk's data, which a count of frames never outgrows.
+            FUZZ_CHECK(mend.FieldOffset >= chunk->Offset + 8 &&
+                           mend.FieldOffset + mend.FieldWidth <= chunk->Offset + 8 + chunk->WalkSize(),
+                       where + ": count outside its chunk");
+            continue;
+        }
         FUZZ_CHECK(chunk->WalkSize() == mend.NewSize, where + ": read back with another size");
         if (mend.FieldWidth == HEADER_SIZE_WIDTH) {
             FUZZ_CHECK(mend.FieldOffset == chunk->Offset + 4, where + ": field outside its header");

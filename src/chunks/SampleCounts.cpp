@@ -1,0 +1,166 @@
+#include "SampleCounts.h"
+
+#include "Ds64.h"
+#include "KsBytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t HEADER_BYTES = 8;
+constexpr std::uint32_t FMT_BYTES = 16;
+constexpr std::uint32_t EXTENSIBLE_FMT_BYTES = 40;
+constexpr std::uint32_t SUBFORMAT_AT = 24;
+constexpr std::uint32_t FACT_COUNT_BYTES = 4;
+constexpr std::uint8_t DS64_COUNT_BYTES = 8;
+constexpr std::uint32_t TAG_PCM = 1;
+constexpr std::uint32_t TAG_FLOAT = 3;
+constexpr std::uint32_t TAG_EXTENSIBLE = 0xFFFE;
+// The subformat GUID of an extensible fmt after its first two bytes, which hold the format tag.
+constexpr std::uint8_t SUBFORMAT_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+bool ReadAt(TBinaryFile& file, std::uint64_t offset, std::uint32_t count, std::uint8_t* bytes) {
+    SeekBinaryFile(file, offset);
+    return ReadBlock(file, count, bytes) == count;
+}
+
+bool IsWholeChild(const TRiffChunk& chunk, std::uint32_t atLeast) {
+    return chunk.Level == 1 && chunk.IsValid() && !chunk.IsContainer() &&
+           chunk.SizeSource() == TSizeSource::Header && chunk.Size >= atLeast;
+}
+
+// The bytes of one sample frame of a fmt chunk whose data is PCM or IEEE float; 0 for another format,
+// or when its block align is not its channels times its bytes per sample.
+std::uint32_t FrameBytesOf(const TRiffChunk& fmt, TBinaryFile& file, bool bigEndian) {
+    std::uint8_t fields[EXTENSIBLE_FMT_BYTES];
+    const std::uint32_t wanted = std::min(fmt.Size, EXTENSIBLE_FMT_BYTES);
+    if (!ReadAt(file, fmt.Offset + HEADER_BYTES, wanted, fields))
+        return 0;
+    auto tag = static_cast<std::uint32_t>(DecodeUnsigned(fields, 2, bigEndian));
+    if (tag == TAG_EXTENSIBLE) {
+        if (wanted < EXTENSIBLE_FMT_BYTES ||
+            std::memcmp(fields + SUBFORMAT_AT + 2, SUBFORMAT_TAIL, sizeof(SUBFORMAT_TAIL)) != 0)
+            return 0;
+        tag = static_cast<std::uint32_t>(DecodeUnsigned(fields + SUBFORMAT_AT, 2, bigEndian));
+    }
+    if (tag != TAG_PCM && tag != TAG_FLOAT)
+        return 0;
+    const auto channels = static_cast<std::uint32_t>(DecodeUnsigned(fields + 2, 2, bigEndian));
+    const auto blockAlign = static_cast<std::uint32_t>(DecodeUnsigned(fields + 12, 2, bigEndian));
+    const auto bitsPerSample = static_cast<std::uint32_t>(DecodeUnsigned(fields + 14, 2, bigEndian));
+    return blockAlign != 0 && blockAlign == channels * ((bitsPerSample + 7) / 8) ? blockAlign : 0;
+}
+
+// The first fmt (before data), fact, ds64 (first child) and data chunks of the form at Form.
+struct TWaveChunks {
+    std::optional<std::uint32_t> Fmt, Fact, Ds64, Data;
+};
+
+TWaveChunks WaveChunksOf(const TChunkList& chunks, std::uint32_t form) {
+    TWaveChunks found;
+    for (auto index = form + 1; index < chunks.size() && chunks[index].Level > 0; ++index) {
+        const TRiffChunk& chunk = chunks[index];
+        if (chunk.Level != 1)
+            continue;
+        if (index == form + 1 && HasId(chunk.ID, "ds64") && IsWholeChild(chunk, DS64_MINIMUM_SIZE))
+            found.Ds64 = index;
+        else if (!found.Fmt && !found.Data && HasId(chunk.ID, "fmt ") && IsWholeChild(chunk, FMT_BYTES))
+            found.Fmt = index;
+        else if (!found.Fact && HasId(chunk.ID, "fact") && IsWholeChild(chunk, FACT_COUNT_BYTES))
+            found.Fact = index;
+        else if (!found.Data && HasId(chunk.ID, "data") && chunk.IsValid() && !chunk.IsContainer())
+            found.Data = index;
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<TSampleCount> FindSampleCounts(const TChunkList& chunks, TBinaryFile& file, bool bigEndian,
+                                           std::uint64_t fileSize) {
+    std::vector<TSampleCount> counts;
+    for (std::uint32_t form = 0; form < chunks.size(); ++form) {
+        const TRiffChunk& chunk = chunks[form];
+        if (chunk.Level != 0 || !chunk.IsContainer() || !HasId(chunk.SubID, "WAVE"))
+            continue;
+        const TWaveChunks wave = WaveChunksOf(chunks, form);
+        if (!wave.Fmt || !wave.Data)
+            continue;
+        TSampleCount base;
+        base.Data = *wave.Data;
+        base.FrameBytes = FrameBytesOf(chunks[*wave.Fmt], file, bigEndian);
+        base.Ds64Form = IsDs64FormId(chunk.ID);
+        if (base.FrameBytes == 0)
+            continue;
+        const TRiffChunk& data = chunks[*wave.Data];
+        base.OldDataSize = data.Size;
+        std::optional<TDs64> ds64;
+        if (base.Ds64Form && wave.Ds64) {
+            const TRiffChunk& table = chunks[*wave.Ds64];
+            ds64 = ReadDs64(file, table.Offset, table.Size, bigEndian, fileSize);
+            if (ds64->Status != TDs64Status::Valid && ds64->Status != TDs64Status::PastFile)
+                ds64.reset();
+        }
+        // As the size mend reads it: a ds64 that runs past the file stands for the data chunk only where
+        // its dataSize runs past what the reading gave that chunk.
+        if (ds64 && data.Size == PLACEHOLDER_SIZE)
+            base.OldDataSize = ds64->Status == TDs64Status::PastFile && ds64->DataSize <= data.WalkSize()
+                                   ? std::nullopt
+                                   : std::optional<std::uint64_t>(ds64->DataSize);
+        if (ds64) {
+            TSampleCount& count = counts.emplace_back(base);
+            count.Field = TCountField::Ds64;
+            count.Chunk = *wave.Ds64;
+            count.FieldOffset = chunks[*wave.Ds64].Offset + DS64_SAMPLE_COUNT_AT;
+            count.Width = DS64_COUNT_BYTES;
+            count.Value = ds64->SampleCount;
+        }
+        std::uint8_t factCount[FACT_COUNT_BYTES];
+        if (wave.Fact &&
+            ReadAt(file, chunks[*wave.Fact].Offset + HEADER_BYTES, FACT_COUNT_BYTES, factCount)) {
+            TSampleCount& count = counts.emplace_back(base);
+            count.Field = TCountField::Fact;
+            count.Chunk = *wave.Fact;
+            count.FieldOffset = chunks[*wave.Fact].Offset + HEADER_BYTES;
+            count.Width = FACT_COUNT_BYTES;
+            count.Value = DecodeUnsigned(factCount, FACT_COUNT_BYTES, bigEndian);
+        }
+    }
+    std::sort(counts.begin(), counts.end(),
+              [](const TSampleCount& a, const TSampleCount& b) { return a.FieldOffset < b.FieldOffset; });
+    return counts;
+}
+
+bool CountFollows(const TSampleCount& count, std::uint64_t oldDataSize, std::uint64_t newDataSize) {
+    const std::uint64_t frames = newDataSize / count.FrameBytes;
+    if (count.Value == frames)
+        return false;
+    if (count.Field == TCountField::Fact &&
+        (frames > UINT32_MAX || (count.Ds64Form && count.Value == PLACEHOLDER_SIZE)))
+        return false;
+    const bool placeholder = count.Value == 0 || count.Value == PLACEHOLDER_SIZE || count.Value == UINT64_MAX;
+    return placeholder || count.Value == oldDataSize / count.FrameBytes;
+}
+
+void AddSampleCountProblems(const TChunkList& chunks, TBinaryFile& file, bool bigEndian,
+                            std::uint64_t fileSize, std::vector<TChunkProblem>& problems) {
+    for (const TSampleCount& count : FindSampleCounts(chunks, file, bigEndian, fileSize)) {
+        const TRiffChunk& data = chunks[count.Data];
+        const TSizeSource source = data.SizeSource();
+        if (source == TSizeSource::Header || source == TSizeSource::Ds64 || !count.OldDataSize ||
+            *count.OldDataSize == data.WalkSize() ||
+            !CountFollows(count, *count.OldDataSize, data.WalkSize()))
+            continue;
+        TChunkProblem& problem = problems.emplace_back();
+        problem.Kind =
+            count.Field == TCountField::Fact ? TProblemKind::FactSampleCount : TProblemKind::Ds64SampleCount;
+        std::memcpy(problem.ID, chunks[count.Chunk].ID, 4);
+        problem.Chunk = count.Chunk;
+        problem.Offset = count.FieldOffset;
+        problem.Found = count.Value;
+        problem.Reference = data.WalkSize() / count.FrameBytes;
+        problem.Expected = problem.Reference;
+    }
+}
