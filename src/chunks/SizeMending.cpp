@@ -4,11 +4,13 @@
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
+#include "PayloadSpans.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -294,6 +296,48 @@ private:
     const TRiffChunkReader& FLenient;
 };
 
+std::string PayloadText(const TPayloadSpan& span, const TRiffChunk& holder) {
+    if (span.Claimed)
+        return "the samples that the size of " + ChunkText(holder) + " gives it";
+    return (span.Samples ? "the samples or frames of " : "the data of ") + ChunkText(holder);
+}
+
+// Leaves out the candidates whose field lies in a payload of the reading: a size written there would be
+// a header written over data. When that payload is samples a chunk claims by its own size past a header
+// found among them, the chunk's own mend, which would give those samples to that "header", goes too.
+void RefusePayloadWrites(const TRiffChunkReader& reader, std::vector<TSizeMend>& candidates,
+                         std::vector<TLeftOutMend>& leftOut) {
+    std::vector<TPayloadWrite> writes;
+    writes.reserve(candidates.size());
+    for (const TSizeMend& mend : candidates)
+        writes.push_back({mend.FieldOffset, mend.FieldWidth, mend.FieldWidth == DS64_SIZE_WIDTH});
+    const std::vector<std::optional<TPayloadSpan>> hits =
+        PayloadSpansWritten(reader.FChunks, reader.FFileSize, writes);
+    // Per chunk whose claimed samples a field lies in: the chunk of the first such field.
+    std::unordered_map<std::size_t, std::uint64_t> claimsHit;
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (hits[i] && hits[i]->Claimed)
+            claimsHit.emplace(hits[i]->Chunk, candidates[i].ChunkOffset);
+    std::vector<TSizeMend> kept;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const TSizeMend& mend = candidates[i];
+        if (const std::optional<TPayloadSpan>& hit = hits[i]) {
+            const TRiffChunk& holder = reader.FChunks[hit->Chunk];
+            leftOut.push_back({mend, Format("its field at 0x%.8x lies inside %s: a size written there "
+                                            "would change them",
+                                            {mend.FieldOffset, PayloadText(*hit, holder)})});
+        } else if (const auto found = claimsHit.find(mend.ChunkIndex); found != claimsHit.end()) {
+            leftOut.push_back(
+                {mend, Format("the header at 0x%.8x, found inside the samples its size gives it, "
+                              "may be samples: this size would hand them to it",
+                              {found->second})});
+        } else {
+            kept.push_back(mend);
+        }
+    }
+    candidates = std::move(kept);
+}
+
 // Which of Candidates pass: together when they can, else each alone and then as many together as pass.
 void Prove(const TRiffChunkReader& reader, const std::vector<TSizeMend>& candidates, TMendPlan& plan) {
     TMendProof proof(reader);
@@ -370,6 +414,7 @@ TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
                 plan.LeftOut.push_back({*mend, std::move(refusal)});
         }
     }
+    RefusePayloadWrites(reader, candidates, plan.LeftOut);
     TMendPlan proven;
     Prove(reader, candidates, proven);
     plan.Mends = std::move(proven.Mends);
