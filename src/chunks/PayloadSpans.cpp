@@ -36,8 +36,12 @@ void VisitPayloadSpans(const TChunkList& chunks, std::uint64_t fileSize,
         const std::uint64_t start = chunk.Offset + HEADER_BYTES;
         const std::uint64_t dataEnd = std::min(start + chunk.WalkSize(), room);
         TPayloadSpan span{index, start, dataEnd, SamplesChunk(chunk, insideMovi), false};
+        // A container's sub-type is read from the four bytes after its size, whatever that size says.
+        const std::uint64_t subIdEnd = std::min(start + SUB_ID_BYTES, room);
+        if (chunk.IsContainer())
+            span.End = std::max(span.End, subIdEnd);
         if (chunk.IsContainer() && !chunk.Skip()) {
-            span.End = std::min(start + SUB_ID_BYTES, dataEnd);
+            span.End = subIdEnd;
             const bool movi = insideMovi || (chunk.IsValid() && HasId(chunk.SubID, "movi"));
             open.push_back({chunk.Level, dataEnd, movi});
         }

@@ -3,11 +3,11 @@
 // would shift the samples after it.
 //
 // The payload of a reading is the data of every chunk that is no container (a ds64 chunk's too: only its
-// own fields are written there), a container's sub-type, and all the data of a container whose children
-// are not listed. A chunk that holds samples or frames (SamplesChunk) claims more: the bytes its own
-// size gives it inside its parent, where the reading ended it sooner at a header it found there (a
-// "chunk" inside the samples, as four printable bytes in sound often make). A placeholder size claims
-// nothing beyond what the reading read.
+// own fields are written there), a container's sub-type (its four bytes, even where the container's size
+// is smaller), and all the data of a container whose children are not listed. A chunk that holds samples or
+// frames (SamplesChunk) claims more: the bytes its own size gives it inside its parent, where the reading
+// ended it sooner at a header it found there (a "chunk" inside the samples, as four printable bytes in sound
+// often make). A placeholder size claims nothing beyond what the reading read.
 //
 // Meant for a lenient reading, whose offsets rise and whose valid chunks lie inside their parents; spans
 // are cut to the chunk's room (its parent's data, the file), so a damaged chunk whose size runs past its

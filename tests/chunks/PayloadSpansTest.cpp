@@ -132,7 +132,7 @@ std::vector<TPayloadMendCase> PayloadMendCases() {
     cases.push_back(
         {"PlaceholderInsideWaveSamples", WaveWithFakeHeaderInData(placeholder), false, "",
          "data@36: the header at 0x00000054, found inside the samples its size gives it, may be samples: "
-         "this size would hand them to it; abcd@84: its field at 0x00000058 lies inside the "
+         "this size would hand them to it; abcd@84: its header at 0x00000054 overlaps the "
          "samples that the size of [data] at 0x00000024 gives it: a size written there would "
          "change them; "});
     {
@@ -150,8 +150,8 @@ std::vector<TPayloadMendCase> PayloadMendCases() {
                  .Bytes(),
              true, "",
              "SSND@38: the header at 0x0000004C, found inside the samples its size gives it, may be "
-             "samples: this size would hand them to it; abcd@76: its field at 0x00000050 lies "
-             "inside the samples that the size of [SSND] at 0x00000026 gives it: a size written "
+             "samples: this size would hand them to it; abcd@76: its header at 0x0000004C overlaps "
+             "the samples that the size of [SSND] at 0x00000026 gives it: a size written "
              "there would change them; "});
     }
     {
@@ -170,9 +170,19 @@ std::vector<TPayloadMendCase> PayloadMendCases() {
                  .Bytes(),
              false, "",
              "00dc@24: the header at 0x00000034, found inside the samples its size gives it, may be "
-             "samples: this size would hand them to it; abcd@52: its field at 0x00000038 lies "
-             "inside the samples that the size of [00dc] at 0x00000018 gives it: a size written "
+             "samples: this size would hand them to it; abcd@52: its header at 0x00000034 overlaps "
+             "the samples that the size of [00dc] at 0x00000018 gives it: a size written "
              "there would change them; "});
+    }
+    {
+        // A movi list of size 1 (a placeholder gone wrong): the reading takes its sub-type's last bytes and
+        // the first frame's ID for a header, whose size would be written over the frame's.
+        TChunkBuilder b;
+        b.Begin("RIFF", "AVI ").Header("LIST", 1).Raw(TextBytes("movi")).Chunk("00dc", Zeros(10)).End();
+        cases.push_back(
+            {"MoviListOfSizeOne", b.Bytes(), false, "",
+             "vi00@22: its header at 0x00000016 overlaps the sub-type of [LIST] at 0x0000000C: a size "
+             "written there would change them; "});
     }
     {
         // A data size 16 bytes too large, up to the list after it: the list's header is where the search
