@@ -90,6 +90,9 @@ public:
         if (source != TSizeSource::Header && source != TSizeSource::Ds64)
             return "the size of " + ChunkText(chunk) +
                    " is not the one it was read by; mend the sizes first (Mend Sizes)";
+        // A size too small for the container's own type is no size to keep: what follows it is not its.
+        if (chunk.IsContainer() && chunk.WalkSize() < 4)
+            return ChunkText(chunk) + " has a size too small for its type; mend the sizes first (Mend Sizes)";
         if (DataEnd(chunk) > LimitOf(index))
             return ChunkText(chunk) + " runs past the end of " +
                    (ParentOf(index) ? ChunkText(FChunks[*ParentOf(index)]) : std::string("the file")) +

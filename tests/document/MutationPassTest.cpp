@@ -43,7 +43,7 @@ std::vector<TMutationSpan> MutationSampleSpans(const TChunkList& chunks, std::ui
         const std::uint64_t room = open.empty() ? fileSize : open.back().End;
         const bool insideMovi = !open.empty() && open.back().Movi;
         const bool movi = chunk.IsContainer() && HasId(chunk.SubID, "movi");
-        const std::uint64_t end = std::min(chunk.Offset + 8 + chunks.LongSize(chunk), room);
+        const std::uint64_t end = std::min(chunk.Offset + 8 + chunk.WalkSize(), room);
         const bool samples = chunk.IsContainer() ? chunk.Skip() && (movi || insideMovi)
                                                  : insideMovi || HasId(chunk.ID, "data") ||
                                                        HasId(chunk.ID, "SSND") || HasId(chunk.ID, "BODY") ||
