@@ -121,6 +121,7 @@ def mutants(intact, chunks, big_endian):
             data = bytearray(intact)
             data[offset + byte] = 1
             yield "id byte %d" % byte, where, bytes(data)
+        # A size off by a few from the one the reading means (for an RF64 form, its ds64 riffSize).
         for kind, value in (("size 0", 0), ("size 0xFFFFFFFF", 0xFFFFFFFF), ("size +1", size + 1),
                             ("size -1", size - 1), ("size +2", size + 2), ("size -2", size - 2),
                             ("size +16", size + 16), ("size -16", size - 16)):
@@ -144,15 +145,17 @@ KNOWN_WORSE = {
         "ISFT of 21 bytes has no pad byte before 'ata@', the data ID one byte on, which the repair reading "
         "takes for the next header: the mend grows LIST INFO over the data header",
     ("sox-mono-8k.aifc", "size -2", "chunk at 12"):
-        "FVER two bytes short: the repair reading takes bytes of the next header for a chunk and the mend "
-        "sizes it",
+        "FVER two bytes short: the search takes 'Q@CO', two bytes before COMM, for the next header and the "
+        "mend writes its size over COMM's header",
     ("sox-stereo-8k.aiff", "size -2", "chunk at 12"):
-        "COMT two bytes short: the repair reading takes bytes of COMM's header for a chunk and the mend "
-        "writes its size over COMM's",
-    ("sox-mono-8k.8svx", "id byte 0", "chunk at 40"): "a damaged ANNO ID: the neighbour is stretched over it",
-    ("sox-mono-8k.8svx", "id byte 3", "chunk at 40"): "a damaged ANNO ID: the neighbour is stretched over it",
-    ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 0", "chunk at 1412"): "a damaged ID of the movi list",
-    ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 3", "chunk at 1412"): "a damaged ID of the movi list",
+        "COMT two bytes short: the search takes bytes before COMM for the next header and the mend writes "
+        "its size over COMM's header",
+    ("sox-mono-8k.8svx", "id byte 0", "chunk at 40"): "ANNO's ID damaged: the mend stretches VHDR over it",
+    ("sox-mono-8k.8svx", "id byte 3", "chunk at 40"): "ANNO's ID damaged: the mend stretches VHDR over it",
+    ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 0", "chunk at 1412"):
+        "the movi list's ID damaged: the mend stretches JUNK over its header",
+    ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 3", "chunk at 1412"):
+        "the movi list's ID damaged: the mend stretches JUNK over its header",
     ("ffmpeg-pipe-mjpeg-pcm.avi", "size 0", "chunk at 388"):
         "a JUNK of size 0 read as a placeholder to its parent's end: the mend sizes it over the movi list",
     ("ffmpeg-pipe-mjpeg-pcm.avi", "size 0xFFFFFFFF", "chunk at 388"):
@@ -160,13 +163,16 @@ KNOWN_WORSE = {
         "list",
     ("ffmpeg-mjpeg-pcm.avi", "size 0xFFFFFFFF", "chunk at 8946"):
         "a JUNK of size 0xFFFFFFFF read as a placeholder to its parent's end: the mend sizes it over the movi "
-        "list",
+        "list and idx1",
     ("ffmpeg-rf64-pcm16-8k.wav", "size -1", "chunk at 0"):
-        "an RF64 form whose size is no longer 0xFFFFFFFF: the mend writes a 32-bit size into its header",
+        "an RF64 header size (not 0xFFFFFFFF) below the ds64 riffSize: the check judges the ds64 dataSize "
+        "by it, and the mend shortens data, which ends at the file's end",
     ("ffmpeg-rf64-pcm16-8k.wav", "size -2", "chunk at 0"):
-        "an RF64 form whose size is no longer 0xFFFFFFFF: the mend writes a 32-bit size into its header",
+        "an RF64 header size (not 0xFFFFFFFF) below the ds64 riffSize: the check judges the ds64 dataSize "
+        "by it, and the mend shortens data, which ends at the file's end",
     ("ffmpeg-rf64-pcm16-8k.wav", "size -16", "chunk at 0"):
-        "an RF64 form whose size is no longer 0xFFFFFFFF: the mend writes a 32-bit size into its header",
+        "an RF64 header size (not 0xFFFFFFFF) below the ds64 riffSize: the check judges the ds64 dataSize "
+        "by it, and the mend shortens data, which ends at the file's end",
 }
 
 ADVICE = [
