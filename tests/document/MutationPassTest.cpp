@@ -91,13 +91,13 @@ std::string MutationPayloadFault(const std::vector<std::uint8_t>& intact,
     return {};
 }
 
-struct TMutant {
+struct TFixtureMutant {
     std::string Kind; // "size +16", "cut 3/8", ...
     std::string Where;
     std::vector<std::uint8_t> Bytes;
 };
 
-void PutSize(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint32_t value, bool bigEndian) {
+void PutMutatedSize(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint32_t value, bool bigEndian) {
     for (int i = 0; i < 4; ++i) {
         const int shift = bigEndian ? 24 - 8 * i : 8 * i;
         bytes[at + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> shift);
@@ -105,9 +105,9 @@ void PutSize(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint32_t v
 }
 
 // The damage kinds, each at every chunk header of the intact reading, and cuts at seven points.
-std::vector<TMutant> Mutants(const std::vector<std::uint8_t>& intact, const TChunkList& chunks,
-                             bool bigEndian) {
-    std::vector<TMutant> mutants;
+std::vector<TFixtureMutant> MutantsOfFixture(const std::vector<std::uint8_t>& intact,
+                                             const TChunkList& chunks, bool bigEndian) {
+    std::vector<TFixtureMutant> mutants;
     const std::pair<const char*, std::int64_t> sizeDamages[] = {{"size +1", 1},   {"size -1", -1},
                                                                 {"size +2", 2},   {"size -2", -2},
                                                                 {"size +16", 16}, {"size -16", -16}};
@@ -116,20 +116,22 @@ std::vector<TMutant> Mutants(const std::vector<std::uint8_t>& intact, const TChu
             continue;
         const std::string where = "chunk at " + std::to_string(chunk.Offset);
         for (const std::uint64_t byte : {std::uint64_t{0}, std::uint64_t{3}}) {
-            TMutant& mutant = mutants.emplace_back(TMutant{"id byte " + std::to_string(byte), where, intact});
+            TFixtureMutant& mutant =
+                mutants.emplace_back(TFixtureMutant{"id byte " + std::to_string(byte), where, intact});
             mutant.Bytes[chunk.Offset + byte] = 0x01;
         }
         for (const std::uint32_t size : {0U, 0xFFFFFFFFU}) {
-            TMutant& mutant =
-                mutants.emplace_back(TMutant{size == 0 ? "size 0" : "size 0xFFFFFFFF", where, intact});
-            PutSize(mutant.Bytes, chunk.Offset + 4, size, bigEndian);
+            TFixtureMutant& mutant =
+                mutants.emplace_back(TFixtureMutant{size == 0 ? "size 0" : "size 0xFFFFFFFF", where, intact});
+            PutMutatedSize(mutant.Bytes, chunk.Offset + 4, size, bigEndian);
         }
         for (const auto& [kind, delta] : sizeDamages) {
-            TMutant& mutant = mutants.emplace_back(TMutant{kind, where, intact});
-            PutSize(mutant.Bytes, chunk.Offset + 4,
-                    static_cast<std::uint32_t>(chunk.Size + static_cast<std::uint32_t>(delta)), bigEndian);
+            TFixtureMutant& mutant = mutants.emplace_back(TFixtureMutant{kind, where, intact});
+            PutMutatedSize(mutant.Bytes, chunk.Offset + 4,
+                           static_cast<std::uint32_t>(chunk.Size + static_cast<std::uint32_t>(delta)),
+                           bigEndian);
         }
-        TMutant& zeroed = mutants.emplace_back(TMutant{"zeroed header", where, intact});
+        TFixtureMutant& zeroed = mutants.emplace_back(TFixtureMutant{"zeroed header", where, intact});
         std::fill_n(zeroed.Bytes.begin() + static_cast<std::ptrdiff_t>(chunk.Offset), 8, 0);
         if (chunk.Offset > 0)
             mutants.push_back(
@@ -160,7 +162,7 @@ constexpr TKnownMutationFailure KNOWN_MUTATION_FAILURES[] = {
      "the first sample byte"},
 };
 
-const TKnownMutationFailure* KnownMutationFailure(const std::string& fixture, const TMutant& mutant) {
+const TKnownMutationFailure* KnownMutationFailure(const std::string& fixture, const TFixtureMutant& mutant) {
     for (const TKnownMutationFailure& known : KNOWN_MUTATION_FAILURES)
         if (fixture == known.Fixture && mutant.Kind == known.Kind && mutant.Where == known.Where)
             return &known;
@@ -188,8 +190,8 @@ protected:
 
     // The changes the check advises for the document: each planned from its scan and written to a file
     // of its own; every one that was written is held against the intact samples.
-    void CheckAdvisedChanges(TChunkDocument& document, std::uint64_t damagedSize, const TMutant& mutant,
-                             const std::string& stage = {}) {
+    void CheckAdvisedChanges(TChunkDocument& document, std::uint64_t damagedSize,
+                             const TFixtureMutant& mutant, const std::string& stage = {}) {
         std::vector<TStructurePlan> plans;
         const TChunkList& chunks = document.Chunks();
         const std::uint64_t fileSize = document.ChunkReader->ScannedSize();
@@ -216,7 +218,7 @@ protected:
     }
 
     // Whether the result holds the samples; a failure, unless the mutant is a known one.
-    bool Judge(const TMutant& mutant, const std::string& what, const std::string& fault) {
+    bool Judge(const TFixtureMutant& mutant, const std::string& what, const std::string& fault) {
         if (fault.empty())
             return true;
         const std::string name = FFixture + ", " + mutant.Kind + " (" + mutant.Where + "), " + what;
@@ -246,7 +248,7 @@ protected:
         if (!streamed)
             Scan(intact, path, false);
         FSpans = MutationSampleSpans(intact.Chunks(), FIntact.size());
-        for (const TMutant& mutant : Mutants(FIntact, intact.Chunks(), FBigEndian)) {
+        for (const TFixtureMutant& mutant : MutantsOfFixture(FIntact, intact.Chunks(), FBigEndian)) {
             ++FCounts.Mutants;
             const std::string damaged = FDir.Write("damaged.bin", mutant.Bytes);
             TChunkDocument document(FDir.Path() + "/");
