@@ -216,7 +216,7 @@ namespace {
 
 // Whether Chunk is the chunk of samples a form of Form's ID and type ends with.
 bool HoldsSamples(const TRiffChunk& form, const TRiffChunk& chunk) {
-    if (HasId(form.ID, "RIFF"))
+    if (HasId(form.ID, "RIFF") || IsDs64FormId(form.ID))
         return HasId(form.SubID, "WAVE") && HasId(chunk.ID, "data");
     if (!HasId(form.ID, "FORM"))
         return false;

@@ -4,12 +4,14 @@
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
+#include "PayloadSpans.h"
 #include "SampleCounts.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -324,6 +326,60 @@ private:
     const TRiffChunkReader& FLenient;
 };
 
+constexpr std::uint8_t CHUNK_HEADER_BYTES = 8;
+
+std::string PayloadText(const TPayloadSpan& span, const TRiffChunk& holder) {
+    if (span.Claimed)
+        return "the samples that the size of " + ChunkText(holder) + " gives it";
+    if (holder.IsContainer() && !holder.Skip())
+        return "the sub-type of " + ChunkText(holder);
+    return (span.Samples ? "the samples or frames of " : "the data of ") + ChunkText(holder);
+}
+
+// Leaves out the candidates whose header (or ds64 field) reaches into a payload of the reading: a size
+// written there would be a header written over data. When that payload is samples a chunk claims by its own
+// size past a header found among them, the chunk's own mend, which would give those samples to that "header",
+// goes too.
+void RefusePayloadWrites(const TRiffChunkReader& reader, std::vector<TSizeMend>& candidates,
+                         std::vector<TLeftOutMend>& leftOut) {
+    std::vector<TPayloadWrite> writes;
+    writes.reserve(candidates.size());
+    // A header that reaches into a payload is no header (four bytes of a sub-type and a frame's ID read as
+    // one): none of its bytes is a size to write.
+    for (const TSizeMend& mend : candidates)
+        writes.push_back(mend.FieldWidth == DS64_SIZE_WIDTH
+                             ? TPayloadWrite{mend.FieldOffset, mend.FieldWidth, true}
+                             : TPayloadWrite{mend.ChunkOffset, CHUNK_HEADER_BYTES, false});
+    const std::vector<std::optional<TPayloadSpan>> hits =
+        PayloadSpansWritten(reader.FChunks, reader.FFileSize, writes);
+    // Per chunk whose claimed samples a field lies in: the chunk of the first such field.
+    std::unordered_map<std::size_t, std::uint64_t> claimsHit;
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (hits[i] && hits[i]->Claimed)
+            claimsHit.emplace(hits[i]->Chunk, candidates[i].ChunkOffset);
+    std::vector<TSizeMend> kept;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const TSizeMend& mend = candidates[i];
+        if (const std::optional<TPayloadSpan>& hit = hits[i]) {
+            const TRiffChunk& holder = reader.FChunks[hit->Chunk];
+            const bool header = mend.FieldWidth == HEADER_SIZE_WIDTH;
+            leftOut.push_back(
+                {mend, Format("its %s at 0x%.8x overlaps %s: a size written there would "
+                              "change them",
+                              {header ? "header" : "field", header ? mend.ChunkOffset : mend.FieldOffset,
+                               PayloadText(*hit, holder)})});
+        } else if (const auto found = claimsHit.find(mend.ChunkIndex); found != claimsHit.end()) {
+            leftOut.push_back(
+                {mend, Format("the header at 0x%.8x, found inside the samples its size gives it, "
+                              "may be samples: this size would hand them to it",
+                              {found->second})});
+        } else {
+            kept.push_back(mend);
+        }
+    }
+    candidates = std::move(kept);
+}
+
 // Which of Candidates pass: together when they can, else each alone and then as many together as pass.
 void Prove(const TRiffChunkReader& reader, const std::vector<TSizeMend>& candidates, TMendPlan& plan) {
     TMendProof proof(reader);
@@ -478,6 +534,7 @@ TMendPlan PlanSizeMends(const TRiffChunkReader& reader) {
                 plan.LeftOut.push_back({*mend, std::move(refusal)});
         }
     }
+    RefusePayloadWrites(reader, candidates, plan.LeftOut);
     TMendPlan proven;
     Prove(reader, candidates, proven);
     plan.Mends = std::move(proven.Mends);

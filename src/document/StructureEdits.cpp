@@ -4,6 +4,7 @@
 #include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsText.h"
+#include "PayloadSpans.h"
 #include "SizeMending.h"
 
 #include <algorithm>
@@ -93,6 +94,9 @@ public:
         if (source != TSizeSource::Header && source != TSizeSource::Ds64)
             return "the size of " + ChunkText(chunk) +
                    " is not the one it was read by; mend the sizes first (Mend Sizes)";
+        // A size too small for the container's own type is no size to keep: what follows it is not its.
+        if (chunk.IsContainer() && chunk.WalkSize() < 4)
+            return ChunkText(chunk) + " has a size too small for its type; mend the sizes first (Mend Sizes)";
         if (DataEnd(chunk) > LimitOf(index))
             return ChunkText(chunk) + " runs past the end of " +
                    (ParentOf(index) ? ChunkText(FChunks[*ParentOf(index)]) : std::string("the file")) +
@@ -332,6 +336,22 @@ TChunkSource InsertNewChunk(const TLayout& layout, const TNewChunk& newChunk, TE
     return source;
 }
 
+// Why an advised change may not go ahead: it would remove [At, End) from, or insert at At (End == At)
+// into, samples or frames of a chunk other than Own's subtree.
+std::optional<std::string> AltersSamples(const TLayout& layout, std::uint64_t at, std::uint64_t end,
+                                         std::optional<std::size_t> own = std::nullopt) {
+    const auto span = SamplesAltered(layout.Chunks(), layout.FileSize(), at, end, own);
+    if (!span)
+        return std::nullopt;
+    const std::string holder = ChunkText(layout.Chunks()[span->Chunk]);
+    const std::string what = span->Claimed ? "the samples that the size of " + holder + " gives it"
+                                           : "the samples or frames of " + holder;
+    if (end == at)
+        return Format("a byte put at 0x%.8x would shift %s", {at, what});
+    const std::uint64_t lost = std::min(end, span->End) - std::max(at, span->Start);
+    return Format("it would delete %u bytes of %s", {lost, what});
+}
+
 } // namespace
 
 TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk) {
@@ -347,6 +367,9 @@ TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk
         IsCutIndex(target, layout.FileSize()) && TLayout::DataEnd(target) == layout.FileSize();
     if (auto unsound = layout.UnsoundSize(chunk); unsound && !cutIndex)
         return Refused(*unsound);
+    if (auto samples =
+            cutIndex ? AltersSamples(layout, target.Offset, layout.EndOf(chunk), chunk) : std::nullopt)
+        return Refused(*samples);
     TEditBuilder builder(layout, TStructureEditKind::Delete, "Delete Chunk " + ChunkText(target));
     builder.Cut(target.Offset, layout.EndOf(chunk));
     if (cutIndex)
@@ -463,8 +486,10 @@ TStructurePlan PlanAddPadByte(const TChunkDocument& document, std::size_t chunk)
         return Refused(Format("%s ends with %s, which lacks its pad byte: add that one, and the size of %s "
                               "becomes even",
                               {ChunkText(target), ChunkText(layout.Chunks()[*last]), ChunkText(target)}));
-    TEditBuilder builder(layout, TStructureEditKind::AddPad, "Add Pad Byte to " + ChunkText(target));
     const std::uint64_t at = TLayout::DataEnd(target);
+    if (auto samples = AltersSamples(layout, at, at))
+        return Refused(*samples);
+    TEditBuilder builder(layout, TStructureEditKind::AddPad, "Add Pad Byte to " + ChunkText(target));
     builder.Cut(at, at);
     builder.InsertBytes({0});
     if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
@@ -512,6 +537,8 @@ TStructurePlan PlanCutTrailingBytes(const TChunkDocument& document) {
     const std::uint64_t end = layout.EndOf(*last);
     if (end >= layout.FileSize())
         return Refused("no bytes follow the last chunk");
+    if (auto samples = AltersSamples(layout, end, layout.FileSize()))
+        return Refused(*samples);
     TEditBuilder builder(layout, TStructureEditKind::CutTrailing,
                          Format("Cut Trailing Bytes after %s", {ChunkText(chunks[*last])}));
     builder.Cut(end, layout.FileSize());

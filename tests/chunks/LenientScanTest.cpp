@@ -179,6 +179,15 @@ std::vector<TLenientCase> LenientCases() {
     cases.push_back({"SamplesAfterAnAiff", recording("AIFF", "SSND", true, samples), true,
                      "FORM@0/0 children 40/50; fmt @12/1 16/16; SSND@36/1 continued 4/14; ",
                      "FORM@0/0 40/40; fmt @12/1 16/16; SSND@36/1 4/4; "});
+    {
+        // An RF64 form's sizes lie in its ds64 chunk; its data goes on over the samples after it the same.
+        TChunkBuilder b;
+        b.Header("RF64", 0xFFFFFFFF).Raw({'W', 'A', 'V', 'E'}).Ds64(4 + 36 + 24 + 12, 4);
+        b.Chunk("fmt ", Zeros(16)).Header("data", 0xFFFFFFFF).Raw({1, 2, 3, 4}).Raw(samples);
+        cases.push_back(
+            {"SamplesAfterAnRf64Form", b.Bytes(), false,
+             "RF64@0/0 children 76/86; ds64@12/1 28/28; fmt @48/1 16/16; data@72/1 continued 4/14; ", ""});
+    }
     // What is no sample data: zero fill, a tag, a header (if cut or with a damaged ID) and the bytes after
     // a form that holds no samples or does not end with them.
     cases.push_back(

@@ -233,6 +233,25 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
     // The form's size runs 100 bytes past the file: a lenient scan reads it to the end.
     std::vector<std::uint8_t> cut = Nested(false);
     cut[4] += 100;
+    // A data size of 100 that ends where no chunk starts; 40 bytes into the samples, an odd "chunk"
+    // without its pad byte, which the search takes for the next header.
+    std::vector<std::uint8_t> samples(200, 0x01);
+    const std::vector<std::uint8_t> inside =
+        TChunkBuilder().Header("abcd", 3).Raw(TextBytes("xyz")).Header("efgh", 200 - 40 - 11 - 8).Bytes();
+    std::copy(inside.begin(), inside.end(), samples.begin() + 40);
+    // An AVI whose recording stopped in its extension form: RIFF AVIX and its movi list of size 0.
+    const std::vector<std::uint8_t> stopped = TChunkBuilder()
+                                                  .Begin("RIFF", "AVI ")
+                                                  .Begin("LIST", "movi")
+                                                  .Chunk("00dc", Zeros(10))
+                                                  .End()
+                                                  .End()
+                                                  .Header("RIFF", 0)
+                                                  .Raw(TextBytes("AVIX"))
+                                                  .Header("LIST", 0)
+                                                  .Raw(TextBytes("movi"))
+                                                  .Chunk("00dc", Zeros(12))
+                                                  .Bytes();
     const TCase cases[] = {
         {"a size not read by", cut, [](const TChunkDocument& d) { return PlanDeleteChunk(d, 1); },
          "mend the sizes first"},
@@ -261,6 +280,22 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
              .Bytes(),
          [](const TChunkDocument& d) { return PlanAddPadByte(d, 1); },
          "[LIST] at 0x0000000C ends with [abcd] at 0x00000018, which lacks its pad byte: add that one"},
+        {"a pad byte inside samples that the data's own size claims",
+         TChunkBuilder()
+             .Begin("RIFF", "WAVE")
+             .Chunk("fmt ", Zeros(16))
+             .Header("data", 100)
+             .Raw(samples)
+             .End()
+             .Bytes(),
+         [](const TChunkDocument& d) { return PlanAddPadByte(d, 3); },
+         "a byte put at 0x0000005F would shift the samples that the size of [data] at 0x00000024 gives it"},
+        {"a cut after a form too small for its type",
+         TChunkBuilder().Header("RIFF", 1).Raw(TextBytes("WAVE")).Chunk("data", Zeros(20)).Bytes(),
+         [](const TChunkDocument& d) { return PlanCutTrailingBytes(d); }, "the file holds no chunk to keep"},
+        {"a cut of the frames of a stopped extension form", stopped,
+         [](const TChunkDocument& d) { return PlanCutTrailingBytes(d); },
+         "it would delete 12 bytes of the samples or frames of [00dc] at 0x00000042"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

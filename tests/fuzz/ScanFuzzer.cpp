@@ -204,13 +204,45 @@ TChunkList ReadMended(const TRiffChunkReader& reader, const std::string& mendedB
     return exact.FChunks;
 }
 
-// A mend writes a size field of a listed chunk, inside the file, over the bytes the file holds there,
-// and gives each chunk a size that ends inside the file. Read back with the sizes as written, the mended
-// bytes hold each mend's field in the header (or ds64 chunk) of a chunk read where the lenient scan read
-// it; when the mends cover every size the lenient scan read otherwise, they list every chunk it listed,
-// each with the size it was read with.
+// No mend writes into a payload of the lenient reading: the data of a chunk that is no container (but
+// for a ds64 field in the ds64 chunk), a container's sub-type, or the data of a container whose
+// children are not listed, each cut to its chunk's room (its parent's data, the file).
+void CheckMendsOutsidePayloads(const TRiffChunkReader& reader, const std::vector<TSizeMend>& mends) {
+    struct TRoom {
+        std::int32_t Level;
+        std::uint64_t End;
+    };
+    std::vector<TRoom> open;
+    for (const TRiffChunk& chunk : reader.FChunks) {
+        while (!open.empty() && open.back().Level >= chunk.Level)
+            open.pop_back();
+        const std::uint64_t room = open.empty() ? reader.FFileSize : open.back().End;
+        const std::uint64_t start = chunk.Offset + 8;
+        const std::uint64_t dataEnd = std::min(start + chunk.WalkSize(), room);
+        const bool listsChildren = chunk.IsContainer() && !chunk.Skip();
+        const std::uint64_t end = listsChildren ? std::min(start + 4, dataEnd) : dataEnd;
+        if (listsChildren)
+            open.push_back({chunk.Level, dataEnd});
+        for (const TSizeMend& mend : mends) {
+            if (mend.FieldOffset + mend.FieldWidth <= start || mend.FieldOffset >= end)
+                continue;
+            const bool ds64Field =
+                mend.FieldWidth == DS64_SIZE_WIDTH && !chunk.IsContainer() && HasId(chunk.ID, "ds64");
+            FUZZ_CHECK(ds64Field, "mend of the chunk at " + std::to_string(mend.ChunkOffset) +
+                                      " writes into the payload of the chunk at " +
+                                      std::to_string(chunk.Offset));
+        }
+    }
+}
+
+// A mend writes a size field of a listed chunk, inside the file, outside every payload, over the bytes
+// the file holds there, and gives each chunk a size that ends inside the file. Read back with the sizes as
+// written, the mended bytes hold each mend's field in the header (or ds64 chunk) of a chunk read where the
+// lenient scan read it; when the mends cover every size the lenient scan read otherwise, they list every
+// chunk it listed, each with the size it was read with.
 void CheckMends(const TRiffChunkReader& reader, const std::string& fileBytes) {
     const std::vector<TSizeMend> mends = ProposeSizeMends(reader);
+    CheckMendsOutsidePayloads(reader, mends);
     std::string mended = fileBytes;
     for (const TSizeMend& mend : mends) {
         const std::string where = "mend of the chunk at " + std::to_string(mend.ChunkOffset);
