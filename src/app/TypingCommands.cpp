@@ -127,6 +127,7 @@ TTypedResult TTypingCommands::WriteByte(std::uint64_t offset, std::uint8_t value
         Edits.ShowWriteRefusal(result, "byte", offset);
         return TTypedResult::Failed;
     }
+    Document.NoteOwnWrite();
     const std::uint8_t before = held->front();
     TTypedRun& run = *FTypedRun;
     if (run.Recorded) {

@@ -173,8 +173,13 @@ TWriteOutcome TChunkDocument::WriteChunkInfo(const TChunkInfo& asRead, const TCh
 
 void TChunkDocument::RecordWrite(const TWritePlace& place, const TWriteOutcome& written) {
     const TByteReplacement& change = written.Change;
-    if (written.Result == TReplaceResult::Replaced && change.Expected != change.Replacement)
+    // Bytes written but not confirmed on the disk changed the file as well: undo takes them back too.
+    const bool changed =
+        written.Result == TReplaceResult::Replaced || written.Result == TReplaceResult::Unconfirmed;
+    if (changed && change.Expected != change.Replacement)
         FHistory.Add({place, change.Expected, change.Replacement});
+    if (changed)
+        NoteOwnWrite();
 }
 
 std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
@@ -191,16 +196,17 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
             FHistory.Undone();
         else
             FHistory.Redone();
+        NoteOwnWrite();
     }
     return step;
 }
 
-void TChunkDocument::SteppedOverStructure(bool undo, const TFileIdentity& identity) {
+void TChunkDocument::SteppedOverStructure(bool undo, const TKeptVersion& version) {
     if (undo)
         FHistory.Undone();
     else
         FHistory.Redone();
-    FHistory.Follow(identity);
+    FHistory.Follow(version.Identity(), version.Times());
 }
 
 TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)

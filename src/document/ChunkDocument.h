@@ -106,20 +106,31 @@ public:
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited, bool bigEndian);
     // Adds a change that was written and changed a byte to the history.
     void RecordWrite(const TWritePlace& place, const TWriteOutcome& written);
-    void RecordWrite(TWriteRecord record) { FHistory.Add(std::move(record)); }
+    void RecordWrite(TWriteRecord record) {
+        FHistory.Add(std::move(record));
+        NoteOwnWrite();
+    }
     // Adds a byte written right after the last write to it (TWriteHistory::ExtendLast).
-    void ExtendLastWrite(std::uint8_t before, std::uint8_t after) { FHistory.ExtendLast(before, after); }
+    void ExtendLastWrite(std::uint8_t before, std::uint8_t after) {
+        FHistory.ExtendLast(before, after);
+        NoteOwnWrite();
+    }
+    // The program has just written the file in place (a write recorded or not): the history takes the
+    // times it left, so that an undo of a change of structure sees no change by another program in them.
+    void NoteOwnWrite() { FHistory.Wrote(FileTimesOf(CurrentFileName)); }
     [[nodiscard]] const TWriteHistory& History() const { return FHistory; }
     // Takes the last write back, or makes the next one again, where the file still holds the bytes
     // expected there; nothing to do gives no step.
     std::optional<THistoryStep> UndoWrite() { return StepHistory(true); }
     std::optional<THistoryStep> RedoWrite() { return StepHistory(false); }
-    // The file under the path is now Identity, a version the program wrote itself: a change of structure
-    // just recorded. The history goes on with it through the rescan that follows.
-    void FollowNewVersion(const TFileIdentity& identity) { FHistory.Follow(identity); }
+    // The file under the path is now Version, which the program wrote itself: a change of structure just
+    // recorded. The history goes on with it through the rescan that follows.
+    void FollowNewVersion(const TKeptVersion& version) {
+        FHistory.Follow(version.Identity(), version.Times());
+    }
     // The change of structure that undo (or redo) stands at was copied back over the file, which is now
     // Identity: the history steps over it and goes on with the file.
-    void SteppedOverStructure(bool undo, const TFileIdentity& identity);
+    void SteppedOverStructure(bool undo, const TKeptVersion& version);
 
     // The chunks of the last scan, a container before its children: the list every command reads.
     [[nodiscard]] const TChunkList& Chunks() const { return ChunkReader->FChunks; }

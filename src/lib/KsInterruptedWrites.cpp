@@ -7,9 +7,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// Read by a signal handler: a fixed buffer, and a flag that is only set while the buffer holds a name.
+char PendingPath[PATH_MAX];
+std::atomic<bool> PathPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void RemovePendingAndStop(int signal) {
+    if (PathPending.load())
+        unlink(PendingPath);
+    // The handler was reset to the default as it was called (SA_RESETHAND): the signal, blocked until the
+    // handler returns, then ends the program as it would have without it.
+    raise(signal);
+}
 
 // The paths beside Target whose names could be those of temporary files of its writes.
 std::vector<std::string> TemporaryPathsBeside(const std::string& target) {
@@ -44,4 +61,30 @@ std::size_t RemoveInterruptedWrites(const std::string& target) {
             ++removed;
     }
     return removed;
+}
+
+void NotePendingTemporary(const std::string& path) {
+    PathPending.store(false);
+    if (path.size() >= sizeof(PendingPath))
+        return;
+    std::memcpy(PendingPath, path.c_str(), path.size() + 1);
+    PathPending.store(true);
+}
+
+void ForgetPendingTemporary(const std::string& path) {
+    if (PathPending.load() && path == PendingPath)
+        PathPending.store(false);
+}
+
+void RemoveTemporaryOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemovePendingAndStop;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
 }
