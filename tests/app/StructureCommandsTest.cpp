@@ -3,7 +3,12 @@
 // title, and undo and redo put the exact versions back; nothing is left in the folder.
 #include "StructureFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -255,6 +260,40 @@ TEST_F(StructureCommands, UndoRefusesAFileChangedSince) {
         << FMessages[0].Text;
     EXPECT_EQ(FileBytes(), changed);
     EXPECT_EQ(LeftBehind(), std::vector<std::string>());
+}
+
+// Another program that rewrote 22 bytes in place at the file's size, its modification time set back an
+// hour, is not overwritten by an undo or a redo of a change of structure either.
+TEST_F(StructureCommands, UndoAndRedoRefuseAFileRewrittenInPlace) {
+    for (const bool redo : {false, true}) {
+        OpenCopy("ffmpeg-bext.wav");
+        SelectIndex(NODE_BEXT);
+        EditingCommands().DeleteChunk_Click();
+        if (redo)
+            EditingCommands().UndoWrite_Click();
+        FMessages.clear();
+        // A tick later, as another program's write would come: coarse file times would not tell it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string rewrite(22, 'Z');
+        const int fd = open(FPath.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, rewrite.data(), rewrite.size(), 40), 22);
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(futimens(fd, times), 0);
+        close(fd);
+        const TBytes rewritten = FileBytes();
+
+        if (redo)
+            EditingCommands().RedoWrite_Click();
+        else
+            EditingCommands().UndoWrite_Click();
+        ASSERT_EQ(FMessages.size(), 1u) << redo;
+        EXPECT_EQ(FMessages[0].Caption, redo ? "Redo" : "Undo");
+        EXPECT_NE(FMessages[0].Text.find("is no longer the one that was scanned"), std::string::npos)
+            << FMessages[0].Text;
+        EXPECT_EQ(FileBytes(), rewritten) << redo;
+        EXPECT_EQ(LeftBehind(), std::vector<std::string>()) << redo;
+    }
 }
 
 class CancellingProgress : public IProgress {
