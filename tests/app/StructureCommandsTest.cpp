@@ -419,6 +419,32 @@ TEST_F(StructureCommands, SavesAChunkWithOrWithoutItsHeader) {
     EXPECT_FALSE(CanUndo());
 }
 
+// A Save As target that is no regular file, or a link to one, is refused and stays what it was.
+TEST_F(StructureCommands, SaveAsRefusesAFifoOrADevice) {
+    OpenCopy("ffmpeg-bext.wav");
+    SelectIndex(NODE_BEXT);
+    ASSERT_EQ(mkfifo(FDir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", FDir.File("null").c_str()), 0);
+    const std::pair<const char*, const char*> targets[] = {{"fifo", "a FIFO"},
+                                                           {"null", "a character device"}};
+    for (const auto& [name, kind] : targets) {
+        FMessages.clear();
+        FSaveDialog.Answer = FDir.File(name);
+        EditingCommands().SaveChunkDataAs_Click();
+        ASSERT_EQ(FMessages.size(), 1u) << name;
+        EXPECT_EQ(FMessages[0].Flags, MB_ICONWARNING) << name;
+        EXPECT_NE(FMessages[0].Text.find(std::string("It is not a regular file (") + kind + ")"),
+                  std::string::npos)
+            << FMessages[0].Text;
+    }
+    struct stat fifo {};
+    ASSERT_EQ(lstat(FDir.File("fifo").c_str(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
 TEST_F(StructureCommands, PopupItemsApplyWhereTheirChangeDoes) {
     OpenCopy("sox-pcm16-mono-8k.wav", WithUnpaddedNote);
     const TMenuItem chunkItems[] = {TMenuItem::DeleteChunk1, TMenuItem::SaveChunkDataAs1,
