@@ -4,6 +4,7 @@
 #include "KsPath.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +56,8 @@ void TChunkDocument::Scan(const std::string& path) {
     ChunkReader->FFileName = path;
     ChunkInfos.clear();
     FFieldSpans.clear();
+    // Taken before the scan: a change while it runs shows as one after it.
+    FTreeTimes = FileTimesOf(path);
     try {
         ChunkReader->ScanFile(0);
     } catch (...) {
@@ -199,6 +202,18 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
         NoteOwnWrite();
     }
     return step;
+}
+
+void TChunkDocument::NoteOwnWrite() {
+    FTreeTimes = FileTimesOf(CurrentFileName);
+    FHistory.Wrote(FTreeTimes);
+}
+
+bool TChunkDocument::ChangedInPlaceSinceScan() const {
+    struct stat info {};
+    const std::optional<TFileIdentity>& scanned = ChunkReader->ScannedFile();
+    return scanned && stat(CurrentFileName.c_str(), &info) == 0 && IdentityOf(info) == *scanned &&
+           TimesOf(info) != FTreeTimes;
 }
 
 void TChunkDocument::SteppedOverStructure(bool undo, const TKeptVersion& version) {

@@ -117,7 +117,11 @@ public:
     }
     // The program has just written the file in place (a write recorded or not): the history takes the
     // times it left, so that an undo of a change of structure sees no change by another program in them.
-    void NoteOwnWrite() { FHistory.Wrote(FileTimesOf(CurrentFileName)); }
+    void NoteOwnWrite();
+    // Whether another program has rewritten the file in place since the last scan and the program's own
+    // writes: the same file under the name, at its size, with other times. The tree may then show chunks
+    // where the file no longer holds them.
+    [[nodiscard]] bool ChangedInPlaceSinceScan() const;
     [[nodiscard]] const TWriteHistory& History() const { return FHistory; }
     // Takes the last write back, or makes the next one again, where the file still holds the bytes
     // expected there; nothing to do gives no step.
@@ -160,6 +164,8 @@ private:
     };
     std::vector<TChunkFields> FFieldSpans;
     TWriteHistory FHistory;
+    // The file's times as the last scan began, or as the program's last write in place left them.
+    std::optional<TFileTimes> FTreeTimes;
 };
 
 // One decoding of every chunk's fields, in list order, during one open of the file: it forgets the
