@@ -23,8 +23,12 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 extern "C" void RemovePendingAndStop(int signal) {
     if (PathPending.load())
         unlink(PendingPath);
-    // The handler was reset to the default as it was called (SA_RESETHAND): the signal, blocked until the
-    // handler returns, then ends the program as it would have without it.
+    // Back to the default: the signal, blocked until the handler returns, then ends the program as it
+    // would have without the handler.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
     raise(signal);
 }
 
@@ -83,7 +87,6 @@ void RemoveTemporaryOnSignals() {
             continue;
         struct sigaction action {};
         action.sa_handler = RemovePendingAndStop;
-        action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
