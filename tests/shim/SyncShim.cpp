@@ -2,7 +2,8 @@
 // disk does only now and then. Set by the tool's environment:
 //   CHUNKWELL_TEST_FSYNC=fail    every fsync fails with EIO, as a disk that lost the bytes reports it
 //   CHUNKWELL_TEST_FSYNC=slow    every fsync first appends the path of the file it syncs, one a line, to
-//                                the file CHUNKWELL_TEST_FSYNC_MARK names, then takes 30 seconds
+//                                the file CHUNKWELL_TEST_FSYNC_MARK names, then takes the seconds
+//                                CHUNKWELL_TEST_FSYNC_SECONDS gives (30 without it)
 //   CHUNKWELL_TEST_NO_TMPFILE=1  no unnamed file can be made (open with O_TMPFILE fails), as on a file
 //                                system that offers none
 #include <cerrno>
@@ -67,7 +68,8 @@ int fsync(int fd) {
     }
     if (EnvironmentSays("CHUNKWELL_TEST_FSYNC", "slow")) {
         MarkSync(fd);
-        sleep(30);
+        const char* seconds = std::getenv("CHUNKWELL_TEST_FSYNC_SECONDS");
+        sleep(seconds ? static_cast<unsigned>(std::atoi(seconds)) : 30);
     }
     using TSync = int (*)(int);
     return reinterpret_cast<TSync>(dlsym(RTLD_NEXT, "fsync"))(fd);

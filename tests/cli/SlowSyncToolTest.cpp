@@ -1,7 +1,7 @@
-// A change of structure by chunkwell-edit stopped by a signal while its new version is being synced (an
-// fsync slowed to half a minute): the folder holds the file as it was and nothing else, whether the new
-// version was unnamed (O_TMPFILE) or, where the folder offers no unnamed files, a temporary file that
-// the tool removes as the signal stops it.
+// A change of structure by chunkwell-edit while its new version is being synced, the fsync slowed: a
+// signal that stops the tool leaves the file as it was and nothing else, whether the new version was
+// unnamed (O_TMPFILE) or, where the folder offers no unnamed files, a temporary file that the tool
+// removes as the signal stops it; another program's write meanwhile is not overwritten.
 #include "ChunkBuilder.h"
 #include "KsFileReplace.h"
 #include "SyncShim.h"
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -65,20 +66,8 @@ std::string WaitForSyncIn(const std::string& mark, const std::string& folder) {
     return "";
 }
 
-struct TInterruptedSaveCase {
-    const char* Name;
-    int Signal;
-    bool Unnamed; // the folder offers unnamed files; else the shim takes them away
-};
-
-} // namespace
-
-TEST(InterruptedSave, LeavesTheFileAsItWasAndNothingBeside) {
-    const TInterruptedSaveCase cases[] = {
-        {"UnnamedTerm", SIGTERM, true}, {"UnnamedInt", SIGINT, true}, {"NamedTerm", SIGTERM, false},
-        {"NamedInt", SIGINT, false},    {"NamedHup", SIGHUP, false},
-    };
-    // A wave of 4 MiB of samples with a JUNK chunk to delete before them.
+// A wave of 4 MiB of samples with a JUNK chunk at 0x24 to delete before them.
+std::vector<std::uint8_t> SlowSyncWave() {
     TChunkBuilder b;
     std::vector<std::uint8_t> samples(4 << 20);
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -87,7 +76,23 @@ TEST(InterruptedSave, LeavesTheFileAsItWasAndNothingBeside) {
         .Raw({'W', 'A', 'V', 'E'});
     b.Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
     b.Chunk("JUNK", Zeros(12)).Chunk("data", samples);
-    const std::vector<std::uint8_t> original = b.Bytes();
+    return b.Bytes();
+}
+
+struct TInterruptedSaveCase {
+    const char* Name;
+    int Signal;
+    bool Unnamed; // the folder offers unnamed files; else the shim takes them away
+};
+
+} // namespace
+
+TEST(SlowSync, ASignalLeavesTheFileAsItWasAndNothingBeside) {
+    const TInterruptedSaveCase cases[] = {
+        {"UnnamedTerm", SIGTERM, true}, {"UnnamedInt", SIGINT, true}, {"NamedTerm", SIGTERM, false},
+        {"NamedInt", SIGINT, false},    {"NamedHup", SIGHUP, false},
+    };
+    const std::vector<std::uint8_t> original = SlowSyncWave();
 
     for (const TInterruptedSaveCase& c : cases) {
         TTempDir dir;
@@ -121,5 +126,64 @@ TEST(InterruptedSave, LeavesTheFileAsItWasAndNothingBeside) {
         EXPECT_EQ(InterruptedSaveNames(dir.Path()), std::set<std::string>{"song.wav"})
             << c.Name << ": the new version was left beside the file";
         EXPECT_TRUE(ReadAllBytes(path) == original) << c.Name << ": the file was changed";
+    }
+}
+
+namespace {
+
+struct TOvertakingWrite {
+    const char* Name;
+    std::function<void(const std::string& path)> Write;
+};
+
+void SlowSyncWriteAt(const std::string& path, off_t offset, const std::string& bytes, int flags) {
+    const int fd = open(path.c_str(), O_WRONLY | flags);
+    ASSERT_GE(fd, 0) << path;
+    const ssize_t put = (flags & O_APPEND) != 0 ? write(fd, bytes.data(), bytes.size())
+                                                : pwrite(fd, bytes.data(), bytes.size(), offset);
+    EXPECT_EQ(put, static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+} // namespace
+
+// Another program writes the file while the tool syncs the new version (a busy disk): the tool replaces
+// nothing, says why and fails; the other program's bytes stay.
+TEST(SlowSync, AnotherProgramsWriteIsNotOverwritten) {
+    const TOvertakingWrite writes[] = {
+        {"SixteenBytesAppended",
+         [](const std::string& path) { SlowSyncWriteAt(path, 0, "sixteen bytes...", O_APPEND); }},
+        {"SamplesRewrittenInPlace",
+         [](const std::string& path) { SlowSyncWriteAt(path, 0x100, "rewritten", 0); }},
+    };
+    const std::vector<std::uint8_t> original = SlowSyncWave();
+    for (const TOvertakingWrite& c : writes) {
+        TTempDir dir;
+        TTempDir logs;
+        const std::string path = dir.Write("song.wav", original);
+        const std::string mark = logs.File("synced.txt");
+        const pid_t pid = StartInterruptedSave(
+            {"--defs", CHUNKWELL_DATA_DIR, path, "0x24", "--delete"},
+            SyncShimEnvironment(CHUNKWELL_SYNC_SHIM,
+                                {"CHUNKWELL_TEST_FSYNC=slow", "CHUNKWELL_TEST_FSYNC_SECONDS=1",
+                                 "CHUNKWELL_TEST_FSYNC_MARK=" + mark}),
+            logs);
+        ASSERT_GT(pid, 0) << c.Name;
+        EXPECT_NE(WaitForSyncIn(mark, dir.Path()), "")
+            << c.Name << ": the tool synced no new version in time";
+        c.Write(path);
+        const std::vector<std::uint8_t> written = ReadAllBytes(path);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.Name;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.Name << ": " << status;
+        std::string says = "chunkwell-edit: '";
+        says += path;
+        says +=
+            "' was not written: the file was changed by another program while the new version was written: "
+            "nothing replaced\n";
+        EXPECT_EQ(ReadAllText(logs.File("stderr.txt")), says) << c.Name;
+        EXPECT_TRUE(ReadAllBytes(path) == written) << c.Name << ": the other program's bytes were lost";
+        EXPECT_FALSE(written == original) << c.Name;
+        EXPECT_EQ(InterruptedSaveNames(dir.Path()), std::set<std::string>{"song.wav"}) << c.Name;
     }
 }
