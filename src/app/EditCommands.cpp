@@ -67,6 +67,11 @@ void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, 
                       "writing the bytes back would overwrite that change.",
                       {"0x", offset, action}),
                caption, MB_ICONWARNING);
+    else if (result == TReplaceResult::Unconfirmed)
+        MsgBox(Format("The write at offset %s%.8x was %s, but the system could not confirm that the bytes "
+                      "reached the disk.",
+                      {"0x", offset, action}),
+               caption, MB_ICONWARNING);
     else if (result == TReplaceResult::OtherFile)
         MsgBox(Format("The write at offset %s%.8x was not %s: %s",
                       {"0x", offset, action, ChangedFileReason(result)}),
@@ -241,9 +246,9 @@ void TEditCommands::StepHistory(bool undo) {
     const std::optional<THistoryStep> step = undo ? document.UndoWrite() : document.RedoWrite();
     if (!step)
         return;
-    if (step->Result == TReplaceResult::Replaced)
+    if (step->Result == TReplaceResult::Replaced || step->Result == TReplaceResult::Unconfirmed)
         ShowWritten(step->Place, length);
-    else
+    if (step->Result != TReplaceResult::Replaced)
         ShowReplaceRefusal(step->Result, undo, step->Place.Offset, Form.CurrentFileName);
     ShowHistoryState();
 }

@@ -194,7 +194,8 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
     const std::vector<std::uint8_t>& replacement = undo ? record->Before : record->After;
     const THistoryStep step{ChunkReader->WriteChange({record->Place.Offset, expected, replacement}),
                             record->Place};
-    if (step.Result == TReplaceResult::Replaced) {
+    // Bytes written but not confirmed on the disk changed the file as well: the history moves with them.
+    if (step.Result == TReplaceResult::Replaced || step.Result == TReplaceResult::Unconfirmed) {
         if (undo)
             FHistory.Undone();
         else

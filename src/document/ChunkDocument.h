@@ -104,7 +104,7 @@ public:
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file,
     // in the byte order BigEndian says. A field of width 0 is not written (Failed).
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited, bool bigEndian);
-    // Adds a change that was written and changed a byte to the history.
+    // Adds a change that was written (confirmed on the disk or not) and changed a byte to the history.
     void RecordWrite(const TWritePlace& place, const TWriteOutcome& written);
     void RecordWrite(TWriteRecord record) {
         FHistory.Add(std::move(record));
@@ -115,8 +115,9 @@ public:
         FHistory.ExtendLast(before, after);
         NoteOwnWrite();
     }
-    // The program has just written the file in place (a write recorded or not): the history takes the
-    // times it left, so that an undo of a change of structure sees no change by another program in them.
+    // The program has just written the file in place (a write recorded or not): the history and the tree
+    // take the times it left, so that neither an undo of a change of structure nor the next typed byte
+    // takes the program's own write for another program's.
     void NoteOwnWrite();
     // Whether another program has rewritten the file in place since the last scan and the program's own
     // writes: the same file under the name, at its size, with other times. The tree may then show chunks
