@@ -26,12 +26,6 @@ public:
             close(FFd);
         FFd = fd;
     }
-    // Closes now, for the error close can report after a write.
-    bool Close() {
-        const int fd = FFd;
-        FFd = -1;
-        return close(fd) == 0;
-    }
     // Gives the descriptor up to a new owner.
     [[nodiscard]] int Release() { return std::exchange(FFd, -1); }
 

@@ -1,7 +1,8 @@
 // A copy of a file with some of its bytes replaced, written to a new name: the mended copy of a file that
 // must itself stay as it is. The destination holds either what it held before or the whole copy, never a
-// part of it: the copy is made under a temporary name in the destination's folder, synced, and renamed
-// over the destination. Reports by its result and never throws.
+// part of it: the copy is made in the destination's folder (unnamed where the file system allows it, else
+// under a temporary name), synced, and renamed over the destination. Reports by its result and never
+// throws.
 #pragma once
 
 #include "KsFile.h"
