@@ -46,6 +46,14 @@ void ShowEditRefusal(TReplaceResult result, const std::string& what, std::uint64
         ShowWriteFailure(what, path);
         return;
     }
+    if (result == TReplaceResult::Unconfirmed) {
+        MsgBox(
+            Format("The %s at offset %s%.8x was written into the file:\r\n\"%s\"\r\n\r\nbut the system "
+                   "could not confirm that it reached the disk. Reanalyse File (F5) shows what it holds now.",
+                   {what, "0x", offset, path}),
+            "Write Failure", MB_ICONWARNING);
+        return;
+    }
     MsgBox(Format("The %s at offset %s%.8x was not written into the file:\r\n\"%s\"\r\n\r\nThe reason: %s",
                   {what, "0x", offset, path, ChangedFileReason(result)}),
            "Write Failure", MB_ICONWARNING);
@@ -57,6 +65,11 @@ void ShowReplaceRefusal(TReplaceResult result, bool undo, std::uint64_t offset, 
     if (result == TReplaceResult::Differs)
         MsgBox(Format("The write at offset %s%.8x was not %s: the file has changed there since, and "
                       "writing the bytes back would overwrite that change.",
+                      {"0x", offset, action}),
+               caption, MB_ICONWARNING);
+    else if (result == TReplaceResult::Unconfirmed)
+        MsgBox(Format("The write at offset %s%.8x was %s, but the system could not confirm that the bytes "
+                      "reached the disk.",
                       {"0x", offset, action}),
                caption, MB_ICONWARNING);
     else if (result == TReplaceResult::OtherFile)
@@ -233,9 +246,9 @@ void TEditCommands::StepHistory(bool undo) {
     const std::optional<THistoryStep> step = undo ? document.UndoWrite() : document.RedoWrite();
     if (!step)
         return;
-    if (step->Result == TReplaceResult::Replaced)
+    if (step->Result == TReplaceResult::Replaced || step->Result == TReplaceResult::Unconfirmed)
         ShowWritten(step->Place, length);
-    else
+    if (step->Result != TReplaceResult::Replaced)
         ShowReplaceRefusal(step->Result, undo, step->Place.Offset, Form.CurrentFileName);
     ShowHistoryState();
 }
@@ -291,17 +304,25 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
     if (choice != TMendChoice::Write)
         return;
     const std::vector<TMendWrite> writes = WriteSizeMends(reader, mends);
+    // A size written but not confirmed on the disk changed the file as well: undo takes it back too.
     for (const TMendWrite& write : writes)
-        if (write.Result == TReplaceResult::Replaced)
+        if (write.Result == TReplaceResult::Replaced || write.Result == TReplaceResult::Unconfirmed)
             Form.Document().RecordWrite(write.Record);
     ShowHistoryState();
     FReanalyseAt(mends.front().ChunkOffset);
     if (writes.empty() || writes.back().Result != TReplaceResult::Replaced) {
         const std::uint64_t offset = writes.empty() ? 0 : writes.back().Record.Place.Offset;
-        MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
-                      "written either. Undo Write takes back those that were.",
-                      {"0x", offset, MendRefusalReason(writes)}),
-               MEND_SIZES_CAPTION, MB_ICONWARNING);
+        if (!writes.empty() && writes.back().Result == TReplaceResult::Unconfirmed)
+            MsgBox(Format("The size at offset %s%.8x was written, but the system could not confirm that it "
+                          "reached the disk, so the sizes after it were not written. Undo Write takes back "
+                          "those that were.",
+                          {"0x", offset}),
+                   MEND_SIZES_CAPTION, MB_ICONWARNING);
+        else
+            MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
+                          "written either. Undo Write takes back those that were.",
+                          {"0x", offset, MendRefusalReason(writes)}),
+                   MEND_SIZES_CAPTION, MB_ICONWARNING);
         return;
     }
     MsgBox(Format("%u %s written into the file:\r\n\"%s\"\r\n\r\nUndo Write takes %s back.",

@@ -215,7 +215,8 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         WriteWithProgress(Form.Progress(), edit.Splice.NewSize(), options, [&](const TSpliceOptions& told) {
             return WriteStructureEdit(document, edit, "", told);
         });
-    if (result.Outcome == TSpliceOutcome::HardLinks || result.Outcome == TSpliceOutcome::FolderNotWritable) {
+    if (result.Outcome == TSpliceOutcome::HardLinks || result.Outcome == TSpliceOutcome::FolderNotWritable ||
+        result.Outcome == TSpliceOutcome::OtherOwner || result.Outcome == TSpliceOutcome::AttributesLost) {
         OfferSaveAs(edit, result, command);
         return;
     }
@@ -229,7 +230,7 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         record.VersionBefore = result.Previous;
         record.VersionAfter = result.Current;
         document.RecordWrite(std::move(record));
-        document.FollowNewVersion(result.Current->Identity());
+        document.FollowNewVersion(*result.Current);
     }
     // Without kept versions the rescan finds another file under the name, which empties the history.
     FRescanAt(edit.SelectAfter);
@@ -295,13 +296,16 @@ void TStructureCommands::StepHistory(bool undo) {
     const std::string what = (undo ? "Undo " : "Redo ") + place.Subject;
     const std::string caption = undo ? "Undo" : "Redo";
     const std::optional<TFileIdentity> inPlace = document.ChunkReader->ScannedFile();
+    const std::optional<TFileTimes> ownTimes = history.OwnTimes();
     TSpliceResult result;
-    if (!version || !inPlace) {
+    if (!version || !inPlace || !ownTimes) {
         result.Outcome = TSpliceOutcome::OtherFile;
     } else {
         TSpliceOptions options;
-        // Only over the version the last scan read: a file changed since by another program stays.
+        // Only over the version the last scan read, as the program's own last write left it: a file
+        // changed since by another program stays, even one rewritten in place at its size.
         options.Expected = inPlace;
+        options.ExpectedTimes = ownTimes;
         options.KeepPrevious = true;
         const std::string path = Form.CurrentFileName;
         result = WriteWithProgress(
@@ -312,6 +316,6 @@ void TStructureCommands::StepHistory(bool undo) {
         ShowSpliceFailure(what, Form.CurrentFileName, result, caption);
         return;
     }
-    document.SteppedOverStructure(undo, result.Current->Identity());
+    document.SteppedOverStructure(undo, *result.Current);
     FRescanAt(undo ? place.Offset : place.ChunkOffset);
 }

@@ -98,6 +98,13 @@ bool TTypingCommands::MayType(std::uint64_t offset) {
         EndRunNow();
         return false;
     }
+    // The header question is asked from the tree, which shows the file as it was scanned: a file another
+    // program rewrote since (a chunk moved) may hold a header where the tree shows none.
+    if (Document.ChangedInPlaceSinceScan()) {
+        EndRunNow();
+        Edits.ShowWriteRefusal(TReplaceResult::Differs, "byte", offset);
+        return false;
+    }
     // The run is set only after the question: the box takes the keyboard from the pane, which may end
     // the run meanwhile.
     TTypedRun run = FTypedRun.value_or(TTypedRun{offset, false, false, false, false, HistoryState()});
@@ -127,6 +134,7 @@ TTypedResult TTypingCommands::WriteByte(std::uint64_t offset, std::uint8_t value
         Edits.ShowWriteRefusal(result, "byte", offset);
         return TTypedResult::Failed;
     }
+    Document.NoteOwnWrite();
     const std::uint8_t before = held->front();
     TTypedRun& run = *FTypedRun;
     if (run.Recorded) {

@@ -341,6 +341,8 @@ const char* TRiffChunkReader::RefusalReason(TReplaceResult result) {
     case TReplaceResult::OtherFile:
         return "the file is no longer the one that was scanned (another file is under its name, or its size "
                "changed)";
+    case TReplaceResult::Unconfirmed:
+        return "the bytes were written, but the system could not confirm that they reached the disk";
     case TReplaceResult::Failed:
         break;
     }

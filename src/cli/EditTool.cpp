@@ -134,6 +134,10 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         err << EDIT_MESSAGE_PREFIX << shownName << " not written at " << OffsetText(change.Offset) << ": "
             << TRiffChunkReader::RefusalReason(result) << '\n';
         return 1;
+    case TReplaceResult::Unconfirmed:
+        err << EDIT_MESSAGE_PREFIX << shownName << " at " << OffsetText(change.Offset) << ": "
+            << TRiffChunkReader::RefusalReason(result) << '\n';
+        return 1;
     case TReplaceResult::Failed:
         err << EDIT_MESSAGE_PREFIX << "cannot write " << shownName << " at " << OffsetText(change.Offset)
             << '\n';

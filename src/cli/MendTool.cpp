@@ -162,6 +162,13 @@ int RunMendSizes(const TEditOptions& options, std::ostream& out, std::ostream& e
         return 0;
     const std::vector<TMendWrite> writes = WriteSizeMends(*document.ChunkReader, mends);
     const TMendWrite& last = writes.back();
+    if (last.Result == TReplaceResult::Unconfirmed) {
+        err << EDIT_MESSAGE_PREFIX
+            << Format("the size at 0x%.8x was written, but the system could not confirm that it reached the "
+                      "disk; %u of %u sizes were written, the sizes after it were not\n",
+                      {last.Record.Place.Offset, std::uint64_t{writes.size()}, std::uint64_t{mends.size()}});
+        return 1;
+    }
     if (last.Result != TReplaceResult::Replaced) {
         err << EDIT_MESSAGE_PREFIX
             << Format("the size at 0x%.8x was not written: ", {last.Record.Place.Offset})

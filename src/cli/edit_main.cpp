@@ -2,6 +2,7 @@
 // the sizes of a file cut short or streamed mended.
 #include "EditOptions.h"
 #include "EditTool.h"
+#include "KsInterruptedWrites.h"
 #include "MendTool.h"
 #include "StructureTool.h"
 #include "ToolSupport.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write with EFBIG, which is reported and cleaned up, instead of
     // killing the tool with a temporary file left beside FILE.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A new version written under a temporary name (where the folder offers no unnamed files) is removed
+    // when the tool is interrupted or terminated.
+    RemoveTemporaryOnSignals();
     const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
                        : options.Action != TStructureAction::None
                            ? RunStructureEdit(options, std::cout, std::cerr)

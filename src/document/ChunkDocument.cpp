@@ -4,6 +4,7 @@
 #include "KsPath.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +59,8 @@ void TChunkDocument::Scan(const std::string& path) {
     ChunkReader->FFileName = path;
     ChunkInfos.clear();
     FFieldSpans.clear();
+    // Taken before the scan: a change while it runs shows as one after it.
+    FTreeTimes = FileTimesOf(path);
     try {
         ChunkReader->ScanFile(0);
     } catch (...) {
@@ -176,8 +179,13 @@ TWriteOutcome TChunkDocument::WriteChunkInfo(const TChunkInfo& asRead, const TCh
 
 void TChunkDocument::RecordWrite(const TWritePlace& place, const TWriteOutcome& written) {
     const TByteReplacement& change = written.Change;
-    if (written.Result == TReplaceResult::Replaced && change.Expected != change.Replacement)
+    // Bytes written but not confirmed on the disk changed the file as well: undo takes them back too.
+    const bool changed =
+        written.Result == TReplaceResult::Replaced || written.Result == TReplaceResult::Unconfirmed;
+    if (changed && change.Expected != change.Replacement)
         FHistory.Add({place, change.Expected, change.Replacement});
+    if (changed)
+        NoteOwnWrite();
 }
 
 std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
@@ -189,21 +197,35 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
     const std::vector<std::uint8_t>& replacement = undo ? record->Before : record->After;
     const THistoryStep step{ChunkReader->WriteChange({record->Place.Offset, expected, replacement}),
                             record->Place};
-    if (step.Result == TReplaceResult::Replaced) {
+    // Bytes written but not confirmed on the disk changed the file as well: the history moves with them.
+    if (step.Result == TReplaceResult::Replaced || step.Result == TReplaceResult::Unconfirmed) {
         if (undo)
             FHistory.Undone();
         else
             FHistory.Redone();
+        NoteOwnWrite();
     }
     return step;
 }
 
-void TChunkDocument::SteppedOverStructure(bool undo, const TFileIdentity& identity) {
+void TChunkDocument::NoteOwnWrite() {
+    FTreeTimes = FileTimesOf(CurrentFileName);
+    FHistory.Wrote(FTreeTimes);
+}
+
+bool TChunkDocument::ChangedInPlaceSinceScan() const {
+    struct stat info {};
+    const std::optional<TFileIdentity>& scanned = ChunkReader->ScannedFile();
+    return scanned && stat(CurrentFileName.c_str(), &info) == 0 && IdentityOf(info) == *scanned &&
+           TimesOf(info) != FTreeTimes;
+}
+
+void TChunkDocument::SteppedOverStructure(bool undo, const TKeptVersion& version) {
     if (undo)
         FHistory.Undone();
     else
         FHistory.Redone();
-    FHistory.Follow(identity);
+    FHistory.Follow(version.Identity(), version.Times());
 }
 
 TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)

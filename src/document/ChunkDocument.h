@@ -104,22 +104,38 @@ public:
     // Writes Edited's value over AsRead's (as the fields were decoded at the scan) into the scanned file,
     // in the byte order BigEndian says. A field of width 0 is not written (Failed).
     TWriteOutcome WriteChunkInfo(const TChunkInfo& asRead, const TChunkInfo& edited, bool bigEndian);
-    // Adds a change that was written and changed a byte to the history.
+    // Adds a change that was written (confirmed on the disk or not) and changed a byte to the history.
     void RecordWrite(const TWritePlace& place, const TWriteOutcome& written);
-    void RecordWrite(TWriteRecord record) { FHistory.Add(std::move(record)); }
+    void RecordWrite(TWriteRecord record) {
+        FHistory.Add(std::move(record));
+        NoteOwnWrite();
+    }
     // Adds a byte written right after the last write to it (TWriteHistory::ExtendLast).
-    void ExtendLastWrite(std::uint8_t before, std::uint8_t after) { FHistory.ExtendLast(before, after); }
+    void ExtendLastWrite(std::uint8_t before, std::uint8_t after) {
+        FHistory.ExtendLast(before, after);
+        NoteOwnWrite();
+    }
+    // The program has just written the file in place (a write recorded or not): the history and the tree
+    // take the times it left, so that neither an undo of a change of structure nor the next typed byte
+    // takes the program's own write for another program's.
+    void NoteOwnWrite();
+    // Whether another program has rewritten the file in place since the last scan and the program's own
+    // writes: the same file under the name, at its size, with other times. The tree may then show chunks
+    // where the file no longer holds them.
+    [[nodiscard]] bool ChangedInPlaceSinceScan() const;
     [[nodiscard]] const TWriteHistory& History() const { return FHistory; }
     // Takes the last write back, or makes the next one again, where the file still holds the bytes
     // expected there; nothing to do gives no step.
     std::optional<THistoryStep> UndoWrite() { return StepHistory(true); }
     std::optional<THistoryStep> RedoWrite() { return StepHistory(false); }
-    // The file under the path is now Identity, a version the program wrote itself: a change of structure
-    // just recorded. The history goes on with it through the rescan that follows.
-    void FollowNewVersion(const TFileIdentity& identity) { FHistory.Follow(identity); }
+    // The file under the path is now Version, which the program wrote itself: a change of structure just
+    // recorded. The history goes on with it through the rescan that follows.
+    void FollowNewVersion(const TKeptVersion& version) {
+        FHistory.Follow(version.Identity(), version.Times());
+    }
     // The change of structure that undo (or redo) stands at was copied back over the file, which is now
     // Identity: the history steps over it and goes on with the file.
-    void SteppedOverStructure(bool undo, const TFileIdentity& identity);
+    void SteppedOverStructure(bool undo, const TKeptVersion& version);
 
     // The chunks of the last scan, a container before its children: the list every command reads.
     [[nodiscard]] const TChunkList& Chunks() const { return ChunkReader->FChunks; }
@@ -149,6 +165,8 @@ private:
     };
     std::vector<TChunkFields> FFieldSpans;
     TWriteHistory FHistory;
+    // The file's times as the last scan began, or as the program's last write in place left them.
+    std::optional<TFileTimes> FTreeTimes;
 };
 
 // One decoding of every chunk's fields, in list order, during one open of the file: it forgets the

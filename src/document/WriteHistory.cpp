@@ -5,6 +5,7 @@ void TWriteHistory::Bind(const std::string& path, const std::optional<TFileIdent
         return;
     FPath = path;
     FIdentity = identity;
+    FTimes.reset();
     FRecords.clear();
     FDone = 0;
     ++FChanges;

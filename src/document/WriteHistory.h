@@ -46,8 +46,17 @@ public:
     // the same file with another size (changed by someone else) empties it.
     void Bind(const std::string& path, const std::optional<TFileIdentity>& identity);
     // The path now leads to a new version that the program wrote itself (a change of structure, its undo
-    // or redo): the history goes on with it, so the next Bind to it keeps the records.
-    void Follow(const TFileIdentity& identity) { FIdentity = identity; }
+    // or redo), which its write left with Times: the history goes on with it, so the next Bind to it keeps
+    // the records.
+    void Follow(const TFileIdentity& identity, const TFileTimes& times) {
+        FIdentity = identity;
+        FTimes = times;
+    }
+    // The program wrote the file in place, which left it with Times (nothing when they cannot be told).
+    void Wrote(const std::optional<TFileTimes>& times) { FTimes = times; }
+    // The times the program's own last write left the file with, while the history holds records: a file
+    // with other times was changed by another program since.
+    [[nodiscard]] const std::optional<TFileTimes>& OwnTimes() const { return FTimes; }
     // A new write; what could have been redone is dropped.
     void Add(TWriteRecord record);
     // Adds a byte written right after the last write's bytes to that write, so that bytes typed in one
@@ -73,6 +82,7 @@ public:
 private:
     std::string FPath;
     std::optional<TFileIdentity> FIdentity;
+    std::optional<TFileTimes> FTimes;
     std::vector<TWriteRecord> FRecords;
     std::size_t FDone = 0; // the records before this index are in the file
     std::uint64_t FChanges = 0;

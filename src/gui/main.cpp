@@ -2,6 +2,7 @@
 #include "AppIcon.h"
 #include "ChunkwellWindow.h"
 #include "DesktopServices.h"
+#include "KsInterruptedWrites.h"
 
 #include <QApplication>
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     // A new version that meets a file-size limit fails its write with EFBIG, which is reported, and its
     // temporary file is removed; the signal's default would end the program and leave that file behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A new version under a temporary name (a folder without unnamed files) goes when the window is
+    // interrupted, terminated or hung up on.
+    RemoveTemporaryOnSignals();
     QApplication application(argc, argv);
     // Names the user's configuration directory (~/.config/Chunkwell) of an installed program.
     QApplication::setApplicationName(QStringLiteral("Chunkwell"));

@@ -1,6 +1,24 @@
 #include "KsDescriptor.h"
 
+#include "KsInterruptedWrites.h"
+
 #include <cerrno>
+
+TTemporary::TTemporary(std::string name) : FName(std::move(name)) {
+    NotePendingTemporary(FName);
+}
+
+TTemporary::~TTemporary() {
+    if (FKept)
+        return;
+    unlink(FName.c_str());
+    ForgetPendingTemporary(FName);
+}
+
+void TTemporary::Keep() {
+    FKept = true;
+    ForgetPendingTemporary(FName);
+}
 
 int WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
     while (count > 0) {

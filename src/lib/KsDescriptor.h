@@ -20,11 +20,11 @@ public:
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
     [[nodiscard]] int Get() const { return FFd; }
-    // Closes now, for the error close can report after a write.
-    bool Close() {
-        const int fd = FFd;
-        FFd = -1;
-        return close(fd) == 0;
+    // Owns Fd from now on; the one held before is closed.
+    void Reset(int fd) {
+        if (FFd >= 0)
+            close(FFd);
+        FFd = fd;
     }
     // Gives the descriptor up to a new owner.
     [[nodiscard]] int Release() { return std::exchange(FFd, -1); }
@@ -33,18 +33,16 @@ private:
     int FFd;
 };
 
-// The temporary file, removed unless it was renamed into place.
+// The temporary file, removed unless it was renamed into place; noted meanwhile for the signal handlers of
+// KsInterruptedWrites.h.
 class TTemporary {
 public:
-    explicit TTemporary(std::string name) : FName(std::move(name)) {}
-    ~TTemporary() {
-        if (!FKept)
-            unlink(FName.c_str());
-    }
+    explicit TTemporary(std::string name);
+    ~TTemporary();
     TTemporary(const TTemporary&) = delete;
     TTemporary& operator=(const TTemporary&) = delete;
     [[nodiscard]] const std::string& Name() const { return FName; }
-    void Keep() { FKept = true; }
+    void Keep();
 
 private:
     std::string FName;

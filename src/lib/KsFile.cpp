@@ -222,6 +222,19 @@ TFileIdentity IdentityOf(const struct stat& info) {
                          static_cast<std::uint64_t>(info.st_size)};
 }
 
+TFileTimes TimesOf(const struct stat& info) {
+    return TFileTimes{
+        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+        static_cast<std::int64_t>(info.st_ctim.tv_sec), static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
+
+std::optional<TFileTimes> FileTimesOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return TimesOf(info);
+}
+
 std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f) {
     struct stat info {};
     if (f.FHandle < 0 || fstat(f.FHandle, &info) != 0)
@@ -245,6 +258,9 @@ TReplaceResult ReplaceBytesAt(const std::string& fileName, const TFileIdentity& 
     if (held != change.Expected)
         return TReplaceResult::Differs;
     SeekBinaryFile(file, change.Offset);
-    const bool written = WriteBlock(file, count, change.Replacement.data()) == count;
-    return FlushAndCloseBinaryFile(file) && written ? TReplaceResult::Replaced : TReplaceResult::Failed;
+    if (WriteBlock(file, count, change.Replacement.data()) != count) {
+        CloseBinaryFile(file);
+        return TReplaceResult::Failed;
+    }
+    return FlushAndCloseBinaryFile(file) ? TReplaceResult::Replaced : TReplaceResult::Unconfirmed;
 }

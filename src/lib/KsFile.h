@@ -95,6 +95,19 @@ struct TFileIdentity {
 };
 // The identity of a file as stat or fstat describes it.
 [[nodiscard]] TFileIdentity IdentityOf(const struct stat& info);
+
+// When a file's bytes and its inode were last changed, to the nanosecond: what tells a file rewritten in
+// place at the same size from the file as it was.
+struct TFileTimes {
+    std::int64_t ModifiedSeconds = 0;
+    std::int64_t ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0;
+    std::int64_t ChangedNanoseconds = 0;
+    bool operator==(const TFileTimes&) const = default;
+};
+[[nodiscard]] TFileTimes TimesOf(const struct stat& info);
+// The times of the file Path names (a link followed); nothing when it cannot be told.
+[[nodiscard]] std::optional<TFileTimes> FileTimesOf(const std::string& path);
 // The identity of the open file; nothing when the system cannot tell it.
 [[nodiscard]] std::optional<TFileIdentity> BinaryFileIdentity(const TBinaryFile& f);
 
@@ -110,6 +123,9 @@ enum class TReplaceResult {
     Differs,   // the file no longer holds Expected there; nothing was written
     OtherFile, // the name now leads to another file, or the file's size changed; nothing was written
     Failed,    // the file could not be read or written, or ends before the range
+    // Replacement was written, but the system reported a failure as it flushed or closed the file: the
+    // bytes may not have reached the disk.
+    Unconfirmed,
 };
 // A change and what became of it.
 struct TWriteOutcome {
@@ -119,6 +135,6 @@ struct TWriteOutcome {
 
 // Writes Change into FileName, only while the name still leads to the file Identity describes and that
 // file holds Change's Expected bytes. Checking and writing share one open of the file, and the write is
-// flushed to storage before Replaced is reported.
+// flushed to storage before Replaced is reported (Unconfirmed when the flush or the close fails).
 TReplaceResult ReplaceBytesAt(const std::string& fileName, const TFileIdentity& identity,
                               const TByteReplacement& change);

@@ -3,6 +3,7 @@
 #include "KsDescriptor.h"
 #include "KsFileReplace.h"
 #include "KsFormat.h"
+#include "KsNewFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,11 +33,11 @@ TCopyResult CopyContents(int in, int out) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return {TCopyOutcome::SourceUnreadable, 0, errno};
+            return {TCopyOutcome::SourceUnreadable, 0, errno, {}};
         if (got == 0)
-            return {TCopyOutcome::Written, 0, 0};
+            return {TCopyOutcome::Written, 0, 0, {}};
         if (const int error = WriteAllAt(out, buffer.data(), static_cast<std::size_t>(got), outOffset))
-            return {TCopyOutcome::WriteFailed, 0, error};
+            return {TCopyOutcome::WriteFailed, 0, error, {}};
         inOffset += got;
         outOffset += got;
     }
@@ -67,7 +68,7 @@ bool Replace(int fd, const TByteReplacement& replacement, int& error) {
 }
 
 TCopyResult CopyFailure(TCopyOutcome outcome, int error) {
-    return {outcome, 0, error};
+    return {outcome, 0, error, {}};
 }
 
 } // namespace
@@ -92,31 +93,32 @@ TCopyResult WriteReplacedCopy(const std::string& source, const std::string& targ
             return CopyFailure(TCopyOutcome::TargetDirectory, 0);
         if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
             return CopyFailure(TCopyOutcome::SameFile, 0);
+        // A rename would put a regular file where the device, the FIFO or the socket was.
+        if (!S_ISREG(targetInfo.st_mode))
+            return {TCopyOutcome::TargetNotRegular, 0, 0, FileTypeText(targetInfo.st_mode)};
     }
 
-    std::string name = TemporaryPatternBeside(destination);
-    TDescriptor out(mkostemp(name.data(), O_CLOEXEC));
-    if (out.Get() < 0)
+    TNewFile out(destination);
+    if (out.Error() != 0)
+        return CopyFailure(TCopyOutcome::WriteFailed, out.Error());
+    if (fchmod(out.Descriptor(), sourceInfo.st_mode & 0777) != 0)
         return CopyFailure(TCopyOutcome::WriteFailed, errno);
-    TTemporary temporary(name);
-
-    if (fchmod(out.Get(), sourceInfo.st_mode & 0777) != 0)
-        return CopyFailure(TCopyOutcome::WriteFailed, errno);
-    if (const TCopyResult copied = CopyContents(in.Get(), out.Get()); copied.Outcome != TCopyOutcome::Written)
+    if (const TCopyResult copied = CopyContents(in.Get(), out.Descriptor());
+        copied.Outcome != TCopyOutcome::Written)
         return copied;
     for (const TByteReplacement& replacement : replacements) {
         int error = 0;
-        if (!Replace(out.Get(), replacement, error))
+        if (!Replace(out.Descriptor(), replacement, error))
             return error != 0 ? CopyFailure(TCopyOutcome::WriteFailed, error)
-                              : TCopyResult{TCopyOutcome::Differs, replacement.Offset, 0};
+                              : TCopyResult{TCopyOutcome::Differs, replacement.Offset, 0, {}};
     }
-    if (fsync(out.Get()) != 0 || !out.Close())
+    // A synced file has reached the disk: what its close could report later is no news about its bytes.
+    if (fsync(out.Descriptor()) != 0)
         return CopyFailure(TCopyOutcome::WriteFailed, errno);
-    if (rename(temporary.Name().c_str(), destination.c_str()) != 0)
-        return CopyFailure(TCopyOutcome::WriteFailed, errno);
-    temporary.Keep();
+    if (const int error = out.Place())
+        return CopyFailure(TCopyOutcome::WriteFailed, error);
     SyncFolder(FolderOf(destination));
-    return {TCopyOutcome::Written, 0, 0};
+    return {TCopyOutcome::Written, 0, 0, {}};
 }
 
 std::string CopyFailureText(const TCopyResult& result) {
@@ -128,6 +130,8 @@ std::string CopyFailureText(const TCopyResult& result) {
         return "it is the file itself";
     case TCopyOutcome::TargetDirectory:
         return "it is a folder";
+    case TCopyOutcome::TargetNotRegular:
+        return "it is not a regular file (" + result.TargetType + ")";
     case TCopyOutcome::SourceUnreadable:
         return "the file could not be read" + (reason.empty() ? "" : " (" + reason + ")");
     case TCopyOutcome::Differs:

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The file a path names, a symbolic link followed to its target (so that writing through the link
 // changes that file, not the link); the path itself when it cannot be resolved.
@@ -18,3 +19,5 @@
 [[nodiscard]] std::string FolderOf(const std::string& path);
 // Makes a rename in Folder durable; the new file is in place whether or not this succeeds.
 void SyncFolder(const std::string& folder);
+// What a file of Mode (st_mode) is, for a message: "a FIFO", "a character device", "a folder".
+[[nodiscard]] std::string FileTypeText(mode_t mode);

@@ -3,12 +3,14 @@
 #include "KsDescriptor.h"
 #include "KsFileReplace.h"
 #include "KsFormat.h"
+#include "KsNewFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -208,11 +210,12 @@ bool RangesFit(const TSplicePlan& plan, const std::vector<const struct stat*>& s
     });
 }
 
-// What every new version goes through: made beside Destination under a temporary name, written, checked
-// against changes made meanwhile, synced and renamed over Destination.
+// What every new version goes through: made beside Destination (unnamed where it can be), written,
+// checked against changes made meanwhile, synced and renamed over Destination.
 struct TNewVersion {
     std::string Destination;
     const struct stat* Replaced = nullptr; // the file Destination names now, or null for none
+    int ReplacedFd = -1;                   // that file, open, whose extended attributes the new one takes
     std::vector<int> Sources;
     std::vector<const struct stat*> SourceInfo;
 };
@@ -235,6 +238,96 @@ TSpliceOutcome ErrorOutcome(int error) {
     return TSpliceOutcome::WriteFailed;
 }
 
+constexpr char ACCESS_ACL[] = "system.posix_acl_access";
+
+// The names an attribute list holds, each ended by a zero byte.
+std::vector<std::string> AttributeNames(const std::vector<char>& list) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::string name(list.data() + at);
+        at += name.size() + 1;
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Puts From's extended attributes (its ACL among them) on To; the failure, or nothing. A file system
+// that keeps no attributes has none to lose; an attribute read that cannot be written is reported, never
+// dropped.
+std::optional<TSpliceResult> CopyAttributes(int from, int to) {
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = flistxattr(from, nullptr, 0);
+        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
+            return std::nullopt;
+        if (size < 0)
+            return SpliceFailure(TSpliceOutcome::AttributesLost, errno);
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : flistxattr(from, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) // ERANGE: an attribute added between the two calls
+            return SpliceFailure(TSpliceOutcome::AttributesLost, errno);
+    }
+    const std::vector<std::string> names = AttributeNames(list);
+    for (const std::string& name : names) {
+        std::vector<char> value(
+            static_cast<std::size_t>(std::max<ssize_t>(0, fgetxattr(from, name.c_str(), nullptr, 0))));
+        const ssize_t got = fgetxattr(from, name.c_str(), value.data(), value.size());
+        int error = got < 0 ? errno : 0;
+        if (error == ENODATA)
+            continue; // removed meanwhile
+        if (error == 0 && fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0)
+            error = errno;
+        if (error != 0) {
+            TSpliceResult result = SpliceFailure(TSpliceOutcome::AttributesLost, error);
+            result.Detail = name;
+            return result;
+        }
+    }
+    // A new file takes the default ACL of its folder, which the file replaced may not have had.
+    if (std::find(names.begin(), names.end(), ACCESS_ACL) == names.end())
+        (void)fremovexattr(to, ACCESS_ACL);
+    return std::nullopt;
+}
+
+// Gives the new file the owner, group, permission bits and attributes of the file it replaces; the
+// failure, or nothing.
+std::optional<TSpliceResult> TakeOverFile(int out, const TNewVersion& version) {
+    const struct stat& replaced = *version.Replaced;
+    // Owner and group first: a change of owner clears the set-ID bits that the mode then puts back.
+    if (fchown(out, replaced.st_uid, replaced.st_gid) != 0)
+        (void)fchown(out, static_cast<uid_t>(-1), replaced.st_gid);
+    struct stat made {};
+    if (fstat(out, &made) != 0)
+        return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
+    // Only a privileged user may give a file away: for another's file the new version would be the user's.
+    if (made.st_uid != replaced.st_uid)
+        return SpliceFailure(TSpliceOutcome::OtherOwner);
+    if (fchmod(out, replaced.st_mode & 07777) != 0)
+        return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
+    return CopyAttributes(version.ReplacedFd, out);
+}
+
+// The last step before the rename: the name still leads to the file the plan was checked against, and
+// neither that file nor another source has been written since the copy started.
+std::optional<TSpliceResult> RefuseLateChanges(const TNewVersion& version) {
+    if (const struct stat* replaced = version.Replaced) {
+        struct stat named {};
+        if (stat(version.Destination.c_str(), &named) != 0 || named.st_dev != replaced->st_dev ||
+            named.st_ino != replaced->st_ino)
+            return SpliceFailure(TSpliceOutcome::OtherFile);
+        if (!SameTimes(named, *replaced))
+            return SpliceFailure(TSpliceOutcome::ChangedWhileWritten);
+    }
+    if (SourcesChanged(version))
+        return SpliceFailure(TSpliceOutcome::ChangedWhileWritten);
+    return std::nullopt;
+}
+
 TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& plan,
                               const TSpliceOptions& options) {
     if (!RangesFit(plan, version.SourceInfo))
@@ -243,25 +336,20 @@ TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& pla
     if (const int error = CheckRoom(folder, RoomNeeded(plan, version.SourceInfo)))
         return SpliceFailure(TSpliceOutcome::NoRoom, error);
 
-    std::string name = TemporaryPatternBeside(version.Destination);
-    auto out = std::make_unique<TDescriptor>(mkostemp(name.data(), O_CLOEXEC));
-    if (out->Get() < 0)
-        return SpliceFailure(errno == EACCES || errno == EPERM || errno == EROFS
+    TNewFile out(version.Destination);
+    if (const int error = out.Error())
+        return SpliceFailure(error == EACCES || error == EPERM || error == EROFS
                                  ? TSpliceOutcome::FolderNotWritable
                                  : TSpliceOutcome::WriteFailed,
-                             errno);
-    TTemporary temporary(name);
-    if (const struct stat* replaced = version.Replaced) {
-        // Owner and group first: a change of owner clears the set-ID bits that the mode then puts back.
-        if (fchown(out->Get(), replaced->st_uid, replaced->st_gid) != 0)
-            (void)fchown(out->Get(), static_cast<uid_t>(-1), replaced->st_gid);
-        if (fchmod(out->Get(), replaced->st_mode & 07777) != 0)
-            return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
-    } else if (fchmod(out->Get(), version.SourceInfo[0]->st_mode & 0777) != 0) {
-        // A new file is readable as the file it came from is, not only by its maker as mkstemp leaves it.
+                             error);
+    if (version.Replaced) {
+        if (auto refused = TakeOverFile(out.Descriptor(), version))
+            return *refused;
+    } else if (fchmod(out.Descriptor(), version.SourceInfo[0]->st_mode & 0777) != 0) {
+        // A new file is readable as the file it came from is, not only by its maker as it is made.
         return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
     }
-    if (const int error = WritePieces(out->Get(), version.Sources, plan, options)) {
+    if (const int error = WritePieces(out.Descriptor(), version.Sources, plan, options)) {
         // A source cut short while it is copied ends a read early: the change is the cause, not the disk.
         if (error != ECANCELED && SourcesChanged(version))
             return SpliceFailure(TSpliceOutcome::ChangedMeanwhile);
@@ -269,28 +357,22 @@ TSpliceResult WriteNewVersion(const TNewVersion& version, const TSplicePlan& pla
     }
     if (SourcesChanged(version))
         return SpliceFailure(TSpliceOutcome::ChangedMeanwhile);
-    if (fsync(out->Get()) != 0)
+    if (fsync(out.Descriptor()) != 0)
         return SpliceFailure(ErrorOutcome(errno), errno);
-    if (options.Prove && !options.Prove(temporary.Name()))
+    if (options.Prove && !options.Prove(out.ReadPath()))
         return SpliceFailure(TSpliceOutcome::NotAsPlanned);
-    if (version.Replaced) {
-        // The name must still lead to the file the plan was checked against.
-        struct stat named {};
-        if (stat(version.Destination.c_str(), &named) != 0 || named.st_dev != version.Replaced->st_dev ||
-            named.st_ino != version.Replaced->st_ino)
-            return SpliceFailure(TSpliceOutcome::OtherFile);
-    }
-    if (rename(temporary.Name().c_str(), version.Destination.c_str()) != 0)
-        return SpliceFailure(TSpliceOutcome::WriteFailed, errno);
-    temporary.Keep();
+    if (auto refused = RefuseLateChanges(version))
+        return *refused;
+    if (const int error = out.Place())
+        return SpliceFailure(TSpliceOutcome::WriteFailed, error);
     SyncFolder(folder);
 
     TSpliceResult result;
     result.Outcome = TSpliceOutcome::Written;
     if (options.KeepPrevious) {
         struct stat written {};
-        fstat(out->Get(), &written);
-        result.Current = std::make_shared<TKeptVersion>(out->Release(), IdentityOf(written));
+        fstat(out.Descriptor(), &written);
+        result.Current = std::make_shared<TKeptVersion>(out.Release(), IdentityOf(written), TimesOf(written));
     }
     return result;
 }
@@ -311,7 +393,7 @@ std::optional<TSpliceResult> OpenSources(const std::vector<std::string>& paths,
 }
 
 TNewVersion VersionFrom(std::string destination, const std::vector<TOpenFile>& files) {
-    TNewVersion version{std::move(destination), nullptr, {}, {}};
+    TNewVersion version{std::move(destination), nullptr, -1, {}, {}};
     for (const TOpenFile& file : files) {
         version.Sources.push_back(file.Fd->Get());
         version.SourceInfo.push_back(&file.Info);
@@ -325,6 +407,12 @@ std::optional<TSpliceResult> RefuseReplacement(int fd, const struct stat& replac
                                                const TSpliceOptions& options) {
     if (options.Expected && IdentityOf(replaced) != *options.Expected)
         return SpliceFailure(TSpliceOutcome::OtherFile);
+    if (options.ExpectedTimes && TimesOf(replaced) != *options.ExpectedTimes)
+        return SpliceFailure(TSpliceOutcome::OtherFile);
+    // As an edit in place is refused: by the user's effective IDs, as open() would judge a write.
+    // A read-only file system is the folder's refusal, told as such when the new file cannot be made.
+    if (faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0 && errno != EROFS)
+        return SpliceFailure(TSpliceOutcome::NotWritable, errno);
     struct stat named {};
     if (stat(destination.c_str(), &named) != 0 || named.st_dev != replaced.st_dev ||
         named.st_ino != replaced.st_ino)
@@ -342,7 +430,7 @@ std::optional<TSpliceResult> RefuseReplacement(int fd, const struct stat& replac
 }
 
 std::shared_ptr<TKeptVersion> Keep(const TOpenFile& file) {
-    return std::make_shared<TKeptVersion>(dup(file.Fd->Get()), IdentityOf(file.Info));
+    return std::make_shared<TKeptVersion>(dup(file.Fd->Get()), IdentityOf(file.Info), TimesOf(file.Info));
 }
 
 } // namespace
@@ -409,6 +497,7 @@ TSpliceResult ReplaceBySplice(const std::vector<std::string>& sources, const TSp
         return *refused;
     TNewVersion version = VersionFrom(destination, files);
     version.Replaced = &files[0].Info;
+    version.ReplacedFd = files[0].Fd->Get();
     TSpliceResult result = WriteNewVersion(version, plan, options);
     if (result.Outcome == TSpliceOutcome::Written && options.KeepPrevious)
         result.Previous = Keep(files[0]);
@@ -430,7 +519,7 @@ TSpliceResult ReplaceByKeptVersion(const TKeptVersion& kept, const std::string& 
     plan.Copy(0, 0, static_cast<std::uint64_t>(keptInfo.st_size));
     if (auto refused = RefuseReplacement(current->Fd->Get(), current->Info, destination, plan, options))
         return *refused;
-    TNewVersion version{destination, &current->Info, {kept.Descriptor()}, {&keptInfo}};
+    TNewVersion version{destination, &current->Info, current->Fd->Get(), {kept.Descriptor()}, {&keptInfo}};
     TSpliceResult result = WriteNewVersion(version, plan, options);
     if (result.Outcome == TSpliceOutcome::Written && options.KeepPrevious)
         result.Previous = Keep(*current);
@@ -457,6 +546,12 @@ TSpliceResult WriteSplicedCopy(const std::vector<std::string>& sources, const TS
     if (struct stat named{}; stat(destination.c_str(), &named) == 0) {
         if (S_ISDIR(named.st_mode))
             return SpliceFailure(TSpliceOutcome::WriteFailed, EISDIR);
+        // A rename would put a regular file where the device, the FIFO or the socket was.
+        if (!S_ISREG(named.st_mode)) {
+            TSpliceResult result = SpliceFailure(TSpliceOutcome::TargetNotRegular);
+            result.Detail = FileTypeText(named.st_mode);
+            return result;
+        }
         for (const TOpenFile& file : files)
             if (named.st_dev == file.Info.st_dev && named.st_ino == file.Info.st_ino)
                 return SpliceFailure(TSpliceOutcome::WriteFailed, EEXIST);
@@ -474,12 +569,25 @@ std::string SpliceFailureText(const TSpliceResult& result) {
     case TSpliceOutcome::SourceUnreadable:
         return "a file could not be read" + because;
     case TSpliceOutcome::OtherFile:
-        return "the file is no longer the one that was scanned: another file was put under its name, or its "
-               "size changed";
+        return "the file is no longer the one that was scanned: another file was put under its name, or "
+               "another program changed it";
     case TSpliceOutcome::Differs:
         return Format("the file has changed at offset 0x%.8x since it was scanned", {result.Offset});
     case TSpliceOutcome::ChangedMeanwhile:
         return "another program changed the file while it was copied";
+    case TSpliceOutcome::ChangedWhileWritten:
+        return "the file was changed by another program while the new version was written: nothing replaced";
+    case TSpliceOutcome::NotWritable:
+        return "the file could not be written" + because;
+    case TSpliceOutcome::OtherOwner:
+        return "the file belongs to another user, and the new version would belong to this one; save a copy "
+               "instead";
+    case TSpliceOutcome::AttributesLost:
+        return (result.Detail.empty() ? std::string("the file's extended attributes")
+                                      : "the file's extended attribute " + result.Detail) +
+               " could not be kept on the new version" + because + "; save a copy instead";
+    case TSpliceOutcome::TargetNotRegular:
+        return "it is not a regular file (" + result.Detail + ")";
     case TSpliceOutcome::HardLinks:
         return "the file has other names (hard links), which would keep the old version; save a copy instead";
     case TSpliceOutcome::FolderNotWritable:

@@ -7,9 +7,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// Read by a signal handler: a fixed buffer, and a flag that is only set while the buffer holds a name.
+char PendingPath[PATH_MAX];
+std::atomic<bool> PathPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void RemovePendingAndStop(int signal) {
+    if (PathPending.load())
+        unlink(PendingPath);
+    // Back to the default: the signal, blocked until the handler returns, then ends the program as it
+    // would have without the handler.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
 
 // The paths beside Target whose names could be those of temporary files of its writes.
 std::vector<std::string> TemporaryPathsBeside(const std::string& target) {
@@ -44,4 +65,29 @@ std::size_t RemoveInterruptedWrites(const std::string& target) {
             ++removed;
     }
     return removed;
+}
+
+void NotePendingTemporary(const std::string& path) {
+    PathPending.store(false);
+    if (path.size() >= sizeof(PendingPath))
+        return;
+    std::memcpy(PendingPath, path.c_str(), path.size() + 1);
+    PathPending.store(true);
+}
+
+void ForgetPendingTemporary(const std::string& path) {
+    if (PathPending.load() && path == PendingPath)
+        PathPending.store(false);
+}
+
+void RemoveTemporaryOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemovePendingAndStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
 }

@@ -3,7 +3,12 @@
 // title, and undo and redo put the exact versions back; nothing is left in the folder.
 #include "StructureFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -257,6 +262,40 @@ TEST_F(StructureCommands, UndoRefusesAFileChangedSince) {
     EXPECT_EQ(LeftBehind(), std::vector<std::string>());
 }
 
+// Another program that rewrote 22 bytes in place at the file's size, its modification time set back an
+// hour, is not overwritten by an undo or a redo of a change of structure either.
+TEST_F(StructureCommands, UndoAndRedoRefuseAFileRewrittenInPlace) {
+    for (const bool redo : {false, true}) {
+        OpenCopy("ffmpeg-bext.wav");
+        SelectIndex(NODE_BEXT);
+        EditingCommands().DeleteChunk_Click();
+        if (redo)
+            EditingCommands().UndoWrite_Click();
+        FMessages.clear();
+        // A tick later, as another program's write would come: coarse file times would not tell it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string rewrite(22, 'Z');
+        const int fd = open(FPath.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, rewrite.data(), rewrite.size(), 40), 22);
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(futimens(fd, times), 0);
+        close(fd);
+        const TBytes rewritten = FileBytes();
+
+        if (redo)
+            EditingCommands().RedoWrite_Click();
+        else
+            EditingCommands().UndoWrite_Click();
+        ASSERT_EQ(FMessages.size(), 1u) << redo;
+        EXPECT_EQ(FMessages[0].Caption, redo ? "Redo" : "Undo");
+        EXPECT_NE(FMessages[0].Text.find("is no longer the one that was scanned"), std::string::npos)
+            << FMessages[0].Text;
+        EXPECT_EQ(FileBytes(), rewritten) << redo;
+        EXPECT_EQ(LeftBehind(), std::vector<std::string>()) << redo;
+    }
+}
+
 class CancellingProgress : public IProgress {
 public:
     void Begin(const std::string& caption, std::uint64_t total) override {
@@ -378,6 +417,32 @@ TEST_F(StructureCommands, SavesAChunkWithOrWithoutItsHeader) {
     EXPECT_EQ(FMessages[2].Flags, MB_ICONWARNING);
     EXPECT_EQ(FileBytes(), original);
     EXPECT_FALSE(CanUndo());
+}
+
+// A Save As target that is no regular file, or a link to one, is refused and stays what it was.
+TEST_F(StructureCommands, SaveAsRefusesAFifoOrADevice) {
+    OpenCopy("ffmpeg-bext.wav");
+    SelectIndex(NODE_BEXT);
+    ASSERT_EQ(mkfifo(FDir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", FDir.File("null").c_str()), 0);
+    const std::pair<const char*, const char*> targets[] = {{"fifo", "a FIFO"},
+                                                           {"null", "a character device"}};
+    for (const auto& [name, kind] : targets) {
+        FMessages.clear();
+        FSaveDialog.Answer = FDir.File(name);
+        EditingCommands().SaveChunkDataAs_Click();
+        ASSERT_EQ(FMessages.size(), 1u) << name;
+        EXPECT_EQ(FMessages[0].Flags, MB_ICONWARNING) << name;
+        EXPECT_NE(FMessages[0].Text.find(std::string("It is not a regular file (") + kind + ")"),
+                  std::string::npos)
+            << FMessages[0].Text;
+    }
+    struct stat fifo {};
+    ASSERT_EQ(lstat(FDir.File("fifo").c_str(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
 }
 
 TEST_F(StructureCommands, PopupItemsApplyWhereTheirChangeDoes) {

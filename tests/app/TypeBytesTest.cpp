@@ -4,9 +4,11 @@
 #include "EditFixture.h"
 #include "KsMsgBox.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -284,6 +286,57 @@ TEST_F(TypeBytes, WritesNothingIntoAFileChangedSinceTheScan) {
         std::remove(FDir.File("copy.wav").c_str());
         std::remove(FPath.c_str());
     }
+}
+
+// Another program moves LIST after data, the file's size unchanged: where the tree shows samples of data
+// the file now holds LIST's header. No byte is typed there (nor anywhere) from the tree of the last scan;
+// once the file is scanned again, the header question is asked there.
+TEST_F(TypeBytes, AHeaderMovedByAnotherProgramIsNotTypedOverUnasked) {
+    const std::vector<std::uint8_t> fmt{1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+    const std::vector<std::uint8_t> info{'I', 'N', 'F', 'O'};
+    const auto listFirst = TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("fmt ", fmt)
+                               .Chunk("LIST", info)
+                               .Chunk("data", std::vector<std::uint8_t>(100, 0))
+                               .End()
+                               .Bytes();
+    const auto dataFirst = TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("fmt ", fmt)
+                               .Chunk("data", std::vector<std::uint8_t>(100, 0))
+                               .Chunk("LIST", info)
+                               .End()
+                               .Bytes();
+    ASSERT_EQ(listFirst.size(), dataFirst.size());
+    constexpr std::uint64_t MOVED_LIST_AT = 36 + 8 + 100;
+    OpenFile(listFirst);
+    // A tick later, as another program's write would come: coarse file times would not tell it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::FILE* file = std::fopen(FPath.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(dataFirst.data(), 1, dataFirst.size(), file), dataFirst.size());
+        std::fclose(file);
+    }
+    FAnswer = IDYES;
+    EXPECT_EQ(TypeHex(MOVED_LIST_AT, "41"), (TResults{REFUSED, REFUSED}));
+    EXPECT_EQ(Questions(), 0u);
+    EXPECT_EQ(FileBytes(), dataFirst) << "typed over the moved header";
+    ASSERT_FALSE(FMessages.empty());
+    EXPECT_NE(FMessages.back().Text.find("has changed"), std::string::npos) << FMessages.back().Text;
+    EXPECT_NE(FMessages.back().Text.find("Reanalyse File (F5)"), std::string::npos) << FMessages.back().Text;
+    EXPECT_FALSE(CanUndo());
+
+    EditingCommands().ReanalyseFile_Click();
+    FMessages.clear();
+    FAnswer = IDNO;
+    EXPECT_EQ(TypeHex(MOVED_LIST_AT, "4"), (TResults{REFUSED}));
+    ASSERT_EQ(Questions(), 1u);
+    EXPECT_NE(FMessages.back().Text.find("header of the chunk \"LIST\" at offset 0x00000090"),
+              std::string::npos)
+        << FMessages.back().Text;
+    EXPECT_EQ(FileBytes(), dataFirst);
 }
 
 } // namespace

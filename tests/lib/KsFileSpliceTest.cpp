@@ -194,13 +194,13 @@ TEST(ReplaceBySplice, WritesExactlyThePlannedBytes) {
         EXPECT_EQ(plan.Pieces.size(), c.PieceCount) << c.Name;
         EXPECT_EQ(plan.NewSize(), c.Expected.size()) << c.Name;
 
-        // The new version is proved under a name of its own while the file's name still shows the old.
+        // The new version is proved by a path of its own while the file's name still shows the old; it has
+        // no name in the folder until it takes the file's (on a file system with unnamed files, as /tmp's).
         int proofs = 0;
         TSpliceOptions options;
         options.Prove = [&](const std::string& path) {
             ++proofs;
-            EXPECT_EQ(FolderOf(path), dir.Path()) << c.Name;
-            EXPECT_TRUE(IsTemporaryBeside(std::filesystem::path(path).filename().string(), file)) << path;
+            EXPECT_EQ(Names(dir.Path()), names) << c.Name << ": the new version has a name before the rename";
             EXPECT_EQ(ReadAllText(path), c.Expected) << c.Name;
             EXPECT_EQ(ReadAllText(file), "0123456789") << c.Name;
             return true;
@@ -326,15 +326,15 @@ TEST(ReplaceBySplice, RefusesAndChangesNothing) {
              WriteAt(dir.File("file.bin"), 10, Bytes("+"));
          },
          TSpliceOutcome::OtherFile,
-         "the file is no longer the one that was scanned: another file was put under its name, or its size "
-         "changed"},
+         "the file is no longer the one that was scanned: another file was put under its name, or another "
+         "program changed it"},
         {"ExpectedAnotherFile",
          [](const TTempDir& dir, auto&, auto&, TSpliceOptions& options) {
              options.Expected = IdentityOf(dir.File("other.bin"));
          },
          TSpliceOutcome::OtherFile,
-         "the file is no longer the one that was scanned: another file was put under its name, or its size "
-         "changed"},
+         "the file is no longer the one that was scanned: another file was put under its name, or another "
+         "program changed it"},
         {"CheckDiffers",
          [](const TTempDir&, auto&, TSplicePlan& plan, auto&) {
              plan.Checks = {{2, Bytes("23"), Bytes("xx")}, {5, Bytes("x"), Bytes("y")}};
@@ -886,8 +886,8 @@ TEST(WriteSplicedCopy, RefusesAndChangesNothing) {
              return dir.File("copy.bin");
          },
          TSpliceOutcome::OtherFile,
-         "the file is no longer the one that was scanned: another file was put under its name, or its size "
-         "changed"},
+         "the file is no longer the one that was scanned: another file was put under its name, or another "
+         "program changed it"},
         {"ProveRefuses",
          [](const TTempDir& dir, auto&, TSpliceOptions& options) {
              options.Prove = [](const std::string&) { return false; };
