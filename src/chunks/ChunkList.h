@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The bytes of a chunk's header before its data: its ID and its size.
+inline constexpr std::uint64_t CHUNK_HEADER_BYTES = 8;
+
 // Where the size a chunk was walked with came from.
 enum class TSizeSource : std::uint8_t {
     Header,      // the header's Size

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint64_t HEADER_BYTES = 8;
 constexpr std::uint64_t FMT_FIELD_BYTES = 16;
 constexpr std::uint64_t FMT_BYTE_RATE_AT = 8;
 constexpr std::uint64_t FMT_BLOCK_ALIGN_AT = 12;
@@ -28,13 +27,13 @@ void CopyCleanId(char (&id)[4], const std::uint8_t* bytes, std::size_t count) {
 
 // Where a chunk of the given size ends, without wrapping.
 std::uint64_t EndOf(std::uint64_t offset, std::uint64_t size) {
-    const std::uint64_t dataStart = offset + HEADER_BYTES;
+    const std::uint64_t dataStart = offset + CHUNK_HEADER_BYTES;
     return size > UINT64_MAX - dataStart ? UINT64_MAX : dataStart + size;
 }
 
 // The data bytes a chunk at Offset can have before Limit.
 std::uint64_t RoomBefore(std::uint64_t offset, std::uint64_t limit) {
-    return limit > offset + HEADER_BYTES ? limit - offset - HEADER_BYTES : 0;
+    return limit > offset + CHUNK_HEADER_BYTES ? limit - offset - CHUNK_HEADER_BYTES : 0;
 }
 
 // Tags whose block align is channels times bytes per sample, and byte rate sample rate times that.
@@ -167,7 +166,7 @@ void TProblemFinder::Visit(std::uint32_t index) {
     frame.Chunk = index;
     frame.Level = chunk.Level;
     frame.Limit = std::min(EndOf(chunk.Offset, chunk.WalkSize()), FFileSize);
-    frame.Next = chunk.Offset + HEADER_BYTES + 4;
+    frame.Next = chunk.Offset + CHUNK_HEADER_BYTES + 4;
     frame.JudgePad = size.has_value();
     frame.PadSize = size.value_or(0);
     frame.Wave = HasId(chunk.SubID, "WAVE");
@@ -291,10 +290,10 @@ void TProblemFinder::CheckGap(const TFrame& frame) {
     std::memcpy(id, header, 4);
     if (printable && size == PLACEHOLDER_SIZE && (frame.Ds64Form || (!frame.Chunk && IsDs64FormId(id))))
         return;
-    if (printable && size > gap - HEADER_BYTES) {
+    if (printable && size > gap - CHUNK_HEADER_BYTES) {
         const TProblemKind kind =
             frame.Limit == FFileSize ? TProblemKind::PastFile : TProblemKind::PastParent;
-        CopyCleanId(Add(kind, std::nullopt, frame.Next, size, gap - HEADER_BYTES).ID, header, 4);
+        CopyCleanId(Add(kind, std::nullopt, frame.Next, size, gap - CHUNK_HEADER_BYTES).ID, header, 4);
         return;
     }
     CopyCleanId(Add(TProblemKind::UnlistedBytes, frame.Chunk, frame.Next, gap).ID, header,
@@ -305,7 +304,7 @@ void TProblemFinder::CheckFmt(std::uint32_t index, TFrame& parent) {
     const TRiffChunk& chunk = FChunks[index];
     std::uint8_t fields[FMT_FIELD_BYTES];
     if (FChunks.LongSize(chunk) < FMT_FIELD_BYTES ||
-        ReadAt(chunk.Offset + HEADER_BYTES, FMT_FIELD_BYTES, fields) != FMT_FIELD_BYTES)
+        ReadAt(chunk.Offset + CHUNK_HEADER_BYTES, FMT_FIELD_BYTES, fields) != FMT_FIELD_BYTES)
         return;
     const auto tag = static_cast<std::uint32_t>(DecodeUnsigned(fields, 2, FBigEndian));
     const auto channels = static_cast<std::uint32_t>(DecodeUnsigned(fields + 2, 2, FBigEndian));
@@ -327,7 +326,7 @@ void TProblemFinder::CheckFmt(std::uint32_t index, TFrame& parent) {
     const std::uint32_t expectedAlign = channels * ((bitsPerSample + 7) / 8);
     parent.SampleFrame = expectedAlign;
     const std::uint64_t expectedRate = std::uint64_t{sampleRate} * expectedAlign;
-    const std::uint64_t fieldsAt = chunk.Offset + HEADER_BYTES;
+    const std::uint64_t fieldsAt = chunk.Offset + CHUNK_HEADER_BYTES;
     if (byteRate != expectedRate)
         Add(TProblemKind::ByteRate, index, fieldsAt + FMT_BYTE_RATE_AT, byteRate, expectedRate);
     if (blockAlign != expectedAlign)
@@ -379,14 +378,14 @@ void TProblemFinder::CheckDs64DataSize(std::uint32_t index, TFrame& form) {
 void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
     const TRiffChunk& idx1 = FChunks[index];
     const TRiffChunk& movi = FChunks[*parent.Movi];
-    const std::uint64_t moviType = movi.Offset + HEADER_BYTES;
+    const std::uint64_t moviType = movi.Offset + CHUNK_HEADER_BYTES;
     const std::uint64_t moviEnd = std::min(EndOf(movi.Offset, movi.WalkSize()), FFileSize);
     const std::uint64_t entries =
         std::min(FChunks.LongSize(idx1), RoomBefore(idx1.Offset, parent.Limit)) / INDEX_ENTRY_BYTES;
     std::vector<TChunkProblem> listed;
     std::uint64_t outside = 0;
     std::uint64_t base = moviType;
-    SeekBinaryFile(FFile, idx1.Offset + HEADER_BYTES);
+    SeekBinaryFile(FFile, idx1.Offset + CHUNK_HEADER_BYTES);
     for (std::uint64_t k = 0; k < entries; ++k) {
         std::uint8_t entry[INDEX_ENTRY_BYTES];
         if (ReadBlock(FFile, INDEX_ENTRY_BYTES, entry) != INDEX_ENTRY_BYTES)
@@ -399,14 +398,14 @@ void TProblemFinder::CheckIndex(std::uint32_t index, const TFrame& parent) {
             base = 0;
         const std::uint64_t target = base + offset;
         if (target >= moviType + MOVI_TYPE_BYTES && size <= RoomBefore(target, moviEnd) &&
-            target + HEADER_BYTES <= moviEnd)
+            target + CHUNK_HEADER_BYTES <= moviEnd)
             continue;
         if (++outside > LISTED_INDEX_PROBLEMS)
             continue;
         TChunkProblem problem;
         problem.Kind = TProblemKind::IndexOutsideMovi;
         problem.Chunk = index;
-        problem.Offset = idx1.Offset + HEADER_BYTES + k * INDEX_ENTRY_BYTES;
+        problem.Offset = idx1.Offset + CHUNK_HEADER_BYTES + k * INDEX_ENTRY_BYTES;
         problem.Found = target;
         CopyCleanId(problem.ID, entry, 4);
         listed.push_back(problem);

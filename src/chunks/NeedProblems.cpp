@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint64_t NEED_HEADER_BYTES = 8;
 constexpr std::uint32_t FMT_TAG_BYTES = 2;
 constexpr std::uint32_t FORMAT_TAG_EXTENSIBLE = 0xFFFE;
 
@@ -155,7 +154,7 @@ private:
         std::uint8_t tag[FMT_TAG_BYTES];
         if (chunk.IsContainer() || !HasId(chunk.ID, "fmt ") || size < FMT_TAG_BYTES)
             return;
-        SeekBinaryFile(FFile, chunk.Offset + NEED_HEADER_BYTES);
+        SeekBinaryFile(FFile, chunk.Offset + CHUNK_HEADER_BYTES);
         if (ReadBlock(FFile, FMT_TAG_BYTES, tag) != FMT_TAG_BYTES)
             return;
         const auto formatTag = static_cast<std::uint32_t>(DecodeUnsigned(tag, FMT_TAG_BYTES, FBigEndian));

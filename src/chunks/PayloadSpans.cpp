@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint64_t HEADER_BYTES = 8;
 constexpr std::uint64_t SUB_ID_BYTES = 4;
 constexpr std::uint64_t WIDEST_WRITE = std::numeric_limits<std::uint8_t>::max();
 
@@ -33,7 +32,7 @@ void VisitPayloadSpans(const TChunkList& chunks, std::uint64_t fileSize,
             open.pop_back();
         const std::uint64_t room = open.empty() ? fileSize : open.back().End;
         const bool insideMovi = !open.empty() && open.back().Movi;
-        const std::uint64_t start = chunk.Offset + HEADER_BYTES;
+        const std::uint64_t start = chunk.Offset + CHUNK_HEADER_BYTES;
         const std::uint64_t dataEnd = std::min(start + chunk.WalkSize(), room);
         TPayloadSpan span{index, start, dataEnd, SamplesChunk(chunk, insideMovi), false};
         // A container's sub-type is read from the four bytes after its size, whatever that size says.
@@ -95,7 +94,8 @@ std::optional<TPayloadSpan> SamplesAltered(const TChunkList& chunks, std::uint64
         if (altered || !span.Samples || (own && span.Chunk >= *own && span.Chunk < ownEnd))
             return;
         // An insertion at the start of claimed samples still puts a byte between them and the chunk's own.
-        const std::uint64_t stream = span.Claimed ? chunks[span.Chunk].Offset + HEADER_BYTES : span.Start;
+        const std::uint64_t stream =
+            span.Claimed ? chunks[span.Chunk].Offset + CHUNK_HEADER_BYTES : span.Start;
         const bool touched = end > at ? span.Start < end && at < span.End : stream < at && at < span.End;
         if (touched)
             altered = span;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint64_t HEADER_BYTES = 8;
 constexpr std::uint32_t FMT_BYTES = 16;
 constexpr std::uint32_t EXTENSIBLE_FMT_BYTES = 40;
 constexpr std::uint32_t SUBFORMAT_AT = 24;
@@ -36,7 +35,7 @@ bool IsWholeChild(const TRiffChunk& chunk, std::uint32_t atLeast) {
 std::uint32_t FrameBytesOf(const TRiffChunk& fmt, TBinaryFile& file, bool bigEndian) {
     std::uint8_t fields[EXTENSIBLE_FMT_BYTES];
     const std::uint32_t wanted = std::min(fmt.Size, EXTENSIBLE_FMT_BYTES);
-    if (!ReadAt(file, fmt.Offset + HEADER_BYTES, wanted, fields))
+    if (!ReadAt(file, fmt.Offset + CHUNK_HEADER_BYTES, wanted, fields))
         return 0;
     auto tag = static_cast<std::uint32_t>(DecodeUnsigned(fields, 2, bigEndian));
     if (tag == TAG_EXTENSIBLE) {
@@ -119,11 +118,11 @@ std::vector<TSampleCount> FindSampleCounts(const TChunkList& chunks, TBinaryFile
         }
         std::uint8_t factCount[FACT_COUNT_BYTES];
         if (wave.Fact &&
-            ReadAt(file, chunks[*wave.Fact].Offset + HEADER_BYTES, FACT_COUNT_BYTES, factCount)) {
+            ReadAt(file, chunks[*wave.Fact].Offset + CHUNK_HEADER_BYTES, FACT_COUNT_BYTES, factCount)) {
             TSampleCount& count = counts.emplace_back(base);
             count.Field = TCountField::Fact;
             count.Chunk = *wave.Fact;
-            count.FieldOffset = chunks[*wave.Fact].Offset + HEADER_BYTES;
+            count.FieldOffset = chunks[*wave.Fact].Offset + CHUNK_HEADER_BYTES;
             count.Width = FACT_COUNT_BYTES;
             count.Value = DecodeUnsigned(factCount, FACT_COUNT_BYTES, bigEndian);
         }

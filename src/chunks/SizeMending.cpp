@@ -326,8 +326,6 @@ private:
     const TRiffChunkReader& FLenient;
 };
 
-constexpr std::uint8_t CHUNK_HEADER_BYTES = 8;
-
 std::string PayloadText(const TPayloadSpan& span, const TRiffChunk& holder) {
     if (span.Claimed)
         return "the samples that the size of " + ChunkText(holder) + " gives it";
