@@ -80,10 +80,12 @@ enum class TProblemKind : std::uint8_t {
     // data chunk and the size runs past the file.
     Ds64DataSize,
     // A WAVE fmt chunk of a PCM-like tag (PCM, IEEE float, A-law, mu-law, extensible) whose block align
-    // is not channels * bytes per sample. At the field; Found and Expected the field's values.
+    // is not channels * bytes per sample. At the field; Found and Expected the field's values; Fmt the
+    // channels and bytes per sample it was judged by.
     BlockAlign,
-    // Such a fmt chunk whose byte rate is not sample rate * block align. At the field; Found and
-    // Expected the field's values.
+    // Such a fmt chunk whose byte rate is not sample rate * the block align that channels * bytes per
+    // sample make (whatever the block align field holds). At the field; Found and Expected the field's
+    // values; Fmt the sample rate, channels and bytes per sample it was judged by.
     ByteRate,
     // A data chunk whose size is not a whole number of the sample frames of the fmt chunk of a PCM-like
     // tag before it in the same form. At the chunk; Found its size; Reference the frame's bytes: the
@@ -105,6 +107,13 @@ enum class TProblemKind : std::uint8_t {
     IndexCutShort,
 };
 
+// The fmt fields a block align or byte rate was judged by, so that the problem can name them.
+struct TFmtFigures {
+    std::uint32_t SampleRate = 0;
+    std::uint32_t Channels = 0;
+    std::uint32_t BytesPerSample = 0;
+};
+
 struct TChunkProblem {
     TProblemKind Kind{};
     char ID[4] = {};                       // of the chunk concerned, printable as the scanner leaves IDs
@@ -114,6 +123,7 @@ struct TChunkProblem {
     std::uint64_t Found = 0;               // the value found
     std::optional<std::uint64_t> Expected; // the right value, where it is known
     std::uint64_t Reference = 0;           // what Found was measured against, for the kinds that say so
+    TFmtFigures Fmt{};                     // for BlockAlign and ByteRate
 };
 
 // Index entries listed one by one before IndexOutsideMoviCount sums up the rest.
