@@ -95,11 +95,12 @@ std::string HeaderSubject(unsigned parts, const TRiffChunk& chunk) {
 }
 
 // "&Undo Write (Size of data)": the item names the write it takes back or makes again.
-// A change of structure is named by its title instead: "&Undo Delete Chunk [JUNK] at 0x00000024".
+// A change of structure, and a write of several places, are named by their titles instead: "&Undo
+// Delete Chunk [JUNK] at 0x00000024", "&Undo Mend Sizes (3 sizes)".
 std::string HistoryCaption(const char* action, const char* structureAction, const TWriteRecord* record) {
     if (!record || record->Place.Subject.empty())
         return action;
-    const bool structure = record->Place.Kind == TWriteKind::Structure;
+    const bool structure = record->Place.Kind == TWriteKind::Structure || !record->Parts.empty();
     std::string caption = structure ? structureAction : action;
     caption.append(structure ? " " : " (");
     for (const char c : record->Place.Subject) {
@@ -291,22 +292,21 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
     if (choice != TMendChoice::Write)
         return;
     const std::vector<TMendWrite> writes = WriteSizeMends(reader, mends);
-    for (const TMendWrite& write : writes)
-        if (write.Result == TReplaceResult::Replaced)
-            Form.Document().RecordWrite(write.Record);
+    if (std::optional<TWriteRecord> record = MendRecord(writes))
+        Form.Document().RecordWrite(std::move(*record));
     ShowHistoryState();
     FReanalyseAt(mends.front().ChunkOffset);
     if (writes.empty() || writes.back().Result != TReplaceResult::Replaced) {
         const std::uint64_t offset = writes.empty() ? 0 : writes.back().Record.Place.Offset;
         MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
-                      "written either. Undo Write takes back those that were.",
+                      "written either. Undo Write takes back those that were, all at once.",
                       {"0x", offset, MendRefusalReason(writes)}),
                MEND_SIZES_CAPTION, MB_ICONWARNING);
         return;
     }
     MsgBox(Format("%u %s written into the file:\r\n\"%s\"\r\n\r\nUndo Write takes %s back.",
                   {std::uint64_t{writes.size()}, writes.size() == 1 ? "size was" : "sizes were",
-                   Form.CurrentFileName, writes.size() == 1 ? "it" : "them"}),
+                   Form.CurrentFileName, writes.size() == 1 ? "it" : "them all"}),
            MEND_SIZES_CAPTION, MB_ICONINFORMATION);
 }
 

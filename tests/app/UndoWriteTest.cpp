@@ -82,11 +82,11 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
     // An "&" of the chunk's own is not taken for an access key.
     Edit(EDIT_NODE_DATA, {{2, "8"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of D&&TA)", "&Redo Write"}));
-    // Mended sizes are writes of a header's size each.
+    // Mended sizes are one entry, named by the mend and its count.
     OpenFile(TChunkBuilder::CutShortWave());
     FMendSizesDialog.Answer = TMendChoice::Write;
     EditingCommands().MendSizes_Click();
-    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Mend Sizes (2 sizes)", "&Redo Write"}));
 }
 
 TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {
