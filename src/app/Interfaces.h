@@ -40,8 +40,9 @@ enum class TMenuItem {
     CloseComparison1,
     NextDifference1,
     PreviousDifference1,
+    OverwriteBytes1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::PreviousDifference1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::OverwriteBytes1) + 1;
 
 class IMenu {
 public:
@@ -80,6 +81,9 @@ inline constexpr int PANEL_PATH = 0;
 inline constexpr int PANEL_COUNT = 1;
 inline constexpr int PANEL_TOTAL = 2;
 inline constexpr int PANEL_FORM = 3;
+// "OVR" while typing overwrites bytes in the hex pane; no room otherwise.
+inline constexpr int PANEL_MODE = 4;
+inline constexpr int PANEL_SLOTS = 5;
 
 class IStatusBar {
 public:

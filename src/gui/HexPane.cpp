@@ -202,15 +202,35 @@ void THexPane::paintEvent(QPaintEvent*) {
     for (std::size_t k = 0; k < rows.size(); ++k)
         PaintRow(painter, rows[k], static_cast<int>(k) * FLineHeight);
     FRowsPainted += rows.size();
+    PaintFrame(painter);
     if (hasFocus())
-        PaintFocus(painter);
+        PaintCaret(painter);
 }
 
-void THexPane::PaintFocus(QPainter& painter) const {
-    const QColor highlight = palette().color(QPalette::Highlight);
+void THexPane::ShowOverwriting(bool on) {
+    FOverwriting = on;
+    viewport()->update();
+}
+
+QColor THexPane::OverwritingFrame() const {
+    // A warm red on light and dark palettes alike: the keys now change the file.
+    return QColor(0xD0, 0x3A, 0x1E);
+}
+
+void THexPane::PaintFrame(QPainter& painter) const {
+    if (!FOverwriting && !hasFocus())
+        return;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(highlight, 2));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    if (FOverwriting) {
+        painter.setPen(QPen(OverwritingFrame(), 4));
+        painter.drawRect(viewport()->rect().adjusted(2, 2, -2, -2));
+    } else {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void THexPane::PaintCaret(QPainter& painter) const {
     const std::uint64_t caret = Caret();
     if (!FRows.Source().Span.Contains(caret))
         return;

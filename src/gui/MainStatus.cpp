@@ -13,6 +13,11 @@ TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         panel->setIndent(3);
+        if (i == PANEL_MODE) {
+            QFont bold = panel->font();
+            bold.setBold(true);
+            panel->setFont(bold);
+        }
         FPanels[i] = panel;
     }
     PlacePanels();
@@ -33,7 +38,10 @@ void TMainStatus::SetPanelWidth(int panel, int width) {
 }
 
 QSize TMainStatus::sizeHint() const {
-    return {FWidths[0] + FWidths[1] + FWidths[2] + FWidths[3], std::max(17, fontMetrics().height() + 6)};
+    int width = 0;
+    for (const int panel : FWidths)
+        width += panel;
+    return {width, std::max(17, fontMetrics().height() + 6)};
 }
 
 void TMainStatus::resizeEvent(QResizeEvent* event) {

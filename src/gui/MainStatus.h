@@ -1,4 +1,5 @@
-// Main_Status: the status bar with three panels side by side. The panels are placed by hand, not by a
+// Main_Status: the status bar with three panels side by side, and a fourth for the overwrite mode while
+// it is on. The panels are placed by hand, not by a
 // layout, so that the width the commands give panel 0 never holds the window wider than the user made it.
 #pragma once
 
@@ -33,6 +34,6 @@ protected:
 private:
     void PlacePanels();
 
-    std::array<QLabel*, 4> FPanels{};
-    std::array<int, 4> FWidths{350, 120, 220, 0};
+    std::array<QLabel*, PANEL_SLOTS> FPanels{};
+    std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
 };

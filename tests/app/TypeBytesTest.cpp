@@ -19,6 +19,8 @@ protected:
             FMessages.push_back(message);
             return (message.Flags & MB_TYPEMASK) == MB_YESNO ? FAnswer : IDOK;
         });
+        // Typing writes only in the overwrite mode, which is off at the start.
+        EditingCommands().OverwriteBytes_Click();
     }
 
     IByteTyping& Typing() { return EditingCommands().ByteTyping(); }

@@ -38,7 +38,7 @@ public:
     void SetClientWidth(int width) { FClientWidth = width; }
 
 private:
-    std::array<std::string, 4> FTexts;
-    std::array<int, 4> FWidths{350, 120, 220, 0};
+    std::array<std::string, PANEL_SLOTS> FTexts;
+    std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
     int FClientWidth = 0;
 };

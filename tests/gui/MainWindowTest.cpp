@@ -6,6 +6,7 @@
 #include "ChunkwellWindow.h"
 #include "FormChunkwell.h"
 #include "GuiFiles.h"
+#include "HexPane.h"
 #include "KsMsgBox.h"
 #include "MainMenus.h"
 #include "MainStatus.h"
@@ -191,9 +192,9 @@ private slots:
         QCOMPARE(
             window.Menus().Action(TMenuItem::Close1)->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-        QCOMPARE(names(top[1]->menu()),
-                 QStringList({"UndoWrite1", "RedoWrite1", "-", "Find1", "FindNext1", "FindPrevious1",
-                              "GoToOffset1", "-", "NextDifference1", "PreviousDifference1"}));
+        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1", "-", "OverwriteBytes1", "-",
+                                                     "Find1", "FindNext1", "FindPrevious1", "GoToOffset1",
+                                                     "-", "NextDifference1", "PreviousDifference1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
@@ -219,19 +220,39 @@ private slots:
                          qPrintable(action->objectName()));
     }
 
+    // A key acts in the whole window, or only while one part of it has the keyboard (the popup's keys in
+    // the tree, Ins for Overwrite Bytes in the hex pane): two parts may share a key, the window no other.
     void noTwoItemsShareAKey() {
         TChunkwellWindow window;
         QList<QAction*> actions = window.Menus().PopupMenu1()->actions();
         for (const QAction* top : window.menuBar()->actions())
             actions += top->menu()->actions();
-        QHash<QKeySequence, QString> owners;
+        const auto scope = [](const QAction& action) {
+            if (action.shortcutContext() == Qt::WindowShortcut)
+                return QStringLiteral("window");
+            for (const QObject* object : action.associatedObjects())
+                if (!qobject_cast<const QMenu*>(object))
+                    return object->objectName();
+            return QString();
+        };
+        QHash<QKeySequence, QPair<QString, QString>> owners;
         for (const QAction* action : actions)
             for (const QKeySequence& key : action->shortcuts()) {
-                QVERIFY2(!owners.contains(key), qPrintable(key.toString() + " is taken twice: " +
-                                                           owners[key] + ", " + action->objectName()));
-                owners.insert(key, action->objectName());
+                const QString where = scope(*action);
+                QVERIFY2(!where.isEmpty(), qPrintable(action->objectName()));
+                const QPair<QString, QString> owner = owners.value(key);
+                QVERIFY2(owner.first.isEmpty() ||
+                             (owner.first != where && owner.first != QLatin1String("window") &&
+                              where != QLatin1String("window")),
+                         qPrintable(key.toString() + " is taken twice: " + owner.second + ", " +
+                                    action->objectName()));
+                owners.insert(key, {where, action->objectName()});
             }
         QVERIFY(owners.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        QVERIFY(window.Menus()
+                    .Action(TMenuItem::OverwriteBytes1)
+                    ->associatedObjects()
+                    .contains(window.HexPane()));
     }
 
     void startWarnsBeforeTheWindowShowsThenOpensTheFirstArgument() {
