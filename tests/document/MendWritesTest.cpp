@@ -2,8 +2,8 @@
 // scan read, and the records the writes leave take them back.
 #include "MendWrites.h"
 #include "ChunkBuilder.h"
-#include "RecordSteps.h"
 #include "LibRiffChunks.h"
+#include "RecordSteps.h"
 #include "SizeMending.h"
 #include "TempDir.h"
 
