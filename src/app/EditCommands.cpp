@@ -91,7 +91,7 @@ std::string HeaderSubject(unsigned parts, const TRiffChunk& chunk) {
                        : parts == HEADER_SIZE  ? "Size"
                        : parts == HEADER_SUBID ? "Subname"
                                                : "Header";
-    return std::string(part) + " of " + IdUtf8(chunk.ID);
+    return std::string(part) + " of " + SubjectId(chunk.ID);
 }
 
 // "&Undo Write (Size of data)": the item names the write it takes back or makes again.

@@ -330,8 +330,13 @@ void TFormCommands::CopyChunkOffset_Click() {
     const TNodeId selected = Chunk_Tree.Selected();
     if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
         return;
-    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(selected)))
-        Services.Clipboard.CopyText(Format("%s%.8x", {"0x", chunk->Offset}));
+    const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(selected));
+    if (!chunk)
+        return;
+    // Nothing else shows that the copy was made.
+    const std::string offset = Format("%s%.8x", {"0x", chunk->Offset});
+    Main_Status.ShowNote(Services.Clipboard.CopyText(offset) ? "Copied " + offset
+                                                             : "The clipboard did not take " + offset);
 }
 
 void TFormCommands::CollapseExpandAll_Click(int tag) {

@@ -91,4 +91,6 @@ public:
     virtual void SetPanelText(int panel, const std::string& text) = 0;
     virtual void SetPanelWidth(int panel, int width) = 0;
     [[nodiscard]] virtual int ClientWidth() const = 0;
+    // A note over the path panel for a few seconds ("Copied 0x0000000C"), which then shows again.
+    virtual void ShowNote(const std::string& text) = 0;
 };

@@ -11,7 +11,7 @@ std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::
         TWritePlace& place = write.Record.Place;
         place.Offset = mend.FieldOffset;
         place.ChunkOffset = mend.ChunkOffset;
-        place.Subject = "Size of " + IdUtf8(mend.ID);
+        place.Subject = "Size of " + SubjectId(mend.ID);
         write.Record.Before = EncodeOldSize(mend, bigEndian);
         write.Record.After = EncodeSizeMend(mend, bigEndian);
         write.Result = scan.WriteChange({mend.FieldOffset, write.Record.Before, write.Record.After});

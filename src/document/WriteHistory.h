@@ -87,3 +87,7 @@ private:
     std::size_t FDone = 0; // the records before this index are in the file
     std::uint64_t FChanges = 0;
 };
+
+// A chunk ID as a write's subject names it: without the blanks that pad a shorter ID ("Size of fmt", not
+// "Size of fmt ").
+[[nodiscard]] std::string SubjectId(const char (&id)[4]);

@@ -3,6 +3,14 @@
 #include "FileNames.h"
 
 #include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// How long a note stays over the path.
+constexpr int NOTE_MS = 3000;
+
+} // namespace
 
 TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("Main_Status"));
@@ -20,7 +28,24 @@ TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
         }
         FPanels[i] = panel;
     }
+    FNote = new QLabel(this);
+    FNote->setObjectName(QStringLiteral("Note"));
+    FNote->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FNote->setIndent(3);
+    FNote->setAutoFillBackground(true);
+    FNote->hide();
+    FNoteTimer = new QTimer(this);
+    FNoteTimer->setSingleShot(true);
+    FNoteTimer->setInterval(NOTE_MS);
+    connect(FNoteTimer, &QTimer::timeout, FNote, &QWidget::hide);
     PlacePanels();
+}
+
+void TMainStatus::ShowNote(const std::string& text) {
+    FNote->setText(QString::fromStdString(text));
+    FNote->raise();
+    FNote->show();
+    FNoteTimer->start();
 }
 
 void TMainStatus::SetPanelText(int panel, const std::string& text) {
@@ -57,4 +82,5 @@ void TMainStatus::PlacePanels() {
         FPanels[i]->setGeometry(x, client.top(), FWidths[i], client.height());
         x += FWidths[i];
     }
+    FNote->setGeometry(FPanels[PANEL_PATH]->geometry());
 }

@@ -10,6 +10,7 @@
 #include <array>
 
 class QLabel;
+class QTimer;
 
 class TMainStatus : public QStatusBar, public IStatusBar {
     Q_OBJECT
@@ -20,7 +21,10 @@ public:
     void SetPanelText(int panel, const std::string& text) override;
     void SetPanelWidth(int panel, int width) override;
     [[nodiscard]] int ClientWidth() const override { return contentsRect().width(); }
+    void ShowNote(const std::string& text) override;
     [[nodiscard]] QLabel* Panel(int panel) const { return FPanels.at(panel); }
+    // The label that shows a note over the path panel, hidden while there is none.
+    [[nodiscard]] QLabel* Note() const { return FNote; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -35,5 +39,7 @@ private:
     void PlacePanels();
 
     std::array<QLabel*, PANEL_SLOTS> FPanels{};
+    QLabel* FNote = nullptr;
+    QTimer* FNoteTimer = nullptr;
     std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
 };

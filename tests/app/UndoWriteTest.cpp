@@ -74,6 +74,10 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
     Edit(EDIT_NODE_RATE, {{2, "8000"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Rate)", "&Redo Write"}));
+    // A shorter ID's padding blanks are left out.
+    Edit(EDIT_NODE_FMT, {{2, "18"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of fmt)", "&Redo Write"}));
+    EditingCommands().UndoWrite_Click();
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write (Rate)"}));
     EditingCommands().UndoWrite_Click();

@@ -120,7 +120,7 @@ private slots:
                             bool checkable = false, bool checked = false, int tag = 0) {
             QTest::newRow(name) << name << caption << shortcut << checkable << checked << tag;
         };
-        row("OpenFile1", "Open File...", QKeySequence(Qt::CTRL | Qt::Key_O));
+        row("OpenFile1", "&Open File...", QKeySequence(Qt::CTRL | Qt::Key_O));
         row("ReanalyseFile1", "&Reanalyse File", QKeySequence(Qt::CTRL | Qt::Key_R));
         row("About1", "&About...", QKeySequence(Qt::Key_F1));
         row("Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_Q));
@@ -429,6 +429,12 @@ private slots:
         window->Store().Select(window->Store().GetNodeFromIndex(2));
         QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0x0000000C"));
+        // The status bar says so over the path, for a few seconds.
+        QLabel* note = window->Main_Status()->Note();
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Copied 0x0000000C"));
+        QCOMPARE(note->geometry(), window->Main_Status()->Panel(PANEL_PATH)->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);
 
         window->Store().Select(window->Store().GetNodeFromIndex(0));
         QTest::keyClick(tree, Qt::Key_Left, Qt::ControlModifier);
