@@ -463,14 +463,17 @@ void THexPane::ScrollCaretIntoView() {
 }
 
 bool THexPane::event(QEvent* event) {
-    // Tab changes the column typing goes to, instead of moving the keyboard on (Shift+Tab still does).
+    // Tab takes typing from the hexadecimal column to the text column, and from there moves the keyboard
+    // on as elsewhere, so that it is never kept in the pane (Shift+Tab moves it back at once).
     if (FTyping && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
             EndTyping();
-            FTextColumn = !FTextColumn;
+            const bool toText = !FTextColumn;
+            FTextColumn = toText;
             viewport()->update();
-            return true;
+            if (toText)
+                return true;
         }
     }
     return QAbstractScrollArea::event(event);

@@ -4,7 +4,8 @@
 // Shift+click selects bytes, which Ctrl+C copies as hexadecimal text. The keyboard moves a byte cursor
 // (arrows, Page Up/Down, Home/End of the row, Ctrl+Home/End of the range; Shift selects) and Enter asks
 // for the node under it. Given a typing handler, digits typed in the hexadecimal column and characters
-// typed in the text column (a click or Tab chooses the column) overwrite the bytes under the cursor; Esc,
+// typed in the text column (a click chooses the column; Tab goes from the hexadecimal column to the text
+// column, and from that one on out of the pane) overwrite the bytes under the cursor; Esc,
 // Enter, a move of the cursor and the keyboard going to another part of the window end the run.
 #pragma once
 

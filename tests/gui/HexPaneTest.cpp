@@ -227,6 +227,20 @@ private slots:
         window->Chunk_Tree()->setFocus();
         QTRY_VERIFY(!pane->hasFocus());
         QVERIFY(corner() != highlight);
+
+        // Tab goes from the hexadecimal column to the text column, then on out of the pane; Shift+Tab
+        // brings the keyboard back, typing in the hexadecimal column again.
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        QVERIFY(!pane->TypingInText());
+        QTest::keyClick(pane, Qt::Key_Tab);
+        QVERIFY(pane->hasFocus());
+        QVERIFY(pane->TypingInText());
+        QTest::keyClick(pane, Qt::Key_Tab);
+        QTRY_VERIFY(!pane->hasFocus());
+        QVERIFY(!pane->TypingInText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(pane->hasFocus());
     }
 
     // Digits in the hexadecimal column and characters in the text column overwrite the bytes from the
