@@ -288,14 +288,20 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
             continue;
         const THexCell& cell = row.Cells[k];
         const bool selected = selection && selection->Contains(row.Offset + k);
-        // A digit typed and not yet written shows in place of the byte's first one, the second one open.
+        // A digit typed and not yet written shows in place of the byte's first one, the second one open:
+        // a bar drawn just under the baseline, where an underscore's glyph would meet the caret's outline.
         const bool half = pending && pending->Offset == row.Offset + k;
-        const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char('_')
+        const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char(' ')
                                     : QString::fromLatin1(row.HexText(k));
+        const auto markOpenDigit = [&](const QColor& colour) {
+            if (half)
+                painter.fillRect(QRectF(x(layout.HexColumn(k) + 1), baseline + 1, FCharWidth - 1, 1), colour);
+        };
         const QChar character = shown[static_cast<int>(k)];
         if (!selected && cell.Kind == THexByteKind::Data && !cell.Differs) {
             hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
             text[static_cast<int>(k)] = character;
+            markOpenDigit(colours.color(QPalette::Text));
             continue;
         }
         // A marked run is one band: the blank after a cell is coloured when the next cell has its colour.
@@ -315,6 +321,7 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
                                                                : colours.color(QPalette::Text));
         painter.drawText(QPointF(x(layout.HexColumn(k)), baseline), digits);
         painter.drawText(QPointF(x(layout.TextColumn(k)), baseline), QString(character));
+        markOpenDigit(painter.pen().color());
     }
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(QPointF(x(layout.HexColumn(0)), baseline), hex);

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -254,8 +255,20 @@ private slots:
         ToggleOverwrite(pane);
         QCOMPARE(pane.Selection()->Begin, std::uint64_t{44});
         QVERIFY(!pane.TypingInText());
+        // Just under the baseline of the second digit's place, where the open digit's bar is drawn.
+        const auto openDigitMark = [&pane] {
+            const QFontMetricsF metrics(pane.font());
+            const QPoint centre = pane.CellCentre(44).value();
+            const int top = centre.y() - static_cast<int>(std::ceil(metrics.height())) / 2;
+            const int x = centre.x() + static_cast<int>(metrics.horizontalAdvance(QLatin1Char('0')) / 2);
+            return pane.viewport()->grab().toImage().pixelColor(
+                x, top + static_cast<int>(std::round(metrics.ascent())) + 1);
+        };
+        const QColor typedText = pane.palette().color(QPalette::HighlightedText);
+        QVERIFY(openDigitMark() != typedText);
         QTest::keyClicks(&pane, QStringLiteral("4"));
         QCOMPARE(Bytes(44, 1), std::vector<std::uint8_t>({'a'}));
+        QCOMPARE(openDigitMark(), typedText);
         QTest::keyClicks(&pane, QStringLiteral("1f"));
         QCOMPARE(pane.Selection()->Begin, std::uint64_t{45});
         QTest::keyClicks(&pane, QStringLiteral("F"));
