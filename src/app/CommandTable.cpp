@@ -99,8 +99,8 @@ const TCommandRow COMMAND_ROWS[] = {
      .Enabled = RedoRecorded,
      .Handler = Run<&TFormCommands::RedoWrite_Click>},
     {.Place = Edit, .Name = "N9", .Kind = SEPARATOR},
-    // Off at every start: a key pressed where the keyboard is by accident writes nothing. Ins is the
-    // desktop's key for the overwrite mode, where it does not insert a chunk (in the tree).
+    // Off at every start: a key pressed where the keyboard is by accident writes nothing. Ins, the
+    // desktop's key for overwriting, acts in the hex pane alone: in the tree it inserts a chunk.
     {.Place = Edit,
      .Name = "OverwriteBytes1",
      .Item = TMenuItem::OverwriteBytes1,
