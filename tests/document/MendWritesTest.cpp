@@ -160,7 +160,8 @@ TEST_F(MendWritesTest, StopAtASizeChangedSinceTheScan) {
 // written, and the step names the changed part.
 TEST_F(MendWritesTest, AMendsRecordIsSteppedOverWholeOrNotAtAll) {
     const std::vector<std::uint8_t> original = Cases().front().Bytes;
-    const std::optional<TWriteRecord> record = MendRecord(WriteSizeMends(*FReader, Propose(original, false)));
+    const std::vector<TSizeMend> mends = Propose(original, false);
+    const std::optional<TWriteRecord> record = MendRecord(WriteSizeMends(*FReader, mends));
     ASSERT_TRUE(record);
     const std::vector<std::uint8_t> mended = ReadAllBytes(FPath);
     for (const std::size_t changedAt : {std::size_t{4}, std::size_t{40}}) {
