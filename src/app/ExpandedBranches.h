@@ -1,6 +1,7 @@
 // The branches of the tree that were expanded before a rescan, by their chunks' offsets and IDs, so that
-// the rebuild expands them again where the same chunks still stand. Only the expanded nodes are kept,
-// and each chunk of the rebuild costs one hash lookup: a rescan of a million chunks stays fast.
+// the rebuild expands them again where the same chunks still stand. Only the expanded nodes are kept, in
+// an open-addressed hash table of (offset, ID): each chunk of the rebuild costs one probe or two, and a
+// rescan of a million chunks stays fast however many of them were expanded.
 #pragma once
 
 #include "ChunkList.h"
@@ -9,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
+#include <vector>
 
 class TExpandedBranches {
 public:
@@ -20,18 +21,17 @@ public:
 
     // Whether Chunk stands where an expanded chunk of its ID stood.
     [[nodiscard]] bool Holds(const TRiffChunk& chunk) const;
-    [[nodiscard]] bool Empty() const { return FBranches.empty(); }
 
 private:
     struct TBranch {
         std::uint64_t Offset = 0;
         std::uint32_t Id = 0;
-        bool operator==(const TBranch&) const = default;
+        bool Used = false;
     };
-    struct THashBranch {
-        std::size_t operator()(const TBranch& branch) const noexcept;
-    };
-    [[nodiscard]] static TBranch BranchOf(const TRiffChunk& chunk);
+    [[nodiscard]] std::size_t SlotOf(std::uint64_t offset, std::uint32_t id) const;
+    void Insert(const TRiffChunk& chunk);
 
-    std::unordered_set<TBranch, THashBranch> FBranches;
+    // A power of two at least twice the branches kept, so that probes stay short.
+    std::vector<TBranch> FSlots;
+    std::size_t FCount = 0;
 };
