@@ -88,4 +88,24 @@ TEST_F(KeptBranches, OnlyChunksOfTheSameOffsetAndIdAreExpandedAgain) {
     EXPECT_FALSE(ExpandedAt(KEPT_NODE_LIST));
 }
 
+// Many branches, every third one expanded: after the rescan exactly those are, whatever their slots in
+// the table of kept branches.
+TEST_F(KeptBranches, ManyBranchesKeepEachItsOwnState) {
+    constexpr std::uint32_t LISTS = 3000;
+    TChunkBuilder b;
+    b.Begin("RIFF", "WAVE");
+    for (std::uint32_t k = 0; k < LISTS; ++k)
+        b.Begin("LIST", "INFO").Chunk("INAM", {'a', 'b'}).End();
+    OpenFile(b.End().Bytes());
+    // Node 2 + 2k is the k-th LIST, 3 + 2k its INAM.
+    for (std::uint32_t k = 0; k < LISTS; k += 3)
+        ExpandAt(2 + 2 * k);
+    EditingCommands().ReanalyseFile_Click();
+    std::uint32_t wrong = 0;
+    for (std::uint32_t k = 0; k < LISTS; ++k)
+        wrong += ExpandedAt(2 + 2 * k) != (k % 3 == 0) || ExpandedAt(3 + 2 * k) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_EQ(ChunkIdAt(2 + 2 * (LISTS - 1)), "LIST");
+}
+
 } // namespace
