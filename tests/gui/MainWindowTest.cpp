@@ -274,6 +274,37 @@ private slots:
         QCOMPARE(window->Form().CurrentFileName, first);
     }
 
+    // A rescan (Reanalyse File, a write, an undo) shows the branches expanded before expanded again where
+    // their chunks still stand, and the others collapsed as they were.
+    void aRescanKeepsTheExpandedBranches() {
+        auto window = NewWindow();
+        // Nodes: 0 root, 1 RIFF, 2 LIST at 12 with 3 INAM, 4 LIST at 32 with 5 ISFT, 6 data.
+        window->Start({"chunkwell", FDir.Write("lists.wav", TChunkBuilder()
+                                                                .Begin("RIFF", "WAVE")
+                                                                .Begin("LIST", "INFO")
+                                                                .Chunk("INAM", {'a', 'b'})
+                                                                .End()
+                                                                .Begin("LIST", "INFO")
+                                                                .Chunk("ISFT", {'c', 'd'})
+                                                                .End()
+                                                                .Chunk("data", {1, 2, 3, 4})
+                                                                .End()
+                                                                .Bytes())});
+        TChunkTreeView* tree = window->Chunk_Tree();
+        const auto indexAt = [&](std::uint32_t node) {
+            return window->Model()->IndexOf(window->Store().GetNodeFromIndex(node));
+        };
+        QVERIFY(!tree->isExpanded(indexAt(4)));
+        tree->expand(indexAt(4));
+        QTRY_VERIFY(window->Store().Expanded(window->Store().GetNodeFromIndex(4)));
+        window->Store().Select(window->Store().GetNodeFromIndex(5));
+        window->Menus().Action(TMenuItem::ReanalyseFile1)->trigger();
+        QTRY_VERIFY(tree->isExpanded(indexAt(4)));
+        QVERIFY(!tree->isExpanded(indexAt(2)));
+        QVERIFY(tree->isExpanded(indexAt(1)));
+        QVERIFY(tree->currentIndex().data().toString().contains(QStringLiteral("[ISFT]")));
+    }
+
     void openingFillsTheModelAndThePanels() {
         auto window = NewWindow();
         const std::string path = FDir.Write("small.wav", SmallWave());
