@@ -55,8 +55,10 @@ struct TCommandRow {
     // "&" before the access key.
     const char* Caption = "";
     // Keys in Qt's portable text ("Ctrl+Shift+Z", "F5", "*"), the first the one the menu shows; "" for
-    // none. Popup keys act while the tree has the focus, the others anywhere in the window.
+    // none. Popup keys act while the tree has the focus, those of a HexPaneKeys row while the hex pane
+    // has it, the others anywhere in the window.
     std::array<std::string_view, 2> Keys{};
+    bool HexPaneKeys = false;
     bool Checkable = false;
     // As a first run starts, before the settings are read.
     bool Checked = false;
@@ -66,6 +68,9 @@ struct TCommandRow {
     TCommandHandler Handler = nullptr;
     // The item's data (TAG_COLLAPSE_ALL, TAG_EXPAND_ALL), 0 for none.
     int Tag = 0;
+    // The command shows another file, or the file anew: the keyboard goes back to the tree after it,
+    // wherever it was, so that no key typed next lands in the hex pane by accident.
+    bool ReplacesView = false;
 };
 
 [[nodiscard]] std::span<const TCommandRow> CommandRows();

@@ -47,6 +47,7 @@ private:
         void SetPanelText(int, const std::string&) override {}
         void SetPanelWidth(int, int) override {}
         [[nodiscard]] int ClientWidth() const override { return 0; }
+        void ShowNote(const std::string&) override {}
     };
 
     TTreeStore& FTree;

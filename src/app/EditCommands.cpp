@@ -104,15 +104,16 @@ std::string HeaderSubject(unsigned parts, const TRiffChunk& chunk) {
                        : parts == HEADER_SIZE  ? "Size"
                        : parts == HEADER_SUBID ? "Subname"
                                                : "Header";
-    return std::string(part) + " of " + IdUtf8(chunk.ID);
+    return std::string(part) + " of " + SubjectId(chunk.ID);
 }
 
 // "&Undo Write (Size of data)": the item names the write it takes back or makes again.
-// A change of structure is named by its title instead: "&Undo Delete Chunk [JUNK] at 0x00000024".
+// A change of structure, and a write of several places, are named by their titles instead: "&Undo
+// Delete Chunk [JUNK] at 0x00000024", "&Undo Mend Sizes (3 sizes)".
 std::string HistoryCaption(const char* action, const char* structureAction, const TWriteRecord* record) {
     if (!record || record->Place.Subject.empty())
         return action;
-    const bool structure = record->Place.Kind == TWriteKind::Structure;
+    const bool structure = record->Place.Kind == TWriteKind::Structure || !record->Parts.empty();
     std::string caption = structure ? structureAction : action;
     caption.append(structure ? " " : " (");
     for (const char c : record->Place.Subject) {
@@ -304,10 +305,8 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
     if (choice != TMendChoice::Write)
         return;
     const std::vector<TMendWrite> writes = WriteSizeMends(reader, mends);
-    // A size written but not confirmed on the disk changed the file as well: undo takes it back too.
-    for (const TMendWrite& write : writes)
-        if (write.Result == TReplaceResult::Replaced || write.Result == TReplaceResult::Unconfirmed)
-            Form.Document().RecordWrite(write.Record);
+    if (std::optional<TWriteRecord> record = MendRecord(writes))
+        Form.Document().RecordWrite(std::move(*record));
     ShowHistoryState();
     FReanalyseAt(mends.front().ChunkOffset);
     if (writes.empty() || writes.back().Result != TReplaceResult::Replaced) {
@@ -315,19 +314,19 @@ void TEditCommands::MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog)
         if (!writes.empty() && writes.back().Result == TReplaceResult::Unconfirmed)
             MsgBox(Format("The size at offset %s%.8x was written, but the system could not confirm that it "
                           "reached the disk, so the sizes after it were not written. Undo Write takes back "
-                          "those that were.",
+                          "those that were, all at once.",
                           {"0x", offset}),
                    MEND_SIZES_CAPTION, MB_ICONWARNING);
         else
             MsgBox(Format("The size at offset %s%.8x could not be written%s, so the sizes after it were not "
-                          "written either. Undo Write takes back those that were.",
+                          "written either. Undo Write takes back those that were, all at once.",
                           {"0x", offset, MendRefusalReason(writes)}),
                    MEND_SIZES_CAPTION, MB_ICONWARNING);
         return;
     }
     MsgBox(Format("%u %s written into the file:\r\n\"%s\"\r\n\r\nUndo Write takes %s back.",
                   {std::uint64_t{writes.size()}, writes.size() == 1 ? "size was" : "sizes were",
-                   Form.CurrentFileName, writes.size() == 1 ? "it" : "them"}),
+                   Form.CurrentFileName, writes.size() == 1 ? "it" : "them all"}),
            MEND_SIZES_CAPTION, MB_ICONINFORMATION);
 }
 

@@ -31,7 +31,7 @@ public:
     void UndoWrite_Click();
     void RedoWrite_Click();
     // Proposes the sizes that make a cut or streamed file's chunks end where the bytes end, shows them in
-    // Dialog, and on confirmation writes them, each an entry of the write history; or, when the user
+    // Dialog, and on confirmation writes them, all one entry of the write history; or, when the user
     // chooses a copy, asks for its name in SaveDialog and writes the mended file there, the open file
     // and its history left as they are.
     void MendSizes(IMendSizesDialog& dialog, ISaveDialog& saveDialog);

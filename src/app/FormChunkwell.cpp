@@ -9,6 +9,7 @@
 #include "ProgressRun.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -90,10 +91,12 @@ void TFormChunkwell::AppendFieldLabel(std::string& out, const TChunkInfo& info) 
 }
 
 bool TFormChunkwell::OpenRiffFile(const std::string& path, bool showNotices) {
+    FScanCancelled = false;
     try {
         ScanAndBuild(path, showNotices);
         return true;
     } catch (const TScanCancelled&) {
+        FScanCancelled = true;
         if (!FTreeShowsList)
             ShowScannedPart();
         MsgBox(ScanCancelledText(path, FDocument.Chunks().size()), "Scan Cancelled", MB_ICONINFORMATION);
@@ -156,7 +159,15 @@ void TFormChunkwell::WarnOfOversizedDefinitions() {
     warn(FDocument.LayoutsTooLarge(), FWarnedLayoutsTooLarge, "KnownChunks.ini");
 }
 
+void TFormChunkwell::KeepExpandedBranches() {
+    // The nodes' tags index the list only while the tree shows it.
+    if (FTreeShowsList)
+        FKeptBranches = TExpandedBranches(Chunk_Tree, FDocument.Chunks(),
+                                          [this](std::size_t chunk) { return ChunkNode(chunk); });
+}
+
 void TFormChunkwell::BuildChunkTree(bool showNotices) {
+    const TExpandedBranches kept = std::exchange(FKeptBranches, {});
     const std::optional<std::uint64_t> fileSize = FileSizeByName(CurrentFileName);
     const std::uint64_t shownSize = fileSize.value_or(UNREADABLE_SIZE);
     const TChunkList& chunks = FDocument.Chunks();
@@ -199,6 +210,8 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
             current = Chunk_Tree.AddChunkObject(current, TNodeRef::ChunkTag(b), *nameIndex);
             FChunkNodes.push_back(current);
             Chunk_Tree.SetImages(current, ChunkImage(chunk));
+            if (kept.Holds(chunk))
+                Chunk_Tree.Expand(current, false);
             const TNodeId node = current;
             // A size read other than from the header matters more to the user than the decoding.
             if (fields.Decode(b, [&](std::size_t i) { AddFieldNode(node, i); }) && !IsSizeMarked(chunk))

@@ -5,6 +5,7 @@
 
 #include "ChunkDocument.h"
 #include "ChunkInfo.h"
+#include "ExpandedBranches.h"
 #include "FieldDecoder.h"
 #include "FileForms.h"
 #include "Interfaces.h"
@@ -56,6 +57,12 @@ public:
     void ScanAndBuild(const std::string& path, bool showNotices = true);
     // Rebuilds the tree from the document, sets the total panel, shows the notices (unless told not to).
     void BuildChunkTree(bool showNotices = true);
+    // The next rebuild expands again the branches expanded now, where their chunks still stand (the same
+    // offset and ID): a rescan of the file on show keeps what the user opened.
+    void KeepExpandedBranches();
+    // Whether the user stopped the last scan or rebuild: the tree, the list and the problems show only
+    // the part before where it stopped.
+    [[nodiscard]] bool ScanCancelled() const { return FScanCancelled; }
     // The chunk or field record behind the node at an absolute index, or null for the root, for the other
     // kind of node, and for a tag that no longer indexes the current lists.
     [[nodiscard]] TRiffChunk* ChunkAt(std::uint32_t index);
@@ -125,4 +132,6 @@ private:
     bool FWarnedDefinitionsTooLarge = false;
     bool FWarnedLayoutsTooLarge = false;
     IProgress* FProgress = nullptr;
+    TExpandedBranches FKeptBranches;
+    bool FScanCancelled = false;
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int PANEL_COUNT_WIDTH = 120;
 constexpr int PANEL_TOTAL_WIDTH = 220;
+constexpr int PANEL_MODE_WIDTH = 44;
 // The "RIFF files" entry of the Open dialog's filter, counted from 1.
 constexpr int RIFF_FILTER_INDEX = 2;
 constexpr char RECENT_FILES_CAPTION[] = "Recent Files";
@@ -47,6 +48,7 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
           [this] { FollowFileChange(); }),
       FTyping(form.Document(), form.Offsets(), FEdits,
               [this](const std::function<void()>& command) { Run(command); }),
+      FOverwrite(FTyping, menu),
       FStructure(
           form, tree, {services.OpenDialog, services.SaveDialog, services.InsertChunkDialog},
           [this](std::uint64_t offset) { RescanAfterWrite(offset); },
@@ -143,9 +145,13 @@ std::string TFormCommands::LastFileFolder() const {
 }
 
 void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
+    if (path == Form.CurrentFileName)
+        Form.KeepExpandedBranches();
     Form.OpenRiffFile(path, showNotices);
     FEdits.FileScanned();
-    EnableItems(Menu, TEnabledWhen::FileScanned, Form.ChunkReader->ScannedFile().has_value());
+    // After a scan stopped short, the bytes it did not reach would pass for trailing ones.
+    EnableItems(Menu, TEnabledWhen::FileScanned,
+                Form.ChunkReader->ScannedFile().has_value() && !Form.ScanCancelled());
     FollowFileChange();
 }
 
@@ -167,6 +173,11 @@ void TFormCommands::StepHistory(bool undo) {
 
 void TFormCommands::ShowProblems() {
     FProblems = FindChunkProblems(*Form.ChunkReader);
+    if (Form.ScanCancelled()) {
+        FProblems = ProblemsBeforeCancel(std::move(FProblems), Form.Document().Chunks());
+        Services.Problems.ShowProblems(CancelledScanRows(FProblems, Form.Document().Chunks()));
+        return;
+    }
     // The sizes a mend would leave out are marked, so that the panel and Mend Sizes agree; a strict scan
     // reads every size from its header and plans nothing.
     std::optional<TMendPlan> plan;
@@ -178,7 +189,17 @@ void TFormCommands::ShowProblems() {
 void TFormCommands::ProblemActivated(std::size_t row) {
     if (row >= FProblems.size() || !FProblems[row].Chunk)
         return;
-    if (const TNodeId node = Form.ChunkNode(*FProblems[row].Chunk); node != NO_NODE)
+    const TChunkProblem& problem = FProblems[row];
+    const TNodeId node = Form.ChunkNode(*problem.Chunk);
+    if (node == NO_NODE)
+        return;
+    // A problem of a field (a fmt chunk's byte rate) leads to the field, where its chunk shows one.
+    const TNodeId field = problem.Offset != Form.Document().Chunks()[*problem.Chunk].Offset
+                              ? Form.Offsets().NodeStartingAt(problem.Offset)
+                              : NO_NODE;
+    if (field != NO_NODE && Chunk_Tree.Parent(field) == node)
+        Chunk_Tree.SelectShowing(field);
+    else
         Chunk_Tree.Select(node);
 }
 
@@ -271,6 +292,15 @@ void TFormCommands::ToggleCheck_Click(TMenuItem item) {
     }
 }
 
+void TFormCommands::OverwriteBytes_Click() {
+    const bool on = !Menu.Checked(TMenuItem::OverwriteBytes1);
+    if (!on)
+        FTyping.EndRun();
+    Menu.SetChecked(TMenuItem::OverwriteBytes1, on);
+    Main_Status.SetPanelText(PANEL_MODE, on ? "OVR" : "");
+    Main_StatusResize();
+}
+
 void TFormCommands::TreeFont_Click() {
     if (const auto chosen = Services.FontDialog.Choose(Services.Window.TreeFont()))
         Services.Window.SetTreeFont(*chosen);
@@ -300,8 +330,13 @@ void TFormCommands::CopyChunkOffset_Click() {
     const TNodeId selected = Chunk_Tree.Selected();
     if (selected == NO_NODE || Chunk_Tree.Level(selected) == 0)
         return;
-    if (const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(selected)))
-        Services.Clipboard.CopyText(Format("%s%.8x", {"0x", chunk->Offset}));
+    const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(selected));
+    if (!chunk)
+        return;
+    // Nothing else shows that the copy was made.
+    const std::string offset = Format("%s%.8x", {"0x", chunk->Offset});
+    Main_Status.ShowNote(Services.Clipboard.CopyText(offset) ? "Copied " + offset
+                                                             : "The clipboard did not take " + offset);
 }
 
 void TFormCommands::CollapseExpandAll_Click(int tag) {
@@ -321,12 +356,14 @@ void TFormCommands::Chunk_Tree_KeyDown(int key, unsigned shift) {
 }
 
 void TFormCommands::Main_StatusResize() {
-    // The path keeps all the room the count and the total leave: the detected form takes none of it
-    // (the status bar shows it on the count's panel when asked). A bar too narrow for all panels leaves
-    // the path panel empty rather than negative.
+    // The path keeps all the room the count, the total and the overwrite mode's word leave: the detected
+    // form takes none of it (the status bar shows it on the count's panel when asked), nor the mode while
+    // it is off. A bar too narrow for all panels leaves the path panel empty rather than negative.
+    const int mode = Menu.Checked(TMenuItem::OverwriteBytes1) ? PANEL_MODE_WIDTH : 0;
     Main_Status.SetPanelWidth(PANEL_FORM, 0);
-    Main_Status.SetPanelWidth(PANEL_PATH,
-                              std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH - PANEL_TOTAL_WIDTH));
+    Main_Status.SetPanelWidth(PANEL_MODE, mode);
+    Main_Status.SetPanelWidth(
+        PANEL_PATH, std::max(0, Main_Status.ClientWidth() - PANEL_COUNT_WIDTH - PANEL_TOTAL_WIDTH - mode));
 }
 
 void TFormCommands::PopupShortcut(TMenuItem item) {

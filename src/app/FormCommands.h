@@ -9,6 +9,7 @@
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
 #include "Interfaces.h"
+#include "OverwriteGate.h"
 #include "RecentFiles.h"
 #include "StructureCommands.h"
 #include "TypingCommands.h"
@@ -92,8 +93,10 @@ public:
     void UndoWrite_Click() { StepHistory(true); }
     void RedoWrite_Click() { StepHistory(false); }
     void MendSizes_Click() { FEdits.MendSizes(Services.MendSizesDialog, Services.SaveDialog); }
-    // Typing over bytes in the hex pane; each call runs as a command (Run).
-    [[nodiscard]] IByteTyping& ByteTyping() { return FTyping; }
+    // Typing over bytes in the hex pane, while Overwrite Bytes is on; each call runs as a command (Run).
+    [[nodiscard]] IByteTyping& ByteTyping() { return FOverwrite; }
+    // Turns typing over bytes on or off, and says so in the status bar; turned off, a run of typing ends.
+    void OverwriteBytes_Click();
     void DeleteChunk_Click() { FStructure.DeleteChunk_Click(); }
     void SaveChunkDataAs_Click() { FStructure.SaveChunkBytes_Click(false); }
     void SaveChunkAs_Click() { FStructure.SaveChunkBytes_Click(true); }
@@ -108,7 +111,8 @@ public:
     void NextDifference_Click() { FCompare.NextDifference_Click(); }
     void PreviousDifference_Click() { FCompare.PreviousDifference_Click(); }
     [[nodiscard]] TCompareCommands& Compare() { return FCompare; }
-    // A problem of the panel was chosen: its chunk is selected.
+    // A problem of the panel was chosen: its chunk is selected, or the field it names where the chunk
+    // shows its fields.
     void ProblemActivated(std::size_t row);
     // The command that mends the problem of the panel's Row (Add Pad Byte, Cut Trailing Bytes or Mend
     // Sizes), or nothing for a problem no command mends.
@@ -159,6 +163,7 @@ private:
     TWindowServices Services;
     TEditCommands FEdits;
     TTypingCommands FTyping;
+    TOverwriteGate FOverwrite;
     TStructureCommands FStructure;
     TCompareCommands FCompare;
     std::vector<TChunkProblem> FProblems;

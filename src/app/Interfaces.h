@@ -40,8 +40,9 @@ enum class TMenuItem {
     CloseComparison1,
     NextDifference1,
     PreviousDifference1,
+    OverwriteBytes1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::PreviousDifference1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::OverwriteBytes1) + 1;
 
 class IMenu {
 public:
@@ -80,6 +81,9 @@ inline constexpr int PANEL_PATH = 0;
 inline constexpr int PANEL_COUNT = 1;
 inline constexpr int PANEL_TOTAL = 2;
 inline constexpr int PANEL_FORM = 3;
+// "OVR" while typing overwrites bytes in the hex pane; no room otherwise.
+inline constexpr int PANEL_MODE = 4;
+inline constexpr int PANEL_SLOTS = 5;
 
 class IStatusBar {
 public:
@@ -87,4 +91,6 @@ public:
     virtual void SetPanelText(int panel, const std::string& text) = 0;
     virtual void SetPanelWidth(int panel, int width) = 0;
     [[nodiscard]] virtual int ClientWidth() const = 0;
+    // A note over the path panel for a few seconds ("Copied 0x0000000C"), which then shows again.
+    virtual void ShowNote(const std::string& text) = 0;
 };

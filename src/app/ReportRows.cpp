@@ -3,6 +3,8 @@
 #include "KsFormat.h"
 #include "KsText.h"
 
+#include <algorithm>
+
 namespace {
 
 // The value Mend Sizes would write where it plans one, else the one the check worked out. A cut index has
@@ -33,6 +35,35 @@ std::vector<TReportRow> ProblemRows(const std::vector<TChunkProblem>& problems, 
                          Format("... and %u more problems (chunkwell-dump --check lists them all)",
                                 {static_cast<std::uint64_t>(problems.size() - shown)}),
                          ""}});
+    return rows;
+}
+
+std::uint64_t ScannedEnd(const TChunkList& chunks) {
+    if (chunks.empty())
+        return 0;
+    // The chunks come in file order, a container before its children: past the last one's header, or
+    // past the last chunk's data, the scan had not looked.
+    const TRiffChunk& last = chunks[chunks.size() - 1];
+    constexpr std::uint64_t CHUNK_HEADER = 8;
+    constexpr std::uint64_t CONTAINER_HEADER = 12;
+    return last.IsContainer() ? last.Offset + CONTAINER_HEADER
+                              : last.Offset + CHUNK_HEADER + chunks.LongSize(last);
+}
+
+std::vector<TChunkProblem> ProblemsBeforeCancel(std::vector<TChunkProblem> problems,
+                                                const TChunkList& chunks) {
+    const std::uint64_t end = ScannedEnd(chunks);
+    std::erase_if(problems, [end](const TChunkProblem& problem) { return problem.Offset >= end; });
+    return problems;
+}
+
+std::vector<TReportRow> CancelledScanRows(const std::vector<TChunkProblem>& problems,
+                                          const TChunkList& chunks) {
+    std::vector<TReportRow> rows = ProblemRows(problems);
+    const std::string text = Format("the scan was cancelled at %s: the bytes from there on were not read "
+                                    "and have not been judged; Reanalyse File (F5) scans the whole file",
+                                    {HexOffsetText(ScannedEnd(chunks))});
+    rows.push_back({{"", "", text, ""}, text});
     return rows;
 }
 

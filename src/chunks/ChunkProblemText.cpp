@@ -187,10 +187,17 @@ std::string ProblemWhat(const TChunkProblem& problem) {
                                 : Format("ds64 dataSize %u runs past the end of the file", {found});
         break;
     case TProblemKind::BlockAlign:
-        text = Format("block align %u is not channels * bytes per sample", {found});
+        text =
+            Format("block align %u is not channels %u * bytes per sample %u",
+                   {found, std::uint64_t{problem.Fmt.Channels}, std::uint64_t{problem.Fmt.BytesPerSample}});
         break;
     case TProblemKind::ByteRate:
-        text = Format("byte rate %u is not sample rate * block align", {found});
+        // Judged by the block align the channels and the sample width make, which the field may not hold.
+        text =
+            Format("byte rate %u is not sample rate %u * block align %u (channels %u * bytes per sample %u)",
+                   {found, std::uint64_t{problem.Fmt.SampleRate},
+                    std::uint64_t{problem.Fmt.Channels} * problem.Fmt.BytesPerSample,
+                    std::uint64_t{problem.Fmt.Channels}, std::uint64_t{problem.Fmt.BytesPerSample}});
         break;
     case TProblemKind::DataPartialBlock:
         text = Format("data size %u is not a multiple of the block align %u", {found, problem.Reference});

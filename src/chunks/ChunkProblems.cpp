@@ -323,14 +323,16 @@ void TProblemFinder::CheckFmt(std::uint32_t index, TFrame& parent) {
     if (channels == 0 || bitsPerSample == 0)
         return;
     // Samples of 12 or 20 bits take whole bytes. The data is judged by the frame the fields agree on.
-    const std::uint32_t expectedAlign = channels * ((bitsPerSample + 7) / 8);
+    const TFmtFigures figures{sampleRate, channels, (bitsPerSample + 7) / 8};
+    const std::uint32_t expectedAlign = channels * figures.BytesPerSample;
     parent.SampleFrame = expectedAlign;
     const std::uint64_t expectedRate = std::uint64_t{sampleRate} * expectedAlign;
     const std::uint64_t fieldsAt = chunk.Offset + CHUNK_HEADER_BYTES;
     if (byteRate != expectedRate)
-        Add(TProblemKind::ByteRate, index, fieldsAt + FMT_BYTE_RATE_AT, byteRate, expectedRate);
+        Add(TProblemKind::ByteRate, index, fieldsAt + FMT_BYTE_RATE_AT, byteRate, expectedRate).Fmt = figures;
     if (blockAlign != expectedAlign)
-        Add(TProblemKind::BlockAlign, index, fieldsAt + FMT_BLOCK_ALIGN_AT, blockAlign, expectedAlign);
+        Add(TProblemKind::BlockAlign, index, fieldsAt + FMT_BLOCK_ALIGN_AT, blockAlign, expectedAlign).Fmt =
+            figures;
 }
 
 void TProblemFinder::CheckDs64(std::uint32_t index, TFrame& form) {

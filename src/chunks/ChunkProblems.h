@@ -82,10 +82,12 @@ enum class TProblemKind : std::uint8_t {
     // data chunk and the size runs past the file.
     Ds64DataSize,
     // A WAVE fmt chunk of a PCM-like tag (PCM, IEEE float, A-law, mu-law, extensible) whose block align
-    // is not channels * bytes per sample. At the field; Found and Expected the field's values.
+    // is not channels * bytes per sample. At the field; Found and Expected the field's values; Fmt the
+    // channels and bytes per sample it was judged by.
     BlockAlign,
-    // Such a fmt chunk whose byte rate is not sample rate * block align. At the field; Found and
-    // Expected the field's values.
+    // Such a fmt chunk whose byte rate is not sample rate * the block align that channels * bytes per
+    // sample make (whatever the block align field holds). At the field; Found and Expected the field's
+    // values; Fmt the sample rate, channels and bytes per sample it was judged by.
     ByteRate,
     // A data chunk whose size is not a whole number of the sample frames of the fmt chunk of a PCM-like
     // tag before it in the same form. At the chunk; Found its size; Reference the frame's bytes: the
@@ -141,6 +143,13 @@ struct TNeedWords {
     std::string What; // the need, the chunk it comes after, or the form ID, as the kind says
 };
 
+// The fmt fields a block align or byte rate was judged by, so that the problem can name them.
+struct TFmtFigures {
+    std::uint32_t SampleRate = 0;
+    std::uint32_t Channels = 0;
+    std::uint32_t BytesPerSample = 0;
+};
+
 struct TChunkProblem {
     TProblemKind Kind{};
     char ID[4] = {};                       // of the chunk concerned, printable as the scanner leaves IDs
@@ -150,6 +159,7 @@ struct TChunkProblem {
     std::uint64_t Found = 0;               // the value found
     std::optional<std::uint64_t> Expected; // the right value, where it is known
     std::uint64_t Reference = 0;           // what Found was measured against, for the kinds that say so
+    TFmtFigures Fmt{};                     // for BlockAlign and ByteRate
 
     // For the kinds that say so; few problems have any.
     std::shared_ptr<const TNeedWords> Words;

@@ -2,6 +2,7 @@
 
 #include "KsFormat.h"
 #include "KsPath.h"
+#include "RecordSteps.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -193,10 +194,9 @@ std::optional<THistoryStep> TChunkDocument::StepHistory(bool undo) {
     // A change of structure is no bytes in place: its kept versions are copied back by the window.
     if (!record || record->Place.Kind == TWriteKind::Structure)
         return std::nullopt;
-    const std::vector<std::uint8_t>& expected = undo ? record->After : record->Before;
-    const std::vector<std::uint8_t>& replacement = undo ? record->Before : record->After;
-    const THistoryStep step{ChunkReader->WriteChange({record->Place.Offset, expected, replacement}),
-                            record->Place};
+    const TRecordStep written = StepRecord(*ChunkReader, *record, undo);
+    THistoryStep step{written.Result, record->Place};
+    step.Place.Offset = written.Offset;
     // Bytes written but not confirmed on the disk changed the file as well: the history moves with them.
     if (step.Result == TReplaceResult::Replaced || step.Result == TReplaceResult::Unconfirmed) {
         if (undo)

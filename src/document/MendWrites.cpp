@@ -1,5 +1,6 @@
 #include "MendWrites.h"
 
+#include "KsFormat.h"
 #include "KsText.h"
 
 std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::vector<TSizeMend>& mends) {
@@ -11,7 +12,7 @@ std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::
         place.Offset = mend.FieldOffset;
         place.ChunkOffset = mend.ChunkOffset;
         place.Subject =
-            (mend.Target == TMendTarget::SampleCount ? "Sample count of " : "Size of ") + IdUtf8(mend.ID);
+            (mend.Target == TMendTarget::SampleCount ? "Sample count of " : "Size of ") + SubjectId(mend.ID);
         write.Record.Before = EncodeOldSize(mend, bigEndian);
         write.Record.After = EncodeSizeMend(mend, bigEndian);
         write.Result = scan.WriteChange({mend.FieldOffset, write.Record.Before, write.Record.After});
@@ -19,6 +20,23 @@ std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::
             break;
     }
     return writes;
+}
+
+std::optional<TWriteRecord> MendRecord(const std::vector<TMendWrite>& writes) {
+    std::vector<const TWriteRecord*> written;
+    for (const TMendWrite& write : writes)
+        if (write.Result == TReplaceResult::Replaced || write.Result == TReplaceResult::Unconfirmed)
+            written.push_back(&write.Record);
+    if (written.empty())
+        return std::nullopt;
+    if (written.size() == 1)
+        return *written.front();
+    TWriteRecord record;
+    record.Place = written.front()->Place;
+    record.Place.Subject = Format("Mend Sizes (%u sizes)", {std::uint64_t{written.size()}});
+    for (const TWriteRecord* part : written)
+        record.Parts.push_back({part->Place.Offset, part->Before, part->After});
+    return record;
 }
 
 std::vector<TByteReplacement> MendReplacements(const std::vector<TSizeMend>& mends, bool bigEndian) {

@@ -3,10 +3,10 @@
 // since the scan is never written over, and the file's length never changes.
 //
 // The window proposes mends from its lenient scan, shows them and, once confirmed, writes them here; it
-// then adds the Record of every entry whose Result is Replaced to its write history (in order, so that
-// Undo Write takes the last one back first) and rescans. Those records are header writes: Place.Offset
-// is the size field's offset (in the chunk's header, or in the ds64 chunk; for a sample count, in the
-// fact or ds64 chunk), Place.ChunkOffset the mended chunk's offset.
+// then adds MendRecord of the writes to its write history, so that one undo takes back the whole mend,
+// and rescans. The records are header writes: Place.Offset is the size field's offset (in the chunk's
+// header, or in the ds64 chunk; for a sample count, in the fact or ds64 chunk), Place.ChunkOffset the
+// mended chunk's offset.
 #pragma once
 
 #include "KsFile.h"
@@ -14,6 +14,7 @@
 #include "SizeMending.h"
 #include "WriteHistory.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct TMendWrite {
 // tried; the writes before it stay in the file.
 [[nodiscard]] std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan,
                                                      const std::vector<TSizeMend>& mends);
+
+// The history entry of the writes that were Replaced: the one write's own record, or for several one
+// record of them all ("Mend Sizes (3 sizes)"), whose parts undo and redo take together. Nothing when
+// none was written.
+[[nodiscard]] std::optional<TWriteRecord> MendRecord(const std::vector<TMendWrite>& writes);
 
 // The same mends for a copy of the file (WriteReplacedCopy, src/lib/KsFileCopy.h): each size field's new
 // bytes, where the copy holds the old ones.

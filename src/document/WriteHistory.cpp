@@ -1,5 +1,7 @@
 #include "WriteHistory.h"
 
+#include "KsText.h"
+
 void TWriteHistory::Bind(const std::string& path, const std::optional<TFileIdentity>& identity) {
     if (path == FPath && identity == FIdentity)
         return;
@@ -32,4 +34,13 @@ const TWriteRecord* TWriteHistory::UndoRecord() const {
 
 const TWriteRecord* TWriteHistory::RedoRecord() const {
     return FDone < FRecords.size() ? &FRecords[FDone] : nullptr;
+}
+
+std::string SubjectId(const char (&id)[4]) {
+    std::string text = IdUtf8(id);
+    // An ID of blanks alone stays as it is: its subject would read as none.
+    const std::size_t end = text.find_last_not_of(' ');
+    if (end != std::string::npos)
+        text.erase(end + 1);
+    return text;
 }

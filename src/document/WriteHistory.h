@@ -29,10 +29,20 @@ struct TWritePlace {
     std::string Subject{};           // what the Edit menu names the write by: "Size of data", "Rate"
 };
 
+// One of the places a write of several at once changed: the bytes at Offset before and after it.
+struct TWritePart {
+    std::uint64_t Offset = 0;
+    std::vector<std::uint8_t> Before;
+    std::vector<std::uint8_t> After;
+};
+
 struct TWriteRecord {
     TWritePlace Place;
     std::vector<std::uint8_t> Before;
     std::vector<std::uint8_t> After;
+    // A write of several places that undo and redo take as one (the sizes of one Mend Sizes), in the
+    // order written; Before and After are then empty, and Place names the whole.
+    std::vector<TWritePart> Parts{};
     // A change of structure: the version it replaced and the version it wrote. Undo copies the one back
     // over the file, redo the other; the writes in place made since on either side are taken back (or
     // made again) before, so each version is as it was when the change was made.
@@ -87,3 +97,7 @@ private:
     std::size_t FDone = 0; // the records before this index are in the file
     std::uint64_t FChanges = 0;
 };
+
+// A chunk ID as a write's subject names it: without the blanks that pad a shorter ID ("Size of fmt", not
+// "Size of fmt ").
+[[nodiscard]] std::string SubjectId(const char (&id)[4]);

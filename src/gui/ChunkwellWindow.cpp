@@ -107,7 +107,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     setCentralWidget(central);
     FStatus = new TMainStatus(this);
     setStatusBar(FStatus);
-    FMenus = std::make_unique<TMainMenus>(*this, *FTree);
+    FMenus = std::make_unique<TMainMenus>(*this, *FTree, *FHexPane);
     FOpenDialog = std::make_unique<TQtOpenDialog>(*this);
     FSaveDialog = std::make_unique<TQtSaveDialog>(*this);
     FEditors = std::make_unique<TQtChunkEditorFactory>(*this);
@@ -187,13 +187,15 @@ void TChunkwellWindow::ConnectCommands() {
             continue;
         QAction* action = FMenus->Action(*row.Item);
         connect(action, &QAction::triggered, this,
-                [this, action, item = *row.Item, checkable = row.Checkable] {
+                [this, action, item = *row.Item, checkable = row.Checkable, replacesView = row.ReplacesView] {
                     Run([&] {
                         // Qt has toggled the check already; the command inverts it itself.
                         if (checkable)
                             action->setChecked(!action->isChecked());
                         FCommands->Choose(item);
                     });
+                    if (replacesView)
+                        FTree->setFocus();
                 });
     }
     connect(FProblems, &TProblemsPanel::ProblemChosen, this, [this](std::size_t row) {
@@ -208,6 +210,8 @@ void TChunkwellWindow::ConnectCommands() {
     connect(FStatus, &TMainStatus::Resized, this,
             [this] { Run([this] { FCommands->Main_StatusResize(); }); });
 
+    connect(FMenus->Action(TMenuItem::OverwriteBytes1), &QAction::toggled, FHexPane,
+            &THexPane::ShowOverwriting);
     connect(FMenus->Action(TMenuItem::HexPane1), &QAction::toggled, this, [this](bool shown) {
         FHexPanes->setVisible(shown);
         if (shown)
@@ -345,6 +349,8 @@ void TChunkwellWindow::OpenRecentFile(std::size_t index) {
         if (index < FRecentFilesMenu->Paths().size() && MayScan(FRecentFilesMenu->Paths()[index]))
             FCommands->RecentFile_Click(index);
     });
+    // The tree shows another file: the keyboard goes back to it, as after Open.
+    FTree->setFocus();
 }
 
 void TChunkwellWindow::OpenDroppedFiles(const std::vector<std::string>& paths) {
@@ -352,6 +358,7 @@ void TChunkwellWindow::OpenDroppedFiles(const std::vector<std::string>& paths) {
         if (paths.empty() || MayScan(paths.front()))
             FCommands->FilesDropped(paths);
     });
+    FTree->setFocus();
 }
 
 std::string TChunkwellWindow::TreeFont() const {

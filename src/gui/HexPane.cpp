@@ -202,15 +202,35 @@ void THexPane::paintEvent(QPaintEvent*) {
     for (std::size_t k = 0; k < rows.size(); ++k)
         PaintRow(painter, rows[k], static_cast<int>(k) * FLineHeight);
     FRowsPainted += rows.size();
+    PaintFrame(painter);
     if (hasFocus())
-        PaintFocus(painter);
+        PaintCaret(painter);
 }
 
-void THexPane::PaintFocus(QPainter& painter) const {
-    const QColor highlight = palette().color(QPalette::Highlight);
+void THexPane::ShowOverwriting(bool on) {
+    FOverwriting = on;
+    viewport()->update();
+}
+
+QColor THexPane::OverwritingFrame() const {
+    // A warm red on light and dark palettes alike: the keys now change the file.
+    return QColor(0xD0, 0x3A, 0x1E);
+}
+
+void THexPane::PaintFrame(QPainter& painter) const {
+    if (!FOverwriting && !hasFocus())
+        return;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(highlight, 2));
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    if (FOverwriting) {
+        painter.setPen(QPen(OverwritingFrame(), 4));
+        painter.drawRect(viewport()->rect().adjusted(2, 2, -2, -2));
+    } else {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void THexPane::PaintCaret(QPainter& painter) const {
     const std::uint64_t caret = Caret();
     if (!FRows.Source().Span.Contains(caret))
         return;
@@ -268,14 +288,20 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
             continue;
         const THexCell& cell = row.Cells[k];
         const bool selected = selection && selection->Contains(row.Offset + k);
-        // A digit typed and not yet written shows in place of the byte's first one, the second one open.
+        // A digit typed and not yet written shows in place of the byte's first one, the second one open:
+        // a bar drawn just under the baseline, where an underscore's glyph would meet the caret's outline.
         const bool half = pending && pending->Offset == row.Offset + k;
-        const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char('_')
+        const QString digits = half ? QString::number(pending->High, 16).toUpper() + QLatin1Char(' ')
                                     : QString::fromLatin1(row.HexText(k));
+        const auto markOpenDigit = [&](const QColor& colour) {
+            if (half)
+                painter.fillRect(QRectF(x(layout.HexColumn(k) + 1), baseline + 1, FCharWidth - 1, 1), colour);
+        };
         const QChar character = shown[static_cast<int>(k)];
         if (!selected && cell.Kind == THexByteKind::Data && !cell.Differs) {
             hex.replace(static_cast<int>(layout.HexColumn(k) - layout.HexColumn(0)), 2, digits);
             text[static_cast<int>(k)] = character;
+            markOpenDigit(colours.color(QPalette::Text));
             continue;
         }
         // A marked run is one band: the blank after a cell is coloured when the next cell has its colour.
@@ -295,6 +321,7 @@ void THexPane::PaintRow(QPainter& painter, const THexRow& row, int top) const {
                                                                : colours.color(QPalette::Text));
         painter.drawText(QPointF(x(layout.HexColumn(k)), baseline), digits);
         painter.drawText(QPointF(x(layout.TextColumn(k)), baseline), QString(character));
+        markOpenDigit(painter.pen().color());
     }
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(QPointF(x(layout.HexColumn(0)), baseline), hex);
@@ -443,14 +470,17 @@ void THexPane::ScrollCaretIntoView() {
 }
 
 bool THexPane::event(QEvent* event) {
-    // Tab changes the column typing goes to, instead of moving the keyboard on (Shift+Tab still does).
+    // Tab takes typing from the hexadecimal column to the text column, and from there moves the keyboard
+    // on as elsewhere, so that it is never kept in the pane (Shift+Tab moves it back at once).
     if (FTyping && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
             EndTyping();
-            FTextColumn = !FTextColumn;
+            const bool toText = !FTextColumn;
+            FTextColumn = toText;
             viewport()->update();
-            return true;
+            if (toText)
+                return true;
         }
     }
     return QAbstractScrollArea::event(event);

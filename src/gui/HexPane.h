@@ -4,7 +4,8 @@
 // Shift+click selects bytes, which Ctrl+C copies as hexadecimal text. The keyboard moves a byte cursor
 // (arrows, Page Up/Down, Home/End of the row, Ctrl+Home/End of the range; Shift selects) and Enter asks
 // for the node under it. Given a typing handler, digits typed in the hexadecimal column and characters
-// typed in the text column (a click or Tab chooses the column) overwrite the bytes under the cursor; Esc,
+// typed in the text column (a click chooses the column; Tab goes from the hexadecimal column to the text
+// column, and from that one on out of the pane) overwrite the bytes under the cursor; Esc,
 // Enter, a move of the cursor and the keyboard going to another part of the window end the run.
 #pragma once
 
@@ -41,6 +42,12 @@ public:
     void CopySelection();
     // Where typed keys go; none (at first) leaves the pane read-only.
     void SetTyping(IByteTyping* typing) { FTyping = typing; }
+    // Typing overwrites bytes (Edit / Overwrite Bytes): the pane's frame shows it in its own colour,
+    // with or without the keyboard.
+    void ShowOverwriting(bool on);
+    [[nodiscard]] bool ShowsOverwriting() const { return FOverwriting; }
+    // The frame's colour while typing overwrites bytes.
+    [[nodiscard]] QColor OverwritingFrame() const;
     // Whether typing goes to the text column rather than the hexadecimal one.
     [[nodiscard]] bool TypingInText() const { return FTextColumn; }
 
@@ -92,8 +99,10 @@ private:
                    std::uint64_t topRow);
     // Emits ByteClicked for Offset, the byte's row kept on screen while the answer changes the range.
     void AskForNodeAt(std::uint64_t offset);
-    // The caret's outline and the pane's frame, while the pane has the keyboard.
-    void PaintFocus(QPainter& painter) const;
+    // The pane's frame, while the pane has the keyboard or typing overwrites bytes.
+    void PaintFrame(QPainter& painter) const;
+    // The caret's outline, while the pane has the keyboard.
+    void PaintCaret(QPainter& painter) const;
     // The offset under a viewport point; with Nearest, the nearest byte of the range when the point is
     // beside the cells.
     [[nodiscard]] std::optional<std::uint64_t> OffsetAt(const QPoint& point, bool nearest) const;
@@ -108,6 +117,7 @@ private:
     THexRows FRows;
     IByteTyping* FTyping = nullptr;
     bool FTextColumn = false;
+    bool FOverwriting = false;
     std::uint64_t FTopRow = 0;
     std::optional<std::uint64_t> FAnchor;
     std::uint64_t FCaret = 0;

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
+TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree, QWidget& hexPane) {
     FEnabled.fill(true);
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -30,11 +30,11 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree) {
             FRecentFiles->setObjectName(QString::fromLatin1(row.Name));
             FRecentFiles->menuAction()->setObjectName(QString::fromLatin1(row.Name));
         } else
-            Add(*menu, row, tree);
+            Add(*menu, row, tree, hexPane);
     }
 }
 
-void TMainMenus::Add(QMenu& menu, const TCommandRow& row, QWidget& tree) {
+void TMainMenus::Add(QMenu& menu, const TCommandRow& row, QWidget& tree, QWidget& hexPane) {
     QAction* action = menu.addAction(QString::fromLatin1(row.Caption));
     action->setObjectName(QString::fromLatin1(row.Name));
     QList<QKeySequence> keys;
@@ -48,6 +48,11 @@ void TMainMenus::Add(QMenu& menu, const TCommandRow& row, QWidget& tree) {
     if (row.Tag != 0)
         action->setData(row.Tag);
     FActions[Index(*row.Item)] = action;
+    if (row.HexPaneKeys) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        hexPane.addAction(action);
+        return;
+    }
     if (row.Place != TMenuPlace::Popup)
         return;
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -18,8 +18,8 @@ struct TCommandRow;
 class TMainMenus : public IMenu {
 public:
     // Builds the main menu into Window and the popup menu for Tree, whose shortcuts act while Tree has
-    // the focus, from the command table.
-    TMainMenus(QMainWindow& window, QWidget& tree);
+    // the focus, from the command table; the keys of the hex pane's items act while HexPane has it.
+    TMainMenus(QMainWindow& window, QWidget& tree, QWidget& hexPane);
 
     [[nodiscard]] bool Checked(TMenuItem item) const override;
     void SetChecked(TMenuItem item, bool checked) override;
@@ -38,8 +38,8 @@ public:
 private:
     static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
-    // Adds an item row of the command table to Menu; Tree gets the popup's.
-    void Add(QMenu& menu, const TCommandRow& row, QWidget& tree);
+    // Adds an item row of the command table to Menu; Tree gets the popup's, HexPane the keys of its own.
+    void Add(QMenu& menu, const TCommandRow& row, QWidget& tree, QWidget& hexPane);
     void ApplyEnabled(TMenuItem item);
 
     std::array<QAction*, ITEMS> FActions{};

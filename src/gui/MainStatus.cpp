@@ -3,6 +3,14 @@
 #include "FileNames.h"
 
 #include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// How long a note stays over the path.
+constexpr int NOTE_MS = 3000;
+
+} // namespace
 
 TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("Main_Status"));
@@ -13,9 +21,31 @@ TMainStatus::TMainStatus(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         panel->setIndent(3);
+        if (i == PANEL_MODE) {
+            QFont bold = panel->font();
+            bold.setBold(true);
+            panel->setFont(bold);
+        }
         FPanels[i] = panel;
     }
+    FNote = new QLabel(this);
+    FNote->setObjectName(QStringLiteral("Note"));
+    FNote->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FNote->setIndent(3);
+    FNote->setAutoFillBackground(true);
+    FNote->hide();
+    FNoteTimer = new QTimer(this);
+    FNoteTimer->setSingleShot(true);
+    FNoteTimer->setInterval(NOTE_MS);
+    connect(FNoteTimer, &QTimer::timeout, FNote, &QWidget::hide);
     PlacePanels();
+}
+
+void TMainStatus::ShowNote(const std::string& text) {
+    FNote->setText(QString::fromStdString(text));
+    FNote->raise();
+    FNote->show();
+    FNoteTimer->start();
 }
 
 void TMainStatus::SetPanelText(int panel, const std::string& text) {
@@ -33,7 +63,10 @@ void TMainStatus::SetPanelWidth(int panel, int width) {
 }
 
 QSize TMainStatus::sizeHint() const {
-    return {FWidths[0] + FWidths[1] + FWidths[2] + FWidths[3], std::max(17, fontMetrics().height() + 6)};
+    int width = 0;
+    for (const int panel : FWidths)
+        width += panel;
+    return {width, std::max(17, fontMetrics().height() + 6)};
 }
 
 void TMainStatus::resizeEvent(QResizeEvent* event) {
@@ -49,4 +82,5 @@ void TMainStatus::PlacePanels() {
         FPanels[i]->setGeometry(x, client.top(), FWidths[i], client.height());
         x += FWidths[i];
     }
+    FNote->setGeometry(FPanels[PANEL_PATH]->geometry());
 }

@@ -1,4 +1,5 @@
-// Main_Status: the status bar with three panels side by side. The panels are placed by hand, not by a
+// Main_Status: the status bar with three panels side by side, and a fourth for the overwrite mode while
+// it is on. The panels are placed by hand, not by a
 // layout, so that the width the commands give panel 0 never holds the window wider than the user made it.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <array>
 
 class QLabel;
+class QTimer;
 
 class TMainStatus : public QStatusBar, public IStatusBar {
     Q_OBJECT
@@ -19,7 +21,10 @@ public:
     void SetPanelText(int panel, const std::string& text) override;
     void SetPanelWidth(int panel, int width) override;
     [[nodiscard]] int ClientWidth() const override { return contentsRect().width(); }
+    void ShowNote(const std::string& text) override;
     [[nodiscard]] QLabel* Panel(int panel) const { return FPanels.at(panel); }
+    // The label that shows a note over the path panel, hidden while there is none.
+    [[nodiscard]] QLabel* Note() const { return FNote; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -33,6 +38,8 @@ protected:
 private:
     void PlacePanels();
 
-    std::array<QLabel*, 4> FPanels{};
-    std::array<int, 4> FWidths{350, 120, 220, 0};
+    std::array<QLabel*, PANEL_SLOTS> FPanels{};
+    QLabel* FNote = nullptr;
+    QTimer* FNoteTimer = nullptr;
+    std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
 };

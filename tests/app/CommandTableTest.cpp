@@ -14,6 +14,12 @@ bool IsPopupState(TEnabledWhen when) {
            when == TEnabledWhen::PadByteMissing;
 }
 
+// Where a key acts, and the row it belongs to.
+struct TKeyOwner {
+    std::string Scope;
+    std::string Name;
+};
+
 } // namespace
 
 // The menus are built in the table's order and every command found through its item, so a row missing,
@@ -21,7 +27,7 @@ bool IsPopupState(TEnabledWhen when) {
 TEST(CommandTable, HoldsEveryItemOnceAndNoKeyTwice) {
     std::map<TMenuItem, int> rowsOfItem;
     std::set<std::string> names;
-    std::map<std::string, std::string> keyOwner;
+    std::map<std::string, TKeyOwner> keyOwner;
     TMenuPlace lastPlace = TMenuPlace::Main;
     for (const TCommandRow& row : CommandRows()) {
         SCOPED_TRACE(row.Name);
@@ -38,14 +44,47 @@ TEST(CommandTable, HoldsEveryItemOnceAndNoKeyTwice) {
         // A popup shortcut runs its item's handler; the popup's states are worked out only for its items.
         EXPECT_TRUE(row.Place != TMenuPlace::Popup || row.Handler);
         EXPECT_TRUE(row.Place == TMenuPlace::Popup || !IsPopupState(row.Enabled));
-        // Popup keys act while the tree has the focus, where the window's keys act as well.
+        // Popup keys act while the tree has the focus, the hex pane's while it has the focus, and the
+        // window's keys everywhere: a key may serve the tree and the pane, but not the window and either.
+        const char* scope = row.Place == TMenuPlace::Popup ? "tree" : row.HexPaneKeys ? "hex pane" : "window";
         for (const std::string_view key : row.Keys) {
             if (key.empty())
                 continue;
-            const auto [owner, added] = keyOwner.emplace(std::string(key), row.Name);
-            EXPECT_TRUE(added) << std::string(key) << " is also " << owner->second << "'s";
+            const auto [owner, added] = keyOwner.emplace(std::string(key), TKeyOwner{scope, row.Name});
+            const bool shared = !added && owner->second.Scope != std::string("window") &&
+                                std::string(scope) != "window" && owner->second.Scope != std::string(scope);
+            EXPECT_TRUE(added || shared) << std::string(key) << " is also " << owner->second.Name << "'s";
         }
     }
     for (std::size_t i = 0; i < MENU_ITEM_COUNT; ++i)
         EXPECT_EQ(rowsOfItem[static_cast<TMenuItem>(i)], 1) << "item " << i;
+}
+
+// Typing over bytes is a mode of the Edit menu, off as every run starts; Ins turns it on and off where it
+// types, in the hex pane, and still inserts a chunk in the tree.
+TEST(CommandTable, OverwriteBytesIsAnEditModeOffAtTheStart) {
+    const TCommandRow& row = CommandRow(TMenuItem::OverwriteBytes1);
+    EXPECT_EQ(row.Place, TMenuPlace::Edit);
+    EXPECT_STREQ(row.Caption, "&Overwrite Bytes");
+    EXPECT_TRUE(row.Checkable);
+    EXPECT_FALSE(row.Checked);
+    EXPECT_TRUE(row.HexPaneKeys);
+    EXPECT_EQ(row.Keys[0], "Ins");
+    EXPECT_NE(row.Handler, nullptr);
+    const TCommandRow& insert = CommandRow(TMenuItem::InsertChunk1);
+    EXPECT_EQ(insert.Place, TMenuPlace::Popup);
+    EXPECT_EQ(insert.Keys[0], "Ins");
+}
+
+// The commands after which the keyboard goes back to the tree: those that show another file or the file
+// anew, and no other.
+TEST(CommandTable, TheCommandsThatReplaceTheViewAreMarked) {
+    std::set<TMenuItem> marked;
+    for (const TCommandRow& row : CommandRows())
+        if (row.ReplacesView) {
+            ASSERT_TRUE(row.Item) << row.Name;
+            marked.insert(*row.Item);
+        }
+    EXPECT_EQ(marked, (std::set<TMenuItem>{TMenuItem::OpenFile1, TMenuItem::CompareWith1,
+                                           TMenuItem::CloseComparison1, TMenuItem::ReanalyseFile1}));
 }

@@ -209,6 +209,7 @@ TEST_F(CompareCommandsTest, EachEditOfTheFirstFileIsComparedAnew) {
     CompareWithGood();
     const int shown = FCompareView.MarkChanges;
     // Typed back to the good file's rate in the hex pane: a write shown without a rescan.
+    EditingCommands().OverwriteBytes_Click();
     for (const auto& [at, digit] :
          {std::pair{RATE_AT, '4'}, {RATE_AT, '0'}, {RATE_AT + 1, '1'}, {RATE_AT + 1, 'F'}})
         EXPECT_EQ(EditingCommands().ByteTyping().TypeHexDigit(at, digit),

@@ -64,15 +64,56 @@ TEST_F(ProblemsAndMendTest, MendingWritesOnlyWhenConfirmedAndUndoTakesItBack) {
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0].Caption, "Mend Sizes");
     EXPECT_EQ(FMessages[0].Flags, MB_ICONINFORMATION);
-    EXPECT_EQ(FMessages[0].Text,
-              "2 sizes were written into the file:\r\n\"" + FPath + "\"\r\n\r\nUndo Write takes them back.");
+    EXPECT_EQ(FMessages[0].Text, "2 sizes were written into the file:\r\n\"" + FPath +
+                                     "\"\r\n\r\nUndo Write takes them all back.");
 
-    // Each size is a write of its own: two undos give the file back.
-    EditingCommands().UndoWrite_Click();
+    // The mend is one entry: one undo gives the file back byte for byte, one redo mends it again.
+    EXPECT_EQ(FMenu.Caption(TMenuItem::UndoWrite1), "&Undo Mend Sizes (2 sizes)");
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), original);
     EXPECT_FALSE(FMenu.Enabled(TMenuItem::UndoWrite1));
+    EXPECT_EQ(FMenu.Caption(TMenuItem::RedoWrite1), "&Redo Mend Sizes (2 sizes)");
     EXPECT_FALSE(FProblemsPanel.Rows.empty());
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(FileBytes(), mended);
+    EXPECT_TRUE(FProblemsPanel.Rows.empty());
+}
+
+// Another program changes one of the mended sizes: the undo of the mend is refused as a whole, the other
+// size left mended too, and the mend stays to be undone once the file is back.
+TEST_F(ProblemsAndMendTest, AMendIsUndoneWholeOrNotAtAll) {
+    const auto original = TChunkBuilder::CutShortWave();
+    OpenFile(original);
+    FMendSizesDialog.Answer = TMendChoice::Write;
+    EditingCommands().MendSizes_Click();
+    std::vector<std::uint8_t> mended = original;
+    mended[4] = 56;
+    mended[40] = 20;
+    ASSERT_EQ(FileBytes(), mended);
+    FMessages.clear();
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        // The second size (data's) is the one changed: an undo taking the sizes back one by one from the
+        // last would stop at once, one from the first would have written the RIFF size already.
+        const std::vector<std::uint8_t> before = FileBytes();
+        Overwrite(40, {21});
+        const std::vector<std::uint8_t> changed = FileBytes();
+        if (undo)
+            EditingCommands().UndoWrite_Click();
+        else
+            EditingCommands().RedoWrite_Click();
+        EXPECT_EQ(FileBytes(), changed);
+        ASSERT_EQ(FMessages.size(), 1u);
+        EXPECT_NE(FMessages[0].Text.find("offset 0x00000028"), std::string::npos) << FMessages[0].Text;
+        FMessages.clear();
+        Overwrite(40, {before[40]});
+        if (undo) {
+            EditingCommands().UndoWrite_Click();
+            ASSERT_EQ(FileBytes(), original);
+        }
+    }
+    EditingCommands().RedoWrite_Click();
+    EXPECT_EQ(FileBytes(), mended);
 }
 
 // A field write is shown without a rescan; the panel is judged again all the same, and after its undo

@@ -102,6 +102,7 @@ TEST_F(ScanErrorTest, CommandsGoOnAfterAFailedScan) {
     SelectIndex(1);
     Commands().CopyChunkOffset_Click();
     EXPECT_EQ(FClipboard.Texts, std::vector<std::string>{"0x00000000"});
+    EXPECT_EQ(FStatus.Notes, std::vector<std::string>{"Copied 0x00000000"});
 
     // Reanalysing scans again (and fails again), keeping the selection by offset.
     Commands().ReanalyseFile();

@@ -21,6 +21,8 @@ protected:
             FMessages.push_back(message);
             return (message.Flags & MB_TYPEMASK) == MB_YESNO ? FAnswer : IDOK;
         });
+        // Typing writes only in the overwrite mode, which is off at the start.
+        EditingCommands().OverwriteBytes_Click();
     }
 
     IByteTyping& Typing() { return EditingCommands().ByteTyping(); }
@@ -87,6 +89,36 @@ TEST_F(TypeBytes, ARunIsOneEntryThatUndoTakesBackAndRedoMakesAgain) {
 }
 
 // What ends a run: a half-typed byte is dropped, and the next byte typed is an entry of its own.
+// Without the overwrite mode a key types nothing (the pane beeps at the refusal), and turning the mode
+// off drops a digit typed alone. The status bar shows OVR while the mode is on, in room the path gives up.
+TEST_F(TypeBytes, NothingIsTypedOutsideTheOverwriteMode) {
+    const auto original = SmallWave();
+    OpenFile(original);
+    FStatus.SetClientWidth(1000);
+    EditingCommands().Main_StatusResize();
+    EXPECT_TRUE(FMenu.Checked(TMenuItem::OverwriteBytes1));
+    EXPECT_EQ(FStatus.Text(PANEL_MODE), "OVR");
+    EXPECT_GT(FStatus.Width(PANEL_MODE), 0);
+    EXPECT_EQ(FStatus.Width(PANEL_PATH), 1000 - 340 - FStatus.Width(PANEL_MODE));
+    EXPECT_EQ(Typing().TypeHexDigit(0x2C, '4'), PENDING);
+
+    EditingCommands().OverwriteBytes_Click();
+    EXPECT_FALSE(FMenu.Checked(TMenuItem::OverwriteBytes1));
+    EXPECT_FALSE(Typing().PendingDigit());
+    EXPECT_EQ(FStatus.Text(PANEL_MODE), "");
+    EXPECT_EQ(FStatus.Width(PANEL_MODE), 0);
+    EXPECT_EQ(FStatus.Width(PANEL_PATH), 1000 - 340);
+    EXPECT_EQ(TypeHex(0x2C, "41"), (TResults{REFUSED, REFUSED}));
+    EXPECT_EQ(Typing().TypeCharacter(0x2C, U'Z'), REFUSED);
+    EXPECT_EQ(FileBytes(), original);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(FMessages.empty());
+
+    EditingCommands().OverwriteBytes_Click();
+    EXPECT_EQ(TypeHex(0x2C, "41"), (TResults{PENDING, WRITTEN}));
+    EXPECT_EQ(FileBytes(), With(original, 0x2C, {0x41}));
+}
+
 TEST_F(TypeBytes, ARunEndsAtItsEndOrWhereTheCursorJumps) {
     struct TCase {
         const char* Name;

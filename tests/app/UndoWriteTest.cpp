@@ -74,6 +74,10 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
     Edit(EDIT_NODE_RATE, {{2, "8000"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Rate)", "&Redo Write"}));
+    // A shorter ID's padding blanks are left out.
+    Edit(EDIT_NODE_FMT, {{2, "18"}});
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of fmt)", "&Redo Write"}));
+    EditingCommands().UndoWrite_Click();
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write (Rate)"}));
     EditingCommands().UndoWrite_Click();
@@ -82,11 +86,11 @@ TEST_F(UndoWrite, ItemsNameTheWriteTheyStepOver) {
     // An "&" of the chunk's own is not taken for an access key.
     Edit(EDIT_NODE_DATA, {{2, "8"}});
     EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of D&&TA)", "&Redo Write"}));
-    // Mended sizes are writes of a header's size each.
+    // Mended sizes are one entry, named by the mend and its count.
     OpenFile(TChunkBuilder::CutShortWave());
     FMendSizesDialog.Answer = TMendChoice::Write;
     EditingCommands().MendSizes_Click();
-    EXPECT_EQ(captions(), (TCaptions{"&Undo Write (Size of data)", "&Redo Write"}));
+    EXPECT_EQ(captions(), (TCaptions{"&Undo Mend Sizes (2 sizes)", "&Redo Write"}));
 }
 
 TEST_F(UndoWrite, ANewWriteDropsWhatCouldBeRedone) {

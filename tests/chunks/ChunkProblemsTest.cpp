@@ -375,6 +375,22 @@ TEST_F(ChunkProblemsTest, ManyBadIndexEntriesGiveFewProblems) {
     EXPECT_EQ(ProblemText(problems[0]), "50000 of 100000 idx1 entries point outside the movi list");
 }
 
+// Channels set to 1 in a stereo file of 16 bits: the byte rate still equals sample rate * the block align
+// field, but the frame the channels and the sample width make is 2 bytes. Each problem names the values
+// it compared, so that the user sees why.
+TEST_F(ChunkProblemsTest, FmtProblemsNameTheValuesTheyCompared) {
+    TChunkBuilder b;
+    b.Begin("RIFF", "WAVE");
+    Fmt(b, {.Channels = 1, .SampleRate = 44100, .ByteRate = 176400, .BlockAlign = 4})
+        .Chunk("data", std::vector<std::uint8_t>(8, 0));
+    const auto problems = Check(b.End().Bytes(), true);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(ProblemText(problems[0]),
+              "byte rate 176400 is not sample rate 44100 * block align 2 (channels 1 * "
+              "bytes per sample 2), should be 88200");
+    EXPECT_EQ(ProblemText(problems[1]), "block align 4 is not channels 1 * bytes per sample 2, should be 2");
+}
+
 TEST_F(ChunkProblemsTest, AFileThatCannotBeOpenedHasNoProblems) {
     TRiffChunkReader reader(FDir.File("missing.wav"), FDefs);
     reader.FFileSize = 100;

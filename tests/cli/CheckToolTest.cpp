@@ -29,8 +29,9 @@ std::vector<std::uint8_t> FaultyWave() {
 
 constexpr char FAULTY_WAVE_REPORT[] =
     "0x00000000: [RIFF] form size 46 is not the file size minus 8, should be 44\n"
-    "0x0000001C: [fmt ] byte rate 999 is not sample rate * block align, should be 32000\n"
-    "0x00000020: [fmt ] block align 3 is not channels * bytes per sample, should be 4\n";
+    "0x0000001C: [fmt ] byte rate 999 is not sample rate 8000 * block align 4 (channels 2 * bytes per "
+    "sample 2), should be 32000\n"
+    "0x00000020: [fmt ] block align 3 is not channels 2 * bytes per sample 2, should be 4\n";
 
 TEST(CheckTool, PrintsOneLinePerProblemAndExits3) {
     TTempDir dir;
@@ -50,9 +51,11 @@ TEST(CheckTool, JsonGainsTheProblemsOnlyWithCheck) {
             "{\"offset\":0,\"id\":\"RIFF\",\"kind\":\"form-size\",\"text\":\"form size 46 is not the file "
             "size minus 8, should be 44\",\"found\":46,\"chunk\":0,\"expectedSize\":44},\n"
             "{\"offset\":28,\"id\":\"fmt \",\"kind\":\"byte-rate\",\"text\":\"byte rate 999 is not sample "
-            "rate * block align, should be 32000\",\"found\":999,\"chunk\":1,\"expectedValue\":32000},\n"
+            "rate 8000 * block align 4 (channels 2 * bytes per sample 2), should be 32000\",\"found\":999,"
+            "\"chunk\":1,\"expectedValue\":32000},\n"
             "{\"offset\":32,\"id\":\"fmt \",\"kind\":\"block-align\",\"text\":\"block align 3 is not "
-            "channels * bytes per sample, should be 4\",\"found\":3,\"chunk\":1,\"expectedValue\":4}]}\n"),
+            "channels 2 * bytes per sample 2, should be "
+            "4\",\"found\":3,\"chunk\":1,\"expectedValue\":4}]}\n"),
         std::string::npos)
         << run.Out;
     EXPECT_EQ(run.Out.rfind("{\"file\":", 0), 0u) << "the chunks come first, as without --check";

@@ -78,7 +78,8 @@ TEST(ReadmeText, NamesEveryMenuItemWithItsMenuAndKeys) {
     QApplication application(argc, argv);
     QMainWindow window;
     QWidget tree;
-    const TMainMenus menus(window, tree);
+    QWidget hexPane;
+    const TMainMenus menus(window, tree, hexPane);
     const std::string readme = ReadmeText();
 
     std::size_t items = 0;

@@ -3,6 +3,7 @@
 #include "MendWrites.h"
 #include "ChunkBuilder.h"
 #include "LibRiffChunks.h"
+#include "RecordSteps.h"
 #include "SizeMending.h"
 #include "TempDir.h"
 
@@ -112,6 +113,30 @@ TEST_P(MendWritesCases, ChangeOnlyTheSizeFieldsAndLeaveRecordsThatUndoThem) {
     EXPECT_EQ(ReadAllBytes(FPath), c.Bytes);
 }
 
+// The mend's one record: undone, every size is back byte for byte; redone, every size is mended again.
+TEST_P(MendWritesCases, OneRecordUndoesAndRedoesTheWholeMend) {
+    const TWriteCase& c = GetParam();
+    const std::vector<TSizeMend> mends = Propose(c.Bytes, c.BigEndian);
+    const std::vector<std::uint8_t> mended = [&] {
+        std::vector<std::uint8_t> bytes = c.Bytes;
+        for (const auto& [offset, written] : c.Written)
+            bytes = With(bytes, offset, written);
+        return bytes;
+    }();
+    const std::optional<TWriteRecord> record = MendRecord(WriteSizeMends(*FReader, mends));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Place.Subject, "Mend Sizes (2 sizes)");
+    EXPECT_EQ(record->Place.Kind, TWriteKind::Header);
+    EXPECT_EQ(record->Place.ChunkOffset, mends.front().ChunkOffset);
+    ASSERT_EQ(record->Parts.size(), c.Written.size());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(StepRecord(*FReader, *record, true).Result, TReplaceResult::Replaced);
+        EXPECT_EQ(ReadAllBytes(FPath), c.Bytes);
+        EXPECT_EQ(StepRecord(*FReader, *record, false).Result, TReplaceResult::Replaced);
+        EXPECT_EQ(ReadAllBytes(FPath), mended);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, MendWritesCases, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -129,6 +154,40 @@ TEST_F(MendWritesTest, StopAtASizeChangedSinceTheScan) {
     EXPECT_EQ(writes[1].Result, TReplaceResult::Differs);
     EXPECT_EQ(writes[1].Record.Place.Offset, 40u);
     EXPECT_EQ(ReadAllBytes(FPath), With(changed, 4, {56, 0, 0, 0})) << "the RIFF size alone written";
+}
+
+// A part changed by another program refuses the whole step, wherever the part stands: no size is
+// written, and the step names the changed part.
+TEST_F(MendWritesTest, AMendsRecordIsSteppedOverWholeOrNotAtAll) {
+    const std::vector<std::uint8_t> original = Cases().front().Bytes;
+    const std::vector<TSizeMend> mends = Propose(original, false);
+    const std::optional<TWriteRecord> record = MendRecord(WriteSizeMends(*FReader, mends));
+    ASSERT_TRUE(record);
+    const std::vector<std::uint8_t> mended = ReadAllBytes(FPath);
+    for (const std::size_t changedAt : {std::size_t{4}, std::size_t{40}}) {
+        SCOPED_TRACE(changedAt);
+        const std::vector<std::uint8_t> changed = With(mended, changedAt + 1, {7});
+        FDir.Write("mended.bin", changed);
+        FReader->ScanFile(0);
+        const TRecordStep step = StepRecord(*FReader, *record, true);
+        EXPECT_EQ(step.Result, TReplaceResult::Differs);
+        EXPECT_EQ(step.Offset, changedAt);
+        EXPECT_EQ(ReadAllBytes(FPath), changed);
+    }
+}
+
+// One size written is its own record, as an edit of that size is; none written gives none.
+TEST_F(MendWritesTest, OneSizeWrittenIsAnOrdinaryRecord) {
+    const std::vector<std::uint8_t> original = Cases().front().Bytes;
+    const std::vector<TSizeMend> mends = Propose(original, false);
+    FDir.Write("mended.bin", With(original, 40, {1, 2, 3, 4}));
+    const std::vector<TMendWrite> writes = WriteSizeMends(*FReader, mends);
+    const std::optional<TWriteRecord> record = MendRecord(writes);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->Parts.empty());
+    EXPECT_EQ(record->Place.Subject, "Size of RIFF");
+    EXPECT_EQ(record->After, writes.front().Record.After);
+    EXPECT_FALSE(MendRecord({}));
 }
 
 TEST_F(MendWritesTest, WriteNothingIntoAnotherFilePutUnderTheName) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class TMenuState : public IMenu {
 public:
@@ -32,13 +33,15 @@ public:
     void SetPanelText(int panel, const std::string& text) override { FTexts.at(panel) = text; }
     void SetPanelWidth(int panel, int width) override { FWidths.at(panel) = width; }
     [[nodiscard]] int ClientWidth() const override { return FClientWidth; }
+    void ShowNote(const std::string& text) override { Notes.push_back(text); }
 
     [[nodiscard]] const std::string& Text(int panel) const { return FTexts.at(panel); }
     [[nodiscard]] int Width(int panel) const { return FWidths.at(panel); }
     void SetClientWidth(int width) { FClientWidth = width; }
+    std::vector<std::string> Notes;
 
 private:
-    std::array<std::string, 4> FTexts;
-    std::array<int, 4> FWidths{350, 120, 220, 0};
+    std::array<std::string, PANEL_SLOTS> FTexts;
+    std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
     int FClientWidth = 0;
 };

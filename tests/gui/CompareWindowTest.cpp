@@ -12,6 +12,7 @@
 #include "MainMenus.h"
 #include "MainStatus.h"
 #include "ModalDialog.h"
+#include "ProblemsPanel.h"
 #include "TempDir.h"
 
 #include <QAction>
@@ -19,10 +20,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -260,6 +264,37 @@ private slots:
         QVERIFY(!close->isEnabled());
         QVERIFY(!window->Menus().Action(TMenuItem::NextDifference1)->isEnabled());
         QCOMPARE(window->ComparedStore().ItemsCount(), 0u);
+    }
+
+    // The keyboard goes back to the tree after every command that replaces the view, wherever it was
+    // (the hex pane, the Problems panel, the compared tree): a key typed next lands nowhere by accident.
+    void theKeyboardGoesBackToTheTreeAfterACommandThatReplacesTheView() {
+        auto window = Open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TChunkTreeView* tree = window->Chunk_Tree();
+        QMenu* recent = window->findChild<QMenu*>(QStringLiteral("RecentFiles1"));
+        QVERIFY(recent && !recent->actions().isEmpty());
+        // The window's focus widget is the one that has the keyboard while the window is active, as it
+        // is again once the Open dialog has closed.
+        const auto focusThenRun = [&](QWidget* focus, const char* what,
+                                      const std::function<void()>& command) {
+            focus->setFocus();
+            QTRY_VERIFY2(window->focusWidget() == focus, what);
+            command();
+            QTRY_VERIFY2(window->focusWidget() == tree, what);
+        };
+        focusThenRun(window->HexPane(), "Compare With", [&] { QVERIFY(CompareWithGood(*window)); });
+        focusThenRun(window->ComparePanes()->HexPane(), "Close Comparison",
+                     [&] { window->Menus().Action(TMenuItem::CloseComparison1)->trigger(); });
+        QVERIFY(CompareWithGood(*window));
+        focusThenRun(window->ComparePanes()->Tree(), "Close Comparison from the compared tree",
+                     [&] { window->Menus().Action(TMenuItem::CloseComparison1)->trigger(); });
+        // Bytes after the form give the Problems panel a row to have the keyboard.
+        std::ofstream(FPath, std::ios::binary | std::ios::app) << "junk";
+        focusThenRun(window->HexPane(), "Reanalyse File",
+                     [&] { window->Menus().Action(TMenuItem::ReanalyseFile1)->trigger(); });
+        QVERIFY(window->Problems()->isVisible());
+        focusThenRun(window->Problems(), "Recent Files", [&] { recent->actions().front()->trigger(); });
     }
 };
 

@@ -9,12 +9,14 @@
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 #include "MainMenus.h"
+#include "MainStatus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QtTest>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -85,6 +88,8 @@ private:
         QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.CellCentre(offset).value_or(QPoint()));
         return pane;
     }
+    // Ins in the pane, which has the keyboard: typing overwrites bytes from now on, or no longer.
+    static void ToggleOverwrite(THexPane& pane) { QTest::keyClick(&pane, Qt::Key_Insert); }
     // A key that types Text, as a keyboard layout with the character on a key of its own sends it.
     static void TypeText(QWidget& widget, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -223,6 +228,20 @@ private slots:
         window->Chunk_Tree()->setFocus();
         QTRY_VERIFY(!pane->hasFocus());
         QVERIFY(corner() != highlight);
+
+        // Tab goes from the hexadecimal column to the text column, then on out of the pane; Shift+Tab
+        // brings the keyboard back, typing in the hexadecimal column again.
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        QVERIFY(!pane->TypingInText());
+        QTest::keyClick(pane, Qt::Key_Tab);
+        QVERIFY(pane->hasFocus());
+        QVERIFY(pane->TypingInText());
+        QTest::keyClick(pane, Qt::Key_Tab);
+        QTRY_VERIFY(!pane->hasFocus());
+        QVERIFY(!pane->TypingInText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(pane->hasFocus());
     }
 
     // Digits in the hexadecimal column and characters in the text column overwrite the bytes from the
@@ -233,10 +252,23 @@ private slots:
         RecordMessages(shown);
         const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
         THexPane& pane = TypeAt(*window, 6, 44);
+        ToggleOverwrite(pane);
         QCOMPARE(pane.Selection()->Begin, std::uint64_t{44});
         QVERIFY(!pane.TypingInText());
+        // Just under the baseline of the second digit's place, where the open digit's bar is drawn.
+        const auto openDigitMark = [&pane] {
+            const QFontMetricsF metrics(pane.font());
+            const QPoint centre = pane.CellCentre(44).value();
+            const int top = centre.y() - static_cast<int>(std::ceil(metrics.height())) / 2;
+            const int x = centre.x() + static_cast<int>(metrics.horizontalAdvance(QLatin1Char('0')) / 2);
+            return pane.viewport()->grab().toImage().pixelColor(
+                x, top + static_cast<int>(std::round(metrics.ascent())) + 1);
+        };
+        const QColor typedText = pane.palette().color(QPalette::HighlightedText);
+        QVERIFY(openDigitMark() != typedText);
         QTest::keyClicks(&pane, QStringLiteral("4"));
         QCOMPARE(Bytes(44, 1), std::vector<std::uint8_t>({'a'}));
+        QCOMPARE(openDigitMark(), typedText);
         QTest::keyClicks(&pane, QStringLiteral("1f"));
         QCOMPARE(pane.Selection()->Begin, std::uint64_t{45});
         QTest::keyClicks(&pane, QStringLiteral("F"));
@@ -281,12 +313,68 @@ private slots:
         QCOMPARE(shown.size(), std::size_t{0});
     }
 
+    // Typing over bytes is a mode, off at every start: keys typed while it is off write nothing. Ins in
+    // the pane (or Edit / Overwrite Bytes) turns it on, shown by the pane's frame and "OVR" in the status
+    // bar, and off again.
+    void typingOverwritesOnlyInTheOverwriteMode() {
+        for (const bool turnOnAndClose : {true, false}) {
+            auto window = Open();
+            const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+            QAction* mode = window->Menus().Action(TMenuItem::OverwriteBytes1);
+            QVERIFY(!mode->isChecked());
+            QCOMPARE(mode->shortcut(), QKeySequence(Qt::Key_Insert));
+            QCOMPARE(window->Menus().Action(TMenuItem::UndoWrite1)->parent(), mode->parent());
+            QLabel* word = window->Main_Status()->Panel(PANEL_MODE);
+            QCOMPARE(word->width(), 0);
+            THexPane& pane = TypeAt(*window, 6, 44);
+            const auto corner = [&pane] { return pane.viewport()->grab().toImage().pixelColor(2, 2); };
+            const QColor unset = corner();
+            QTest::keyClicks(&pane, QStringLiteral("41"));
+            TypeText(pane, QStringLiteral("Z"));
+            QCOMPARE(ReadAllBytes(FPath), original);
+            QCOMPARE(pane.Selection()->Begin, std::uint64_t{44});
+            QVERIFY(!window->Commands().ByteTyping().PendingDigit());
+            if (!turnOnAndClose) {
+                QVERIFY(!pane.ShowsOverwriting());
+                break;
+            }
+
+            ToggleOverwrite(pane);
+            QVERIFY(mode->isChecked());
+            QVERIFY(pane.ShowsOverwriting());
+            QCOMPARE(corner(), pane.OverwritingFrame());
+            QCOMPARE(word->text(), QStringLiteral("OVR"));
+            QVERIFY(word->width() > word->fontMetrics().horizontalAdvance(QStringLiteral("OVR")));
+            // Shown also while the keyboard is elsewhere: the next key in the pane writes.
+            window->Chunk_Tree()->setFocus();
+            QTRY_VERIFY(!pane.hasFocus());
+            QCOMPARE(corner(), pane.OverwritingFrame());
+            pane.setFocus();
+            QTest::keyClicks(&pane, QStringLiteral("41"));
+            QCOMPARE(Bytes(44, 1), std::vector<std::uint8_t>({0x41}));
+
+            ToggleOverwrite(pane);
+            QVERIFY(!mode->isChecked());
+            QVERIFY(corner() != pane.OverwritingFrame());
+            QCOMPARE(corner(), unset);
+            QCOMPARE(word->text(), QString());
+            QCOMPARE(word->width(), 0);
+            QTest::keyClicks(&pane, QStringLiteral("42"));
+            QCOMPARE(Bytes(44, 2), std::vector<std::uint8_t>({0x41, 'b'}));
+            // Left on at the close, it is off at the next start all the same.
+            ToggleOverwrite(pane);
+            QVERIFY(mode->isChecked());
+            QVERIFY(window->close());
+        }
+    }
+
     // The keyboard going to the tree ends the run, dropping a digit typed alone; a header byte is typed
     // over only after Yes, and the tree shows the new ID once the run ends.
     void aHeaderByteIsTypedOverOnlyAfterYes() {
         auto window = Open();
         const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
         THexPane& pane = TypeAt(*window, 6, 44);
+        ToggleOverwrite(pane);
         QTest::keyClicks(&pane, QStringLiteral("5"));
         window->Chunk_Tree()->setFocus();
         QTRY_VERIFY(!pane.hasFocus());

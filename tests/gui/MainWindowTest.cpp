@@ -6,6 +6,7 @@
 #include "ChunkwellWindow.h"
 #include "FormChunkwell.h"
 #include "GuiFiles.h"
+#include "HexPane.h"
 #include "KsMsgBox.h"
 #include "MainMenus.h"
 #include "MainStatus.h"
@@ -119,7 +120,7 @@ private slots:
                             bool checkable = false, bool checked = false, int tag = 0) {
             QTest::newRow(name) << name << caption << shortcut << checkable << checked << tag;
         };
-        row("OpenFile1", "Open File...", QKeySequence(Qt::CTRL | Qt::Key_O));
+        row("OpenFile1", "&Open File...", QKeySequence(Qt::CTRL | Qt::Key_O));
         row("ReanalyseFile1", "&Reanalyse File", QKeySequence(Qt::CTRL | Qt::Key_R));
         row("About1", "&About...", QKeySequence(Qt::Key_F1));
         row("Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_Q));
@@ -191,9 +192,9 @@ private slots:
         QCOMPARE(
             window.Menus().Action(TMenuItem::Close1)->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-        QCOMPARE(names(top[1]->menu()),
-                 QStringList({"UndoWrite1", "RedoWrite1", "-", "Find1", "FindNext1", "FindPrevious1",
-                              "GoToOffset1", "-", "NextDifference1", "PreviousDifference1"}));
+        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1", "-", "OverwriteBytes1", "-",
+                                                     "Find1", "FindNext1", "FindPrevious1", "GoToOffset1",
+                                                     "-", "NextDifference1", "PreviousDifference1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
@@ -219,19 +220,39 @@ private slots:
                          qPrintable(action->objectName()));
     }
 
+    // A key acts in the whole window, or only while one part of it has the keyboard (the popup's keys in
+    // the tree, Ins for Overwrite Bytes in the hex pane): two parts may share a key, the window no other.
     void noTwoItemsShareAKey() {
         TChunkwellWindow window;
         QList<QAction*> actions = window.Menus().PopupMenu1()->actions();
         for (const QAction* top : window.menuBar()->actions())
             actions += top->menu()->actions();
-        QHash<QKeySequence, QString> owners;
+        const auto scope = [](const QAction& action) {
+            if (action.shortcutContext() == Qt::WindowShortcut)
+                return QStringLiteral("window");
+            for (const QObject* object : action.associatedObjects())
+                if (!qobject_cast<const QMenu*>(object))
+                    return object->objectName();
+            return QString();
+        };
+        QHash<QKeySequence, QPair<QString, QString>> owners;
         for (const QAction* action : actions)
             for (const QKeySequence& key : action->shortcuts()) {
-                QVERIFY2(!owners.contains(key), qPrintable(key.toString() + " is taken twice: " +
-                                                           owners[key] + ", " + action->objectName()));
-                owners.insert(key, action->objectName());
+                const QString where = scope(*action);
+                QVERIFY2(!where.isEmpty(), qPrintable(action->objectName()));
+                const QPair<QString, QString> owner = owners.value(key);
+                QVERIFY2(owner.first.isEmpty() ||
+                             (owner.first != where && owner.first != QLatin1String("window") &&
+                              where != QLatin1String("window")),
+                         qPrintable(key.toString() + " is taken twice: " + owner.second + ", " +
+                                    action->objectName()));
+                owners.insert(key, {where, action->objectName()});
             }
         QVERIFY(owners.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        QVERIFY(window.Menus()
+                    .Action(TMenuItem::OverwriteBytes1)
+                    ->associatedObjects()
+                    .contains(window.HexPane()));
     }
 
     void startWarnsBeforeTheWindowShowsThenOpensTheFirstArgument() {
@@ -251,6 +272,37 @@ private slots:
         // to every other window's title.
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(window->Form().CurrentFileName, first);
+    }
+
+    // A rescan (Reanalyse File, a write, an undo) shows the branches expanded before expanded again where
+    // their chunks still stand, and the others collapsed as they were.
+    void aRescanKeepsTheExpandedBranches() {
+        auto window = NewWindow();
+        // Nodes: 0 root, 1 RIFF, 2 LIST at 12 with 3 INAM, 4 LIST at 32 with 5 ISFT, 6 data.
+        window->Start({"chunkwell", FDir.Write("lists.wav", TChunkBuilder()
+                                                                .Begin("RIFF", "WAVE")
+                                                                .Begin("LIST", "INFO")
+                                                                .Chunk("INAM", {'a', 'b'})
+                                                                .End()
+                                                                .Begin("LIST", "INFO")
+                                                                .Chunk("ISFT", {'c', 'd'})
+                                                                .End()
+                                                                .Chunk("data", {1, 2, 3, 4})
+                                                                .End()
+                                                                .Bytes())});
+        TChunkTreeView* tree = window->Chunk_Tree();
+        const auto indexAt = [&](std::uint32_t node) {
+            return window->Model()->IndexOf(window->Store().GetNodeFromIndex(node));
+        };
+        QVERIFY(!tree->isExpanded(indexAt(4)));
+        tree->expand(indexAt(4));
+        QTRY_VERIFY(window->Store().Expanded(window->Store().GetNodeFromIndex(4)));
+        window->Store().Select(window->Store().GetNodeFromIndex(5));
+        window->Menus().Action(TMenuItem::ReanalyseFile1)->trigger();
+        QTRY_VERIFY(tree->isExpanded(indexAt(4)));
+        QVERIFY(!tree->isExpanded(indexAt(2)));
+        QVERIFY(tree->isExpanded(indexAt(1)));
+        QVERIFY(tree->currentIndex().data().toString().contains(QStringLiteral("[ISFT]")));
     }
 
     void openingFillsTheModelAndThePanels() {
@@ -408,6 +460,12 @@ private slots:
         window->Store().Select(window->Store().GetNodeFromIndex(2));
         QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0x0000000C"));
+        // The status bar says so over the path, for a few seconds.
+        QLabel* note = window->Main_Status()->Note();
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Copied 0x0000000C"));
+        QCOMPARE(note->geometry(), window->Main_Status()->Panel(PANEL_PATH)->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);
 
         window->Store().Select(window->Store().GetNodeFromIndex(0));
         QTest::keyClick(tree, Qt::Key_Left, Qt::ControlModifier);

@@ -10,6 +10,7 @@
 #include "KsMsgBox.h"
 #include "MainMenus.h"
 #include "ModalDialog.h"
+#include "ScanProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,21 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+
+namespace {
+
+// Stops the scan the second time it is asked, as the Cancel button would.
+class TPanelStoppingProgress : public IProgress {
+public:
+    void Begin(const std::string&, std::uint64_t) override {}
+    bool Step(std::uint64_t) override { return ++FSteps != 2; }
+    void End() override {}
+
+private:
+    int FSteps = 0;
+};
+
+} // namespace
 
 class ProblemsPanelTest : public QObject {
     Q_OBJECT
@@ -168,6 +184,95 @@ private slots:
         QVERIFY(window->Menus().Action(TMenuItem::UndoWrite1)->isEnabled());
         QCOMPARE(FMessages.size(), std::size_t{1});
         QVERIFY(FMessages[0].Text.starts_with("2 sizes were written into the file"));
+    }
+
+    // The sizes of one mend are one entry of the Edit menu's history: one undo gives the file back byte
+    // for byte, one redo mends it again.
+    void aMendIsOneUndo() {
+        auto window = Open(TChunkBuilder::CutShortWave());
+        const std::vector<std::uint8_t> original = ReadAllBytes(FPath);
+        WithMendDialog(*window, [](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(QStringLiteral("WriteButton"))->click();
+        });
+        const std::vector<std::uint8_t> mended = ReadAllBytes(FPath);
+        QVERIFY(mended != original);
+        QAction* undo = window->Menus().Action(TMenuItem::UndoWrite1);
+        QAction* redo = window->Menus().Action(TMenuItem::RedoWrite1);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Mend Sizes (2 sizes)"));
+        undo->trigger();
+        QCOMPARE(ReadAllBytes(FPath), original);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(window->Problems()->isVisibleTo(window.get()));
+        QCOMPARE(redo->text(), QStringLiteral("&Redo Mend Sizes (2 sizes)"));
+        redo->trigger();
+        QCOMPARE(ReadAllBytes(FPath), mended);
+        QVERIFY(!window->Problems()->isVisibleTo(window.get()));
+    }
+
+    // A double click on a fmt field's problem selects the field; the problem names the values compared.
+    void aFieldsProblemSelectsTheField() {
+        FDir.WriteText("KnownChunks.ini", "[fmt ]\n0=2\t0\tFormat\n1=2\t0\tChannels\n2=4\t0\tRate\n"
+                                          "3=4\t0\tByte Rate\n4=2\t0\tAlign\n5=2\t0\tBits\n");
+        // 16-bit stereo at 44100 Hz with its channels set to 1.
+        auto window = Open(TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("fmt ", {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0})
+                               .Chunk("data", std::vector<std::uint8_t>(8))
+                               .End()
+                               .Bytes());
+        TProblemsPanel* panel = window->Problems();
+        QTreeWidgetItem* rate = nullptr;
+        for (int row = 0; row < panel->topLevelItemCount(); ++row)
+            if (panel->topLevelItem(row)->text(0) == QStringLiteral("0x0000001C"))
+                rate = panel->topLevelItem(row);
+        QVERIFY(rate);
+        QCOMPARE(rate->text(2), QStringLiteral("byte rate 176400 is not sample rate 44100 * block align 2 "
+                                               "(channels 1 * bytes per sample 2)"));
+        QCOMPARE(rate->text(3), QStringLiteral("88200"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        panel->scrollToItem(rate);
+        // A double click as the system sends it: the press and release of the first click, then the
+        // second press as a double click.
+        const QPoint at = panel->visualItemRect(rate).center();
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(panel->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(window->Chunk_Tree()->currentIndex().data().toString().startsWith(
+            QStringLiteral("0x0000001C,04:")));
+    }
+
+    // After a cancelled scan the panel lists the problems before the place it stopped and says so; the
+    // part not scanned is no trailing bytes, and Cut Trailing Bytes waits for a whole scan.
+    void aCancelledScanSaysSo() {
+        TChunkBuilder builder;
+        builder.Begin("RIFF", "WAVE");
+        for (std::size_t k = 0; k < 3 * SCAN_PROGRESS_CHUNKS; ++k)
+            builder.Chunk("abcd", {});
+        std::vector<std::uint8_t> bytes = builder.End().Bytes();
+        bytes.insert(bytes.end(), {'j', 'u', 'n', 'k', '!'});
+        auto window = Open(bytes);
+        TProblemsPanel* panel = window->Problems();
+        QAction* cut = window->Menus().Action(TMenuItem::CutTrailingBytes1);
+        QVERIFY(cut->isEnabled());
+        TPanelStoppingProgress stopping;
+        window->Form().SetProgress(&stopping);
+        window->Menus().Action(TMenuItem::ReanalyseFile1)->trigger();
+        window->Form().SetProgress(window->ScanProgress());
+        QCOMPARE(FMessages.back().Caption, std::string("Scan Cancelled"));
+        QVERIFY(panel->isVisibleTo(window.get()));
+        const int rows = panel->topLevelItemCount();
+        QVERIFY(panel->topLevelItem(rows - 1)->text(2).startsWith(
+            QStringLiteral("the scan was cancelled at 0x")));
+        for (int row = 0; row < rows; ++row) {
+            QVERIFY(!panel->topLevelItem(row)->text(2).contains(QStringLiteral("form no chunk")));
+            QVERIFY(window->Commands().ProblemMend(static_cast<std::size_t>(row)) !=
+                    TMenuItem::CutTrailingBytes1);
+        }
+        QVERIFY(!cut->isEnabled());
+        window->Menus().Action(TMenuItem::ReanalyseFile1)->trigger();
+        QVERIFY(cut->isEnabled());
+        QVERIFY(panel->topLevelItem(panel->topLevelItemCount() - 1)
+                    ->text(2)
+                    .contains(QStringLiteral("form no chunk")));
     }
 
     // Write to a Copy... asks for a name in the Save dialog, proposing one beside the file, and writes the
