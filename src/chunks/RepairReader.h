@@ -17,7 +17,23 @@
 #include "ScanBytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
+
+// Which chunks of a level hold samples or frames, by the container the level lies in.
+enum class TLevelSamples : std::uint8_t {
+    None,
+    WaveData,  // a WAVE form's (or a DLS wave list's) data
+    SoundData, // an AIFF or AIFF-C form's SSND
+    Body,      // an 8SVX or 16SV form's BODY
+    Soundfont, // a soundfont sdta list's smpl and sm24
+    MoviList,  // an AVI form's LIST movi
+    Frames,    // every chunk of a movi or rec list but its index chunks
+};
+
+// The chunks of samples of the level inside Container, a container chunk as the walk listed it.
+[[nodiscard]] TLevelSamples LevelSamplesOf(const TRiffChunk& container);
 
 // The level of the walk a chunk lies in, as the repair reading needs it.
 struct TRepairLevel {
@@ -25,6 +41,7 @@ struct TRepairLevel {
     std::uint64_t Outer; // how far a chunk may run past Stop: where the container's own level stops
     std::int32_t Level;  // 0 for the top level, one more for each container around
     bool ReadToStop;     // the container was itself read to its parent's end
+    TLevelSamples Samples = TLevelSamples::None;
 };
 
 class TRepairReader {
@@ -40,6 +57,9 @@ public:
     // Readies the reading of one scan of a file of FileSize bytes, its sizes in the given byte order, odd
     // sizes followed by a pad byte when OddPadding. The budget of the search for next headers starts anew.
     void Start(std::uint64_t fileSize, bool bigEndian, bool oddPadding);
+    // Whether the definitions name an ID: only a header with such an ID is taken for the next one after a
+    // size that lands nowhere, or for the first of the chunks after the samples. Without it none is.
+    void SetKnownId(std::function<bool(const char (&id)[4])> known) { FKnownId = std::move(known); }
 
     // Sets the WalkSize, SizeSource and Unpadded of Chunk, a valid chunk of Level whose eight header
     // bytes lie before Level's Stop, as the walk reads it. On entry Chunk's WalkSize is the size its header
@@ -73,8 +93,25 @@ private:
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
     [[nodiscard]] bool ZeroToEnd(std::uint64_t at);
+    [[nodiscard]] bool IsKnownId(const std::uint8_t* at) const;
+    [[nodiscard]] bool IsKnownAt(std::uint64_t at);
+    [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& level);
+    [[nodiscard]] static bool IsLastSampleChunk(const TRiffChunk& chunk, const TRepairLevel& level);
+    [[nodiscard]] bool EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t longSize,
+                                        const TRepairLevel& level);
+    void ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
+    [[nodiscard]] bool ReadToChunksAfterSamples(TRiffChunk& chunk, const TRepairLevel& level);
+    [[nodiscard]] std::optional<std::uint64_t> ChunksAfterSamples(std::uint64_t from, bool afterFrames);
+    void FindChainsToTheEnd();
+    [[nodiscard]] bool IsListOfUnsetSize(const TRiffChunk& chunk, const TRepairLevel& level) const;
+    [[nodiscard]] std::uint64_t ListChildrenEnd(const TRiffChunk& list, const TRepairLevel& level);
 
     TScanBytes FBytes;
+    std::function<bool(const char (&id)[4])> FKnownId;
+    // The headers in the last bytes of the file whose IDs the definitions name and whose sizes lead, each
+    // header by its own, exactly to the end of the file, in file order; found once a scan asks.
+    std::vector<std::uint64_t> FKnownChainStarts;
+    bool FChainsFound = false;
     std::uint64_t FFileSize = 0;
     bool FBigEndian = false;
     bool FOddPadding = false;
