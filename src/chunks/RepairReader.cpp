@@ -81,16 +81,8 @@ void TRepairReader::Start(std::uint64_t fileSize, bool bigEndian, bool oddPaddin
 void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     const std::uint64_t longSize = chunk.WalkSize();
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
-    if (IsListOfUnsetSize(chunk, level)) {
-        chunk.SetWalkSize(ListChildrenEnd(chunk, level) - chunk.Offset - 8);
-        chunk.SetSizeSource(TSizeSource::Placeholder);
-        return;
-    }
     if (HasPlaceholderSize(chunk, longSize, level)) {
-        // The chunks a writer put after the samples it streamed are not more of them.
-        if (!IsLastSampleChunk(chunk, level) || !ReadToChunksAfterSamples(chunk, level))
-            chunk.SetWalkSize(room);
-        chunk.SetSizeSource(TSizeSource::Placeholder);
+        ReadPlaceholderSize(chunk, level);
         return;
     }
     // A ds64 size past the parent is a recording or a copy cut short: read to what is left of it.
@@ -101,14 +93,12 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
         }
         return;
     }
-    if (KeepsOwnSize(chunk, longSize, level)) {
-        // Four printable bytes and a size that fits turn up in any sample data: the end of a chunk of
-        // samples lands only where the chunks after it lead, each by its own size, to the end.
-        if (!IsLastSampleChunk(chunk, level) || EndsOnExactChain(chunk, longSize, level))
-            return;
-        chunk.SetUnpadded(false);
-    }
-    if (IsLastSampleChunk(chunk, level)) {
+    // Four printable bytes and a size that fits turn up in any sample data: the end of a chunk of
+    // samples lands only where the chunks after it lead, each by its own size, to the end.
+    const bool lastSamples = IsLastSampleChunk(chunk, level);
+    if (KeepsOwnSize(chunk, longSize, level) && (!lastSamples || EndsOnExactChain(chunk, longSize, level)))
+        return;
+    if (lastSamples) {
         ReadSampleChunkSize(chunk, longSize, level);
         return;
     }
@@ -161,9 +151,9 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
         return false;
     // ffmpeg's AIFF to a pipe leaves its FORM size at 0, and an AVI whose recording stopped its RIFF and
     // LIST movi sizes: read as a size, movi and the first frame's ID would make a chunk that is not there.
-    // Another list of size 0 keeps it until the chunks after the audio can be told from its own: run to
-    // its parent's end, it would take them in.
-    if (chunk.IsContainer() && (level.Level == 0 || HasId(chunk.SubID, "movi")))
+    // Another list of size 0 holds the chunks after its sub-type (IsListOfUnsetSize).
+    if (chunk.IsContainer() &&
+        (level.Level == 0 || HasId(chunk.SubID, "movi") || IsListOfUnsetSize(chunk, level)))
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
     // does with an AIFF's SSND: bytes that form no chunk header follow.
@@ -340,13 +330,6 @@ bool TRepairReader::HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& le
     return false;
 }
 
-bool TRepairReader::IsLastSampleChunk(const TRiffChunk& chunk, const TRepairLevel& level) {
-    // The frames of a movi list are many small chunks in a row, each followed by the next: only the list
-    // around them runs on to the chunks after the samples.
-    return level.Samples != TLevelSamples::None && level.Samples != TLevelSamples::Frames &&
-           HoldsSamples(chunk, level);
-}
-
 bool TRepairReader::EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t longSize,
                                      const TRepairLevel& level) {
     const std::uint64_t end = chunk.Offset + 8 + longSize;
@@ -356,9 +339,19 @@ bool TRepairReader::EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t long
     return ChainLands(padded, level.Stop);
 }
 
+void TRepairReader::ReadPlaceholderSize(TRiffChunk& chunk, const TRepairLevel& level) {
+    if (IsListOfUnsetSize(chunk, level))
+        chunk.SetWalkSize(ListChildrenEnd(chunk, level) - chunk.Offset - 8);
+    // The chunks a writer put after the samples it streamed are not more of them.
+    else if (!IsLastSampleChunk(chunk, level) || !ReadToChunksAfterSamples(chunk, level))
+        chunk.SetWalkSize(level.Stop - chunk.Offset - 8);
+    chunk.SetSizeSource(TSizeSource::Placeholder);
+}
+
 void TRepairReader::ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSize,
                                         const TRepairLevel& level) {
     // The samples are never searched for a next header: they run to where the chunks after them begin.
+    chunk.SetUnpadded(false);
     if (ReadToChunksAfterSamples(chunk, level)) {
         chunk.SetSizeSource(TSizeSource::NextChunk);
         return;

@@ -95,25 +95,38 @@ private:
     [[nodiscard]] bool ZeroToEnd(std::uint64_t at);
     [[nodiscard]] bool IsKnownId(const std::uint8_t* at) const;
     [[nodiscard]] bool IsKnownAt(std::uint64_t at);
-    [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& level);
-    [[nodiscard]] static bool IsLastSampleChunk(const TRiffChunk& chunk, const TRepairLevel& level);
+    // The readings of chunks of samples and of lists of size 0 are kept out of ReadSize's own code, which
+    // the walk runs for every chunk: inlined there, they cost the common case its speed.
+    [[gnu::noinline]] [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk,
+                                                             const TRepairLevel& level);
+    // The frames of a movi list are many small chunks in a row, each followed by the next: only the list
+    // around them runs on to the chunks after the samples.
+    [[nodiscard]] static bool IsLastSampleChunk(const TRiffChunk& chunk, const TRepairLevel& level) {
+        return level.Samples != TLevelSamples::None && level.Samples != TLevelSamples::Frames &&
+               HoldsSamples(chunk, level);
+    }
     [[nodiscard]] bool EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t longSize,
                                         const TRepairLevel& level);
-    void ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
-    [[nodiscard]] bool ReadToChunksAfterSamples(TRiffChunk& chunk, const TRepairLevel& level);
+    [[gnu::noinline]] void ReadPlaceholderSize(TRiffChunk& chunk, const TRepairLevel& level);
+    [[gnu::noinline]] void ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSize,
+                                               const TRepairLevel& level);
+    [[gnu::noinline]] [[nodiscard]] bool ReadToChunksAfterSamples(TRiffChunk& chunk,
+                                                                  const TRepairLevel& level);
     [[nodiscard]] std::optional<std::uint64_t> ChunksAfterSamples(std::uint64_t from, bool afterFrames);
     void FindChainsToTheEnd();
     [[nodiscard]] bool IsListOfUnsetSize(const TRiffChunk& chunk, const TRepairLevel& level) const;
-    [[nodiscard]] std::uint64_t ListChildrenEnd(const TRiffChunk& list, const TRepairLevel& level);
+    [[gnu::noinline]] [[nodiscard]] std::uint64_t ListChildrenEnd(const TRiffChunk& list,
+                                                                  const TRepairLevel& level);
 
     TScanBytes FBytes;
+    std::uint64_t FFileSize = 0;
+    bool FBigEndian = false;
+    bool FOddPadding = false;
+    std::uint64_t FSearchBudget = 0; // bytes the scan may still look through for a next header
+    // After the members the walk reads for every chunk, so that those share their cache line.
     std::function<bool(const char (&id)[4])> FKnownId;
     // The headers in the last bytes of the file whose IDs the definitions name and whose sizes lead, each
     // header by its own, exactly to the end of the file, in file order; found once a scan asks.
     std::vector<std::uint64_t> FKnownChainStarts;
     bool FChainsFound = false;
-    std::uint64_t FFileSize = 0;
-    bool FBigEndian = false;
-    bool FOddPadding = false;
-    std::uint64_t FSearchBudget = 0; // bytes the scan may still look through for a next header
 };
