@@ -310,26 +310,6 @@ bool TRepairReader::IsKnownId(const std::uint8_t* at) const {
     return FKnownId && FKnownId(id);
 }
 
-bool TRepairReader::HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& level) {
-    switch (level.Samples) {
-    case TLevelSamples::None:
-        return false;
-    case TLevelSamples::WaveData:
-        return !chunk.IsContainer() && HasId(chunk.ID, "data");
-    case TLevelSamples::SoundData:
-        return !chunk.IsContainer() && HasId(chunk.ID, "SSND");
-    case TLevelSamples::Body:
-        return !chunk.IsContainer() && HasId(chunk.ID, "BODY");
-    case TLevelSamples::Soundfont:
-        return !chunk.IsContainer() && (HasId(chunk.ID, "smpl") || HasId(chunk.ID, "sm24"));
-    case TLevelSamples::MoviList:
-        return chunk.IsContainer() && HasId(chunk.SubID, "movi");
-    case TLevelSamples::Frames:
-        return !chunk.IsContainer() && !IsIndexId(chunk.ID);
-    }
-    return false;
-}
-
 bool TRepairReader::EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t longSize,
                                      const TRepairLevel& level) {
     const std::uint64_t end = chunk.Offset + 8 + longSize;

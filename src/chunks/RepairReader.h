@@ -6,14 +6,23 @@
 // A streaming placeholder, or a size that runs past the parent, is read to the parent's end; a chunk keeps
 // its own size when its end lands on a chunk header, on its parent's end or on the file's end, whatever
 // its parent's size says (the parent then grows to hold it); a size that ends where no chunk starts is
-// read up to the next chunk header of its level; an odd-sized chunk whose pad byte is missing is read
-// without it when a header starts right after its data and none one byte later. An RF64/BW64 form's
+// read up to the next chunk header of its level, one whose ID the definitions name and whose chunks lead,
+// each by its own size, exactly to the parent's or the file's end; an odd-sized chunk whose pad byte is
+// missing is read without it when a header starts right after its data and none one byte later.
+//
+// Samples are never searched for a header. The last chunk of samples of a form (WAVE data, AIFF SSND,
+// 8SVX BODY, a soundfont's smpl and sm24, an AVI's movi list) whose size is a placeholder, runs past
+// the end or ends where no such chain starts is read to the chunks its writer put after the samples:
+// the first named header, in the last bytes of the file, whose chain leads exactly to the end of the file.
+// A frame of a movi list is neither searched nor stretched. A list of size 0 holds the chunks after its
+// sub-type up to a chunk of samples of its parent or another list. An RF64/BW64 form's
 // 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
 // that may be more of the samples it ends with (ContinuesSamples) let the scanner read its sample chunk
 // on to the end of the file.
 #pragma once
 
 #include "ChunkList.h"
+#include "IndexChunks.h"
 #include "ScanBytes.h"
 
 #include <cstdint>
@@ -97,8 +106,25 @@ private:
     [[nodiscard]] bool IsKnownAt(std::uint64_t at);
     // The readings of chunks of samples and of lists of size 0 are kept out of ReadSize's own code, which
     // the walk runs for every chunk: inlined there, they cost the common case its speed.
-    [[gnu::noinline]] [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk,
-                                                             const TRepairLevel& level);
+    [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& level) {
+        switch (level.Samples) {
+        case TLevelSamples::None:
+            return false;
+        case TLevelSamples::WaveData:
+            return !chunk.IsContainer() && HasId(chunk.ID, "data");
+        case TLevelSamples::SoundData:
+            return !chunk.IsContainer() && HasId(chunk.ID, "SSND");
+        case TLevelSamples::Body:
+            return !chunk.IsContainer() && HasId(chunk.ID, "BODY");
+        case TLevelSamples::Soundfont:
+            return !chunk.IsContainer() && (HasId(chunk.ID, "smpl") || HasId(chunk.ID, "sm24"));
+        case TLevelSamples::MoviList:
+            return chunk.IsContainer() && HasId(chunk.SubID, "movi");
+        case TLevelSamples::Frames:
+            return !chunk.IsContainer() && !IsIndexId(chunk.ID);
+        }
+        return false;
+    }
     // The frames of a movi list are many small chunks in a row, each followed by the next: only the list
     // around them runs on to the chunks after the samples.
     [[nodiscard]] static bool IsLastSampleChunk(const TRiffChunk& chunk, const TRepairLevel& level) {

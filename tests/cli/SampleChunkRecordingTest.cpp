@@ -51,25 +51,40 @@ std::optional<std::string> FfmpegFloatSamples(const TTempDir& dir, const std::st
     return run.Out;
 }
 
-std::size_t OffsetOfId(const std::vector<std::uint8_t>& bytes, const std::string& id) {
+std::size_t OffsetOfSampleChunk(const std::vector<std::uint8_t>& bytes, const std::string& id) {
     return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), id.begin(), id.end()) -
                                     bytes.begin());
 }
 
-constexpr std::size_t SOX_SAMPLES_AT = 58; // after sox's fmt of 18 bytes, its fact and data's header
+// A float recording whose writer was killed after it was fed Fed bytes of samples.
+struct TKilledFloat {
+    const char* Writer;    // the file names' start: sox-f32 or gst-f32
+    std::size_t SamplesAt; // where the writer puts the samples, after its own chunks' headers
+    const char* Fed;
+};
 
-class KilledFloatRecording : public ::testing::TestWithParam<const char*> {
+void PrintTo(const TKilledFloat& killed, std::ostream* out) {
+    *out << killed.Writer << " " << killed.Fed;
+}
+
+class KilledFloatRecording : public ::testing::TestWithParam<TKilledFloat> {
 protected:
     void SetUp() override {
-        if (!FindProgram("python3") || !FindProgram("sox"))
-            GTEST_SKIP() << "python3 or sox is not installed";
-        std::string stem = "sox-f32-killed-";
-        stem += GetParam();
-        Path = SampleChunkRecording({stem, "sox-f32-intact"}, stem + ".wav");
-        IntactPath = SampleChunkRecording({}, "sox-f32-intact.wav");
+        if (!FindProgram("python3"))
+            GTEST_SKIP() << "python3 is not installed";
+        const TKilledFloat& killed = GetParam();
+        std::string stem = killed.Writer;
+        stem += "-killed-";
+        stem += killed.Fed;
+        std::string intact = killed.Writer;
+        intact += "-intact";
+        Path = SampleChunkRecording({stem, intact}, stem + ".wav");
+        IntactPath = SampleChunkRecording({}, intact + ".wav");
         Broken = ReadAllBytes(Path);
         Intact = ReadAllBytes(IntactPath);
-        ASSERT_GT(Broken.size(), SOX_SAMPLES_AT);
+        if (Intact.empty())
+            GTEST_SKIP() << killed.Writer << " is not installed";
+        ASSERT_GT(Broken.size(), killed.SamplesAt);
         ASSERT_LT(Broken.size(), Intact.size());
     }
 
@@ -80,43 +95,57 @@ protected:
     std::vector<std::uint8_t> Intact;
 };
 
-// Every problem names one of sox's own chunks, and data is proposed all the samples the file holds.
+// Every problem names one of the writer's own chunks, and data is proposed all the samples the file holds.
 TEST_P(KilledFloatRecording, CheckProposesNoSizeInsideTheSamples) {
+    const std::size_t samplesAt = GetParam().SamplesAt;
     const TToolRun check = DumpWithShippedDefs(Dir, {"--check", Path});
     EXPECT_EQ(check.ExitCode, 3) << check.Out;
     std::istringstream lines(check.Out);
+    bool dataProposed = false;
     for (std::string line; std::getline(lines, line);) {
-        const std::string offset = line.substr(0, 10);
-        EXPECT_TRUE(offset == "0x00000000" || offset == "0x0000000C" || offset == "0x00000026" ||
-                    offset == "0x00000032")
-            << line;
+        EXPECT_LT(std::stoul(line.substr(0, 10), nullptr, 16), samplesAt) << line;
+        if (line.find("[data]") != std::string::npos) {
+            const std::string proposal = "should be " + std::to_string(Broken.size() - samplesAt);
+            EXPECT_NE(line.find(proposal), std::string::npos) << line;
+            dataProposed = true;
+        }
     }
-    std::string proposal = "0x00000032: [data] size 2147479552 runs past the end of the file, should be ";
-    proposal += std::to_string(Broken.size() - SOX_SAMPLES_AT);
-    EXPECT_NE(check.Out.find(proposal), std::string::npos) << check.Out;
+    EXPECT_TRUE(dataProposed) << check.Out;
 }
 
 TEST_P(KilledFloatRecording, MendChangesNoSampleAndFfmpegReadsEveryFrameLeft) {
+    const std::size_t samplesAt = GetParam().SamplesAt;
     const std::string path = Dir.Write("mended.wav", Broken);
     const TToolRun mend = EditWithShippedDefs(Dir, {"--mend-sizes", path});
     ASSERT_EQ(mend.ExitCode, 0) << mend.Err;
     const std::vector<std::uint8_t> mended = ReadAllBytes(path);
     ASSERT_EQ(mended.size(), Broken.size());
-    EXPECT_TRUE(std::equal(mended.begin() + SOX_SAMPLES_AT, mended.end(), Intact.begin() + SOX_SAMPLES_AT))
+    const auto samples = static_cast<std::ptrdiff_t>(samplesAt);
+    EXPECT_TRUE(std::equal(mended.begin() + samples, mended.end(), Intact.begin() + samples))
         << "a sample byte changed";
-    EXPECT_EQ(LittleEndian32At(mended, SOX_SAMPLES_AT - 4), Broken.size() - SOX_SAMPLES_AT);
+    EXPECT_EQ(LittleEndian32At(mended, samplesAt - 4), Broken.size() - samplesAt);
     const std::optional<std::string> read = FfmpegFloatSamples(Dir, path);
     if (!read)
         GTEST_SKIP() << "ffmpeg is not installed";
     const std::optional<std::string> original = FfmpegFloatSamples(Dir, IntactPath);
     ASSERT_TRUE(original);
     // Whole frames of four bytes: the writer was killed in the middle of one.
-    EXPECT_EQ(read->size(), (Broken.size() - SOX_SAMPLES_AT) / 4 * 4);
+    EXPECT_EQ(read->size(), (Broken.size() - samplesAt) / 4 * 4);
     EXPECT_TRUE(original->compare(0, read->size(), *read) == 0) << "ffmpeg reads other samples";
 }
 
-INSTANTIATE_TEST_SUITE_P(KillPoints, KilledFloatRecording,
-                         ::testing::Values("200000", "700000", "1300000", "2100000"));
+// sox writes fmt of 18 bytes and fact before data; GStreamer's wavenc fmt of 16 bytes alone.
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, KilledFloatRecording,
+    ::testing::Values(TKilledFloat{"sox-f32", 58, "200000"}, TKilledFloat{"sox-f32", 58, "700000"},
+                      TKilledFloat{"sox-f32", 58, "1300000"}, TKilledFloat{"sox-f32", 58, "2100000"},
+                      TKilledFloat{"gst-f32", 44, "200000"}, TKilledFloat{"gst-f32", 44, "700000"},
+                      TKilledFloat{"gst-f32", 44, "1300000"}, TKilledFloat{"gst-f32", 44, "2100000"}),
+    [](const ::testing::TestParamInfo<TKilledFloat>& info) {
+        std::string name = info.param.Writer[0] == 's' ? "Sox" : "Gstreamer";
+        name += info.param.Fed;
+        return name;
+    });
 
 // A damage done to the size of the chunk of samples, and to the form's size with it.
 struct TSampleSizeDamage {
@@ -134,22 +163,22 @@ void PrintTo(const TSampleSizeDamage& damage, std::ostream* out) {
     *out << damage.Name;
 }
 
-std::uint32_t Zeroed(std::uint32_t) {
+std::uint32_t ZeroedSampleSize(std::uint32_t) {
     return 0;
 }
-std::uint32_t AllOnes(std::uint32_t) {
+std::uint32_t AllOnesSampleSize(std::uint32_t) {
     return 0xFFFFFFFF;
 }
-std::uint32_t HighBit(std::uint32_t) {
+std::uint32_t HighBitSampleSize(std::uint32_t) {
     return 0x80000000;
 }
-std::uint32_t StaleShort(std::uint32_t size) {
+std::uint32_t StaleShortSampleSize(std::uint32_t size) {
     return size - 256;
 }
-std::uint32_t IntoTheChunkAfter(std::uint32_t size) {
+std::uint32_t SampleSizeIntoTheChunkAfter(std::uint32_t size) {
     return size + 2;
 }
-std::uint32_t PastTheEnd(std::uint32_t size) {
+std::uint32_t SampleSizePastTheEnd(std::uint32_t size) {
     return size + 65536;
 }
 
@@ -168,13 +197,13 @@ std::vector<TSampleSizeDamage> SampleSizeDamages() {
         const char* Suffix;
         std::uint32_t (*Damage)(std::uint32_t);
         bool FormZeroed;
-    } kinds[] = {{"Zeroed", Zeroed, false},
-                 {"AllOnes", AllOnes, false},
-                 {"HighBit", HighBit, false},
-                 {"StaleShort", StaleShort, false},
-                 {"IntoTheChunkAfter", IntoTheChunkAfter, false},
-                 {"PastTheEnd", PastTheEnd, false},
-                 {"ZeroedWithTheForm", Zeroed, true}};
+    } kinds[] = {{"Zeroed", ZeroedSampleSize, false},
+                 {"AllOnes", AllOnesSampleSize, false},
+                 {"HighBit", HighBitSampleSize, false},
+                 {"StaleShort", StaleShortSampleSize, false},
+                 {"IntoTheChunkAfter", SampleSizeIntoTheChunkAfter, false},
+                 {"PastTheEnd", SampleSizePastTheEnd, false},
+                 {"ZeroedWithTheForm", ZeroedSampleSize, true}};
     for (const auto& file : files)
         for (const auto& kind : kinds) {
             std::string name = file.Prefix;
@@ -185,14 +214,14 @@ std::vector<TSampleSizeDamage> SampleSizeDamages() {
     return damages;
 }
 
-void PutSize(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t size, bool bigEndian) {
+void PutSampleSize(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t size, bool bigEndian) {
     for (std::size_t i = 0; i < 4; ++i) {
         const std::size_t shift = 8 * (bigEndian ? 3 - i : i);
         bytes[at + i] = static_cast<std::uint8_t>(size >> shift);
     }
 }
 
-std::uint32_t SizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at, bool bigEndian) {
+std::uint32_t SampleSizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at, bool bigEndian) {
     std::uint32_t size = 0;
     for (std::size_t i = 0; i < 4; ++i)
         size = size << 8 | bytes[at + (bigEndian ? i : 3 - i)];
@@ -211,12 +240,13 @@ TEST_P(DamagedSampleSize, MendEndsTheSamplesWhereTheChunksAfterThemBegin) {
     const std::vector<std::uint8_t> intact = ReadAllBytes(original);
     if (intact.empty())
         GTEST_SKIP() << "the writer of " << file << " is not installed";
-    const std::size_t sizeAt = OffsetOfId(intact, damage.SampleId) + 4;
+    const std::size_t sizeAt = OffsetOfSampleChunk(intact, damage.SampleId) + 4;
     ASSERT_LT(sizeAt + 4, intact.size());
     std::vector<std::uint8_t> broken = intact;
-    PutSize(broken, sizeAt, damage.Damage(SizeAt(intact, sizeAt, damage.BigEndian)), damage.BigEndian);
+    PutSampleSize(broken, sizeAt, damage.Damage(SampleSizeAt(intact, sizeAt, damage.BigEndian)),
+                  damage.BigEndian);
     if (damage.FormZeroed)
-        PutSize(broken, 4, 0, damage.BigEndian);
+        PutSampleSize(broken, 4, 0, damage.BigEndian);
     ASSERT_FALSE(broken == intact);
 
     TTempDir dir;
