@@ -257,7 +257,7 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         const std::uint32_t size = SizeAt(FBytes.Header(position));
         if (size == PLACEHOLDER_SIZE)
             return true;
-        const std::uint64_t end = position + 8 + size;
+        const std::uint64_t end = LinkEnd(FBytes.Header(position), position, size);
         // Not even a cut last chunk: in sample data, a printable run with a size past the end of the file
         // often follows one whose size happens to land on it.
         if (end > FFileSize)
@@ -302,6 +302,12 @@ bool TRepairReader::ZeroToEnd(std::uint64_t at) {
             return false;
     }
     return true;
+}
+
+std::uint64_t TRepairReader::LinkEnd(const std::uint8_t* header, std::uint64_t at, std::uint32_t size) {
+    // A list whose writer never set its size is followed by its sub-type and its children, which the
+    // chain goes on through.
+    return size == 0 && std::memcmp(header, "LIST", 4) == 0 ? at + 12 : at + 8 + size;
 }
 
 bool TRepairReader::IsKnownId(const std::uint8_t* at) const {
@@ -404,7 +410,7 @@ void TRepairReader::FindChainsToTheEnd() {
                 continue;
             const std::uint32_t size = DecodeUint32(block + i + 4, FBigEndian);
             const std::uint64_t at = blockAt + i;
-            const std::uint64_t end = at + 8 + size;
+            const std::uint64_t end = LinkEnd(block + i, at, size);
             if (size == PLACEHOLDER_SIZE || end > FFileSize)
                 continue;
             const bool padded = FOddPadding && (size & 1) != 0;

@@ -102,6 +102,8 @@ private:
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
     [[nodiscard]] bool ZeroToEnd(std::uint64_t at);
+    [[nodiscard]] static std::uint64_t LinkEnd(const std::uint8_t* header, std::uint64_t at,
+                                               std::uint32_t size);
     [[nodiscard]] bool IsKnownId(const std::uint8_t* at) const;
     [[nodiscard]] bool IsKnownAt(std::uint64_t at);
     // The readings of chunks of samples and of lists of size 0 are kept out of ReadSize's own code, which

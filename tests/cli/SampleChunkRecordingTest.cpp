@@ -147,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A damage done to the size of the chunk of samples, and to the form's size with it.
+// A damage done to the size of the chunk of samples (or of a list), and to the form's size with it.
 struct TSampleSizeDamage {
     std::string Name;
     const char* Stem; // the recording's file name without its extension
     const char* Extension;
-    const char* SampleId; // data or SSND
+    const char* DamagedId; // data or SSND, or a LIST
     bool BigEndian;
     // The size written over the chunk's, from the size it had.
     std::uint32_t (*Damage)(std::uint32_t size);
@@ -211,6 +211,11 @@ std::vector<TSampleSizeDamage> SampleSizeDamages() {
             damages.push_back(
                 {name, file.Stem, file.Extension, file.Id, file.BigEndian, kind.Damage, kind.FormZeroed});
         }
+    // A list of size 0 holds its children, before the samples and after them.
+    damages.push_back(
+        {"FfmpegListBeforeDataZeroed", "ffmpeg-s16-peak", ".wav", "LIST", false, ZeroedSampleSize});
+    damages.push_back(
+        {"GstreamerListAfterDataZeroed", "gst-f32-tags", ".wav", "LIST", false, ZeroedSampleSize});
     return damages;
 }
 
@@ -230,7 +235,7 @@ std::uint32_t SampleSizeAt(const std::vector<std::uint8_t>& bytes, std::size_t a
 
 class DamagedSampleSize : public ::testing::TestWithParam<TSampleSizeDamage> {};
 
-TEST_P(DamagedSampleSize, MendEndsTheSamplesWhereTheChunksAfterThemBegin) {
+TEST_P(DamagedSampleSize, MendGivesBackTheWritersFile) {
     const TSampleSizeDamage& damage = GetParam();
     if (!FindProgram("python3"))
         GTEST_SKIP() << "python3 is not installed";
@@ -240,7 +245,7 @@ TEST_P(DamagedSampleSize, MendEndsTheSamplesWhereTheChunksAfterThemBegin) {
     const std::vector<std::uint8_t> intact = ReadAllBytes(original);
     if (intact.empty())
         GTEST_SKIP() << "the writer of " << file << " is not installed";
-    const std::size_t sizeAt = OffsetOfSampleChunk(intact, damage.SampleId) + 4;
+    const std::size_t sizeAt = OffsetOfSampleChunk(intact, damage.DamagedId) + 4;
     ASSERT_LT(sizeAt + 4, intact.size());
     std::vector<std::uint8_t> broken = intact;
     PutSampleSize(broken, sizeAt, damage.Damage(SampleSizeAt(intact, sizeAt, damage.BigEndian)),
