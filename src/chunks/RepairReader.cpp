@@ -75,6 +75,7 @@ void TRepairReader::Start(std::uint64_t fileSize, bool bigEndian, bool oddPaddin
     // Linear in the file's size: a large file is searched as thoroughly as a small one.
     FSearchBudget = SEARCH_BUDGET + SEARCH_BUDGET_PER_BYTE * fileSize;
     FKnownChainStarts.clear();
+    FChainStartsAfterFrames.clear();
     FChainsFound = false;
 }
 
@@ -105,11 +106,11 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     // An index the file cuts short is read to the end of what is left: its entries begin with chunk IDs,
     // and a search would take one of them for the next header.
     const bool cutIndex = IsIndexId(chunk.ID) && RunsPastFile(chunk, FFileSize);
+    // A frame is never searched: its bytes are samples or pictures.
+    const bool frame = level.Samples == TLevelSamples::Frames && HoldsSamples(chunk, level);
     // A size zeroed or left stale by its writer, with valid chunks after its data, as in an AIFF-C whose
     // COMM size was zeroed. A container's own end is judged before its children are read; they may still
     // grow it.
-    // A frame is never searched: its bytes are samples or pictures.
-    const bool frame = level.Samples == TLevelSamples::Frames && HoldsSamples(chunk, level);
     if (!chunk.IsContainer() && !cutIndex && !frame)
         if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
             chunk.SetWalkSize(*next - chunk.Offset - 8);
@@ -380,11 +381,9 @@ std::optional<std::uint64_t> TRepairReader::ChunksAfterSamples(std::uint64_t fro
         FindChainsToTheEnd();
     // The frames of a movi list chain to the end of the file too when nothing follows them: the chunks
     // after them are the first that are no frame and no index of the list's own.
-    for (auto start = std::lower_bound(FKnownChainStarts.begin(), FKnownChainStarts.end(), from);
-         start != FKnownChainStarts.end(); ++start)
-        if (!afterFrames || !IsMoviChildId(FBytes.Header(*start)))
-            return *start;
-    return std::nullopt;
+    const std::vector<std::uint64_t>& starts = afterFrames ? FChainStartsAfterFrames : FKnownChainStarts;
+    const auto first = std::lower_bound(starts.begin(), starts.end(), from);
+    return first == starts.end() ? std::nullopt : std::optional<std::uint64_t>(*first);
 }
 
 void TRepairReader::FindChainsToTheEnd() {
@@ -417,12 +416,16 @@ void TRepairReader::FindChainsToTheEnd() {
             if (!reaches(end) && !(padded && reaches(end + 1)))
                 continue;
             starts.push_back(at);
-            if (IsKnownId(block + i))
-                FKnownChainStarts.push_back(at);
+            if (!IsKnownId(block + i))
+                continue;
+            FKnownChainStarts.push_back(at);
+            if (!IsMoviChildId(block + i))
+                FChainStartsAfterFrames.push_back(at);
         }
         blockEnd = blockAt;
     }
     std::reverse(FKnownChainStarts.begin(), FKnownChainStarts.end());
+    std::reverse(FChainStartsAfterFrames.begin(), FChainStartsAfterFrames.end());
 }
 
 bool TRepairReader::IsListOfUnsetSize(const TRiffChunk& chunk, const TRepairLevel& level) const {

@@ -156,5 +156,6 @@ private:
     // The headers in the last bytes of the file whose IDs the definitions name and whose sizes lead, each
     // header by its own, exactly to the end of the file, in file order; found once a scan asks.
     std::vector<std::uint64_t> FKnownChainStarts;
+    std::vector<std::uint64_t> FChainStartsAfterFrames; // those of them that are no chunk of a movi list
     bool FChainsFound = false;
 };
