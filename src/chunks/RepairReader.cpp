@@ -1,6 +1,5 @@
 #include "RepairReader.h"
 
-#include "Ds64.h"
 #include "IndexChunks.h"
 #include "KsBytes.h"
 
@@ -41,32 +40,7 @@ bool IsMoviChildId(const std::uint8_t* id) {
     return (digit(id[0]) && digit(id[1])) || (id[0] == 'i' && id[1] == 'x' && digit(id[2]) && digit(id[3]));
 }
 
-bool IsFormId(const char (&id)[4]) {
-    return HasId(id, "RIFF") || HasId(id, "RIFX") || IsDs64FormId(id);
-}
-
 } // namespace
-
-TLevelSamples LevelSamplesOf(const TRiffChunk& container) {
-    const char(&type)[4] = container.SubID;
-    if (HasId(container.ID, "LIST")) {
-        if (HasId(type, "movi") || HasId(type, "rec "))
-            return TLevelSamples::Frames;
-        if (HasId(type, "sdta"))
-            return TLevelSamples::Soundfont;
-        return HasId(type, "wave") ? TLevelSamples::WaveData : TLevelSamples::None;
-    }
-    if (HasId(container.ID, "FORM")) {
-        if (HasId(type, "AIFF") || HasId(type, "AIFC"))
-            return TLevelSamples::SoundData;
-        return HasId(type, "8SVX") || HasId(type, "16SV") ? TLevelSamples::Body : TLevelSamples::None;
-    }
-    if (!IsFormId(container.ID))
-        return TLevelSamples::None;
-    if (HasId(type, "WAVE"))
-        return TLevelSamples::WaveData;
-    return HasId(type, "AVI ") || HasId(type, "AVIX") ? TLevelSamples::MoviList : TLevelSamples::None;
-}
 
 void TRepairReader::Start(std::uint64_t fileSize, bool bigEndian, bool oddPadding) {
     FFileSize = fileSize;

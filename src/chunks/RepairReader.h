@@ -22,6 +22,7 @@
 #pragma once
 
 #include "ChunkList.h"
+#include "Ds64.h"
 #include "IndexChunks.h"
 #include "ScanBytes.h"
 
@@ -41,8 +42,28 @@ enum class TLevelSamples : std::uint8_t {
     Frames,    // every chunk of a movi or rec list but its index chunks
 };
 
-// The chunks of samples of the level inside Container, a container chunk as the walk listed it.
-[[nodiscard]] TLevelSamples LevelSamplesOf(const TRiffChunk& container);
+// The chunks of samples of the level inside Container, a container chunk as the walk listed it. Inline:
+// the walk asks for every container it enters.
+[[nodiscard]] inline TLevelSamples LevelSamplesOf(const TRiffChunk& container) {
+    const char(&type)[4] = container.SubID;
+    if (HasId(container.ID, "LIST")) {
+        if (HasId(type, "movi") || HasId(type, "rec "))
+            return TLevelSamples::Frames;
+        if (HasId(type, "sdta"))
+            return TLevelSamples::Soundfont;
+        return HasId(type, "wave") ? TLevelSamples::WaveData : TLevelSamples::None;
+    }
+    if (HasId(container.ID, "FORM")) {
+        if (HasId(type, "AIFF") || HasId(type, "AIFC"))
+            return TLevelSamples::SoundData;
+        return HasId(type, "8SVX") || HasId(type, "16SV") ? TLevelSamples::Body : TLevelSamples::None;
+    }
+    if (!HasId(container.ID, "RIFF") && !HasId(container.ID, "RIFX") && !IsDs64FormId(container.ID))
+        return TLevelSamples::None;
+    if (HasId(type, "WAVE"))
+        return TLevelSamples::WaveData;
+    return HasId(type, "AVI ") || HasId(type, "AVIX") ? TLevelSamples::MoviList : TLevelSamples::None;
+}
 
 // The level of the walk a chunk lies in, as the repair reading needs it.
 struct TRepairLevel {
