@@ -55,7 +55,7 @@ std::uint64_t WriteBenchFile(const std::string& path, std::uint32_t chunkCount) 
 std::string BenchDefinitions() {
     return "[Containers]\nRIFF=Resource Interchange File Format\nLIST=List\n"
            "[Chunks]\nAVI =Audio Video Interleave\nmovi=Movie Data\n00dc=Compressed Video Frame\n"
-           "01wb=Audio Data\n";
+           "01wb=Audio Data\ngood=Whole Chunk\n";
 }
 
 std::uint64_t BareWalk(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "BenchFile.h"
 #include "ChunkCompare.h"
 #include "ChunkDocument.h"
+#include "ChunkProblems.h"
 #include "DumpWriter.h"
 #include "KsMsgBox.h"
 #include "SizeMending.h"
@@ -74,6 +75,53 @@ void WriteZeroedSizes(const std::string& path, std::uint32_t count) {
     }
 }
 
+// A WAVE of SparseSize bytes as a recorder killed after 100 GB leaves it, but for its holes: RIFF and data
+// sizes 0, the samples a hole, and the LIST INFO it wrote after them. The repair reading looks for the
+// chunks after the samples from the end of the file backwards.
+constexpr std::uint64_t SPARSE_WAVE_SIZE = 100ULL * 1000 * 1000 * 1000;
+
+void WriteSparseWave(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    const char header[44] = {'R',  'I',
+                             'F',  'F',
+                             0,    0,
+                             0,    0,
+                             'W',  'A',
+                             'V',  'E',
+                             'f',  'm',
+                             't',  ' ',
+                             16,   0,
+                             0,    0,
+                             1,    0,
+                             2,    0,
+                             0x44, static_cast<char>(0xAC),
+                             0,    0,
+                             0x10, static_cast<char>(0xB1),
+                             2,    0,
+                             4,    0,
+                             16,   0,
+                             'd',  'a',
+                             't',  'a',
+                             0,    0,
+                             0,    0};
+    out.write(header, sizeof header);
+    const char list[30] = {'L', 'I', 'S', 'T', 22, 0,   0,   0,   'I', 'N', 'F', 'O', 'I', 'S', 'F',
+                           'T', 9,   0,   0,   0,  'r', 'e', 'c', 'o', 'r', 'd', 'e', 'r', 0,   0};
+    out.seekp(static_cast<std::streamoff>(SPARSE_WAVE_SIZE - sizeof list));
+    out.write(list, sizeof list);
+}
+
+// The bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
 long PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -133,6 +181,20 @@ int main(int argc, char** argv) {
     reader.FFileName = zeroed;
     const double zeroedScan = Best(3, [&] { reader.ScanFile(0); });
     const std::size_t zeroedListed = reader.FChunks.size();
+    const std::string sparse = (dir / "sparse.wav").string();
+    WriteSparseWave(sparse);
+    reader.FFileName = sparse;
+    std::size_t sparseProblems = 0;
+    std::size_t sparseMends = 0;
+    const std::uint64_t readBefore = BytesRead();
+    const double sparseCheck = Seconds([&] {
+        reader.ScanFile(0);
+        sparseProblems = FindChunkProblems(reader).size();
+        const TMendPlan plan = PlanSizeMends(reader);
+        sparseMends = plan.Mends.size() + plan.LeftOut.size();
+    });
+    const double sparseReadMiB = static_cast<double>(BytesRead() - readBefore) / (1024.0 * 1024.0);
+    const std::uint64_t sparseDataSize = reader.FChunks.size() > 3 ? reader.FChunks[2].WalkSize() : 0;
     // A copy cut three bytes short: its last chunk, the movi list and the form need sizes, proven by a
     // second, exact reading of the whole file.
     const std::string cut = (dir / "cut.bin").string();
@@ -191,6 +253,10 @@ int main(int argc, char** argv) {
                 "scan, nested placeholders", nestedScan * 1000, nestedListed, chunkCount);
     std::printf("%-28s %9.1f ms   (%zu chunks, one in 64 of size 0 before 6 bytes)\n", "scan, zeroed sizes",
                 zeroedScan * 1000, zeroedListed);
+    std::printf("%-28s %9.1f ms   (100 GB sparse WAVE, data size 0: data read as %llu bytes, %zu problems, "
+                "%zu sizes planned, %.1f MiB read)\n",
+                "check and mend plan, sparse", sparseCheck * 1000,
+                static_cast<unsigned long long>(sparseDataSize), sparseProblems, sparseMends, sparseReadMiB);
     std::printf("%-28s %9.1f ms   %6.1fx baseline (%zu mends of a copy cut short)\n",
                 "mend plan with its proof", mendPlan * 1000, mendPlan / baseline, mendCount);
     Report("fields decoded (a pass)", fields, baseline);

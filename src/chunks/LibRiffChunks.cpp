@@ -58,6 +58,7 @@ TRiffChunkReader::TRiffChunkReader(std::string fileName, std::string defFileName
 void TRiffChunkReader::RefreshDefinitions() {
     if (FDefinitions.Refresh()) {
         FContainerMemo.Clear();
+        FKnownMemo.Clear();
         FLastIdKey.reset();
     }
 }
@@ -66,6 +67,7 @@ void TRiffChunkReader::ShareDefinitions(const TRiffChunkReader& other) {
     FDefFileName = other.FDefFileName;
     FDefinitions = other.FDefinitions;
     FContainerMemo.Clear();
+    FKnownMemo.Clear();
     FLastIdKey.reset();
 }
 
@@ -95,6 +97,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
                    {FFileSize, TRiffChunk::LARGEST_WALK_SIZE}));
     }
     FRepair.Start(FFileSize, FBigEndian, FOddPadding);
+    FRepair.SetKnownId([this](const char(&id)[4]) { return IsKnownId(id); });
     if (FFileSize >= 8)
         ScanRange(startOffset, FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
@@ -119,6 +122,16 @@ inline bool TRiffChunkReader::IsContainerId(const char (&id)[4]) {
     FLastIdIsContainer = IsContainer(IdText(id));
     FContainerMemo.Store(key, FLastIdIsContainer ? 1 : 0);
     return FLastIdIsContainer;
+}
+
+bool TRiffChunkReader::IsKnownId(const char (&id)[4]) {
+    const std::uint32_t key = TIdMap::KeyOf(id);
+    if (const auto cached = FKnownMemo.Find(key))
+        return *cached == 1;
+    const std::string_view text = IdText(id);
+    const bool known = IsContainer(text) || !Definitions()->Value(SECTION_CHUNKS, text).empty();
+    FKnownMemo.Store(key, known ? 1 : 0);
+    return known;
 }
 
 void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::int32_t level) {
@@ -184,7 +197,8 @@ void TRiffChunkReader::ScanRange(std::uint64_t start, std::uint64_t stop, std::i
             const std::uint64_t childStop = std::min(chunk.Offset + 8 + chunk.WalkSize(), FFileSize);
             // A container whose ID is not valid was walked by its header alone: it does not grow.
             const std::uint64_t outer = chunk.IsValid() ? current.Stop : childStop;
-            levels.push_back({{childStop, outer, chunk.Level + 1, IsSizeMarked(chunk)},
+            const TLevelSamples samples = FLenientSizes ? LevelSamplesOf(chunk) : TLevelSamples::None;
+            levels.push_back({{childStop, outer, chunk.Level + 1, IsSizeMarked(chunk), samples},
                               chunk.Offset + 12,
                               ds64,
                               false,

@@ -152,6 +152,8 @@ private:
         std::uint64_t LongSize = 0;
     };
     bool IsContainerId(const char (&id)[4]);
+    // Whether the definitions name the ID, as a container or a chunk.
+    bool IsKnownId(const char (&id)[4]);
     void ReadHeader(std::uint64_t start, TChunkReading& chunk);
     void ReadDs64Size(TChunkReading& chunk, const TLevel& level, std::int32_t ds64);
     [[nodiscard]] bool EndsGrownWalk(const TChunkReading& chunk, const TLevel& level) const;
@@ -162,6 +164,7 @@ private:
 
     TProfileFile FDefinitions;
     TIdMap FContainerMemo; // per ID: is it a container (1) or not (0)
+    TIdMap FKnownMemo;     // per ID: do the definitions name it (1) or not (0)
     std::optional<std::uint32_t> FLastIdKey;
     bool FLastIdIsContainer = false;
     std::vector<TDs64> FDs64Tables; // of the RF64/BW64 forms met in the last scan

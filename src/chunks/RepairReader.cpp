@@ -21,6 +21,9 @@ constexpr std::uint64_t CHAIN_LINK_COST = 16; // bytes of budget a link of a cha
 constexpr std::uint64_t ID3V1_TAG_BYTES = 128;
 // What a 32-bit size wraps at.
 constexpr std::uint64_t SIZE_WRAP = std::uint64_t{1} << 32;
+// How many of the last bytes of the file the search for the chunks after the samples looks through: the
+// chunks writers put after the audio (INFO and adtl lists, cue points, peaks, tags, XMP) take far less.
+constexpr std::uint64_t CHUNKS_AFTER_SAMPLES_WINDOW = 4 * 1024 * 1024;
 
 bool IsIdByte(std::uint8_t byte) {
     return byte >= 32 && byte <= 126;
@@ -33,6 +36,12 @@ bool IsPrintableId(const std::uint8_t* at) {
     return std::all_of(id, id + 4, IsIdByte);
 }
 
+// A stream's chunk ("00dc", "01wb") or a stream's index ("ix00"), as a movi list holds them.
+bool IsMoviChildId(const std::uint8_t* id) {
+    const auto digit = [](std::uint8_t byte) { return byte >= '0' && byte <= '9'; };
+    return (digit(id[0]) && digit(id[1])) || (id[0] == 'i' && id[1] == 'x' && digit(id[2]) && digit(id[3]));
+}
+
 } // namespace
 
 void TRepairReader::Start(std::uint64_t fileSize, bool bigEndian, bool oddPadding) {
@@ -41,14 +50,16 @@ void TRepairReader::Start(std::uint64_t fileSize, bool bigEndian, bool oddPaddin
     FOddPadding = oddPadding;
     // Linear in the file's size: a large file is searched as thoroughly as a small one.
     FSearchBudget = SEARCH_BUDGET + SEARCH_BUDGET_PER_BYTE * fileSize;
+    FKnownChainStarts.clear();
+    FChainStartsAfterFrames.clear();
+    FChainsFound = false;
 }
 
 void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     const std::uint64_t longSize = chunk.WalkSize();
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
     if (HasPlaceholderSize(chunk, longSize, level)) {
-        chunk.SetWalkSize(room);
-        chunk.SetSizeSource(TSizeSource::Placeholder);
+        ReadPlaceholderSize(chunk, level);
         return;
     }
     // A ds64 size past the parent is a recording or a copy cut short: read to what is left of it.
@@ -61,15 +72,24 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     }
     if (FFileSize > SIZE_WRAP && ReadsWrappedSize(chunk, longSize, level))
         return;
-    if (KeepsOwnSize(chunk, longSize, level))
+    // Four printable bytes and a size that fits turn up in any sample data: the end of a chunk of
+    // samples lands only where the chunks after it lead, each by its own size, to the end.
+    const bool lastSamples = IsLastSampleChunk(chunk, level);
+    if (KeepsOwnSize(chunk, longSize, level) && (!lastSamples || EndsOnExactChain(chunk, longSize, level)))
         return;
+    if (lastSamples) {
+        ReadSampleChunkSize(chunk, longSize, level);
+        return;
+    }
     // An index the file cuts short is read to the end of what is left: its entries begin with chunk IDs,
     // and a search would take one of them for the next header.
     const bool cutIndex = IsIndexId(chunk.ID) && RunsPastFile(chunk, FFileSize);
+    // A frame is never searched: its bytes are samples or pictures.
+    const bool frame = level.Samples == TLevelSamples::Frames && HoldsSamples(chunk, level);
     // A size zeroed or left stale by its writer, with valid chunks after its data, as in an AIFF-C whose
     // COMM size was zeroed. A container's own end is judged before its children are read; they may still
     // grow it.
-    if (!chunk.IsContainer() && !cutIndex)
+    if (!chunk.IsContainer() && !cutIndex && !frame)
         if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
             chunk.SetWalkSize(*next - chunk.Offset - 8);
             chunk.SetSizeSource(TSizeSource::NextChunk);
@@ -80,7 +100,7 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     if (chunk.WalkSize() > room) {
         chunk.SetWalkSize(room);
         chunk.SetSizeSource(TSizeSource::Truncated);
-    } else if (!chunk.IsContainer() && level.Level > 0 &&
+    } else if (!chunk.IsContainer() && !frame && level.Level > 0 &&
                !LooksUnlisted(OwnEnd(chunk, longSize), level.Stop)) {
         // Inside a container, bytes after a size that ends where no chunk starts are most likely its
         // own (samples after a size its writer left too small): it is read to its parent's end. Not so
@@ -110,14 +130,15 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
         return false;
     // ffmpeg's AIFF to a pipe leaves its FORM size at 0, and an AVI whose recording stopped its RIFF and
     // LIST movi sizes: read as a size, movi and the first frame's ID would make a chunk that is not there.
-    // Another list of size 0 keeps it until the chunks after the audio can be told from its own: run to
-    // its parent's end, it would take them in.
-    if (chunk.IsContainer() && (level.Level == 0 || HasId(chunk.SubID, "movi")))
+    // Another list of size 0 holds the chunks after its sub-type (IsListOfUnsetSize).
+    if (chunk.IsContainer() &&
+        (level.Level == 0 || HasId(chunk.SubID, "movi") || IsListOfUnsetSize(chunk, level)))
         return true;
     // A writer that cannot seek back may leave a size of 0 in front of the data it streams, as ffmpeg
-    // does with an AIFF's SSND: bytes that form no chunk header follow.
+    // does with an AIFF's SSND: bytes that form no chunk header follow, not even one with a damaged ID.
     const std::uint64_t next = chunk.Offset + 8;
-    return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop);
+    return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop) &&
+           !StartsDamagedHeader(next, level);
 }
 
 std::uint64_t TRepairReader::OwnEnd(const TRiffChunk& chunk, std::uint64_t longSize) const {
@@ -236,7 +257,7 @@ std::optional<std::uint64_t> TRepairReader::FindNextHeader(std::uint64_t from, c
          blockAt += blockSize, blockSize = std::min(2 * blockSize, SEARCH_BLOCK)) {
         const std::uint32_t got = FBytes.Read(blockAt, blockSize + 8, block);
         for (std::uint32_t i = 0; i + 8 <= got && i < blockSize && blockAt + i <= last; ++i) {
-            if (!IsPrintableId(block + i))
+            if (!IsPrintableId(block + i) || !IsKnownId(block + i))
                 continue;
             if (ChainLands(blockAt + i, level.Stop)) {
                 FSearchBudget -= std::min(FSearchBudget, blockAt + i - from);
@@ -262,9 +283,11 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         const std::uint32_t size = SizeAt(FBytes.Header(position));
         if (size == PLACEHOLDER_SIZE)
             return true;
-        const std::uint64_t end = position + 8 + size;
+        const std::uint64_t end = LinkEnd(FBytes.Header(position), position, size);
+        // Not even a cut last chunk: in sample data, a printable run with a size past the end of the file
+        // often follows one whose size happens to land on it.
         if (end > FFileSize)
-            return link > 0; // a cut last chunk, after at least one whole one
+            return false;
         const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
         if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
             return true;
@@ -305,4 +328,161 @@ bool TRepairReader::ZeroToEnd(std::uint64_t at) {
             return false;
     }
     return true;
+}
+
+std::uint64_t TRepairReader::LinkEnd(const std::uint8_t* header, std::uint64_t at, std::uint32_t size) {
+    // A list whose writer never set its size is followed by its sub-type and its children, which the
+    // chain goes on through.
+    return size == 0 && std::memcmp(header, "LIST", 4) == 0 ? at + 12 : at + 8 + size;
+}
+
+bool TRepairReader::IsKnownId(const std::uint8_t* at) const {
+    char id[4];
+    std::memcpy(id, at, 4);
+    return FKnownId && FKnownId(id);
+}
+
+bool TRepairReader::EndsOnExactChain(const TRiffChunk& chunk, std::uint64_t longSize,
+                                     const TRepairLevel& level) {
+    const std::uint64_t end = chunk.Offset + 8 + longSize;
+    const std::uint64_t padded = FOddPadding && (longSize & 1) != 0 && !chunk.Unpadded() ? end + 1 : end;
+    if (end == level.Stop || padded == level.Stop || end == FFileSize || padded == FFileSize)
+        return true;
+    return ChainLands(padded, level.Stop);
+}
+
+void TRepairReader::ReadPlaceholderSize(TRiffChunk& chunk, const TRepairLevel& level) {
+    if (IsListOfUnsetSize(chunk, level))
+        chunk.SetWalkSize(ListChildrenEnd(chunk, level) - chunk.Offset - 8);
+    // The chunks a writer put after the samples it streamed are not more of them.
+    else if (!IsLastSampleChunk(chunk, level) || !ReadToChunksAfterSamples(chunk, level))
+        chunk.SetWalkSize(level.Stop - chunk.Offset - 8);
+    chunk.SetSizeSource(TSizeSource::Placeholder);
+}
+
+void TRepairReader::ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSize,
+                                        const TRepairLevel& level) {
+    // The samples are never searched for a next header: they run to where the chunks after them begin.
+    chunk.SetUnpadded(false);
+    if (ReadToChunksAfterSamples(chunk, level)) {
+        chunk.SetSizeSource(TSizeSource::NextChunk);
+        return;
+    }
+    const std::uint64_t room = level.Stop - chunk.Offset - 8;
+    if (chunk.WalkSize() > room) {
+        chunk.SetWalkSize(room);
+        chunk.SetSizeSource(TSizeSource::Truncated);
+        return;
+    }
+    // A list's size stands: its children may still grow it.
+    if (chunk.IsContainer())
+        return;
+    // With no chunk after them that leads to the end, the bytes after a size too small are more of the
+    // samples, unless they start a chunk the definitions name (one whose chunks after it end in bytes that
+    // are no chunk, such as an ID3v1 tag), zero fill or a chunk's shape.
+    const std::uint64_t end = OwnEnd(chunk, longSize);
+    if (end >= level.Stop || IsKnownAt(end) || LooksUnlisted(end, level.Stop))
+        return;
+    chunk.SetWalkSize(room);
+    chunk.SetSizeSource(TSizeSource::NextChunk);
+}
+
+bool TRepairReader::IsKnownAt(std::uint64_t at) {
+    return at + 8 <= FFileSize && IsPrintableId(FBytes.Header(at)) && IsKnownId(FBytes.Header(at));
+}
+
+bool TRepairReader::ReadToChunksAfterSamples(TRiffChunk& chunk, const TRepairLevel& level) {
+    const std::uint64_t dataStart = chunk.Offset + (chunk.IsContainer() ? 12 : 8);
+    const std::optional<std::uint64_t> after = ChunksAfterSamples(dataStart, chunk.IsContainer());
+    if (!after || *after > level.Stop)
+        return false;
+    chunk.SetWalkSize(*after - chunk.Offset - 8);
+    chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
+    return true;
+}
+
+std::optional<std::uint64_t> TRepairReader::ChunksAfterSamples(std::uint64_t from, bool afterFrames) {
+    if (!FChainsFound)
+        FindChainsToTheEnd();
+    // The frames of a movi list chain to the end of the file too when nothing follows them: the chunks
+    // after them are the first that are no frame and no index of the list's own.
+    const std::vector<std::uint64_t>& starts = afterFrames ? FChainStartsAfterFrames : FKnownChainStarts;
+    const auto first = std::lower_bound(starts.begin(), starts.end(), from);
+    return first == starts.end() ? std::nullopt : std::optional<std::uint64_t>(*first);
+}
+
+void TRepairReader::FindChainsToTheEnd() {
+    // From the end of the file backwards, so that the cost is that of the chunks after the samples, not
+    // of the samples: a header starts a chain when its size leads to the end or to a header that does.
+    // Each position is looked at once, whatever the number of chunks of samples that ask.
+    FChainsFound = true;
+    const std::uint64_t window = std::min({CHUNKS_AFTER_SAMPLES_WINDOW, FSearchBudget, FFileSize});
+    FSearchBudget -= window;
+    const std::uint64_t windowStart = FFileSize - window;
+    std::vector<std::uint64_t> starts; // from the last backwards
+    const auto reaches = [&](std::uint64_t end) {
+        return end == FFileSize || std::binary_search(starts.begin(), starts.end(), end, std::greater<>());
+    };
+    std::uint8_t block[SEARCH_BLOCK + 8];
+    for (std::uint64_t blockEnd = FFileSize; blockEnd > windowStart;) {
+        const std::uint64_t blockAt =
+            std::max(windowStart, blockEnd > SEARCH_BLOCK ? blockEnd - SEARCH_BLOCK : 0);
+        const auto length = static_cast<std::uint32_t>(blockEnd - blockAt);
+        const std::uint32_t got = FBytes.Read(blockAt, length + 8, block);
+        for (std::uint32_t i = std::min(got, length); i-- > 0;) {
+            if (i + 8 > got || !IsPrintableId(block + i))
+                continue;
+            const std::uint32_t size = DecodeUint32(block + i + 4, FBigEndian);
+            const std::uint64_t at = blockAt + i;
+            const std::uint64_t end = LinkEnd(block + i, at, size);
+            if (size == PLACEHOLDER_SIZE || end > FFileSize)
+                continue;
+            const bool padded = FOddPadding && (size & 1) != 0;
+            if (!reaches(end) && !(padded && reaches(end + 1)))
+                continue;
+            starts.push_back(at);
+            if (!IsKnownId(block + i))
+                continue;
+            FKnownChainStarts.push_back(at);
+            if (!IsMoviChildId(block + i))
+                FChainStartsAfterFrames.push_back(at);
+        }
+        blockEnd = blockAt;
+    }
+    std::reverse(FKnownChainStarts.begin(), FKnownChainStarts.end());
+    std::reverse(FChainStartsAfterFrames.begin(), FChainStartsAfterFrames.end());
+}
+
+bool TRepairReader::IsListOfUnsetSize(const TRiffChunk& chunk, const TRepairLevel& level) const {
+    // A list whose writer never came back to set its size. A placeholder (0xFFFFFFFF) streams on to its
+    // parent's end as it always has; a movi list is the last chunk of samples.
+    return chunk.Size == 0 && chunk.IsContainer() && level.Level > 0 &&
+           chunk.SizeSource() == TSizeSource::Header && HasId(chunk.ID, "LIST") &&
+           !IsLastSampleChunk(chunk, level);
+}
+
+std::uint64_t TRepairReader::ListChildrenEnd(const TRiffChunk& list, const TRepairLevel& level) {
+    // The list holds the chunks that follow its sub-type, each by its own size, up to its parent's end,
+    // a chunk of samples of its parent, another list, or bytes that are no chunk. Its sub-type is never
+    // read as a chunk.
+    std::uint64_t at = std::min(list.Offset + 12, level.Stop);
+    while (at + 8 <= level.Stop && FSearchBudget >= CHAIN_LINK_COST) {
+        FSearchBudget -= CHAIN_LINK_COST;
+        const std::uint8_t* header = FBytes.Header(at);
+        if (!IsPrintableId(header))
+            return at;
+        TRiffChunk child{};
+        std::memcpy(child.ID, header, 4);
+        const std::uint32_t size = SizeAt(header);
+        if (HasId(child.ID, "LIST") || HoldsSamples(child, level) || size == PLACEHOLDER_SIZE)
+            return at;
+        const std::uint64_t end = at + 8 + size;
+        const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
+        // A last child that runs past the end, as a writer stopped while it wrote it leaves it, is the
+        // list's own.
+        if (end >= level.Stop || padded == level.Stop)
+            return level.Stop;
+        at = padded;
+    }
+    return std::min(at, level.Stop);
 }

@@ -250,7 +250,7 @@ TEST_F(ProblemsAndMendTest, SizesLeftForTheUserAreShownApartAndNeverWritten) {
 
     // A zeroed size inside the form is mended; the junk after the form is not.
     TChunkBuilder both;
-    both.Begin("RIFF", "WAVE").Header("abcd", 0).Raw({1, 2, 3, 4}).Chunk("efgh", {5, 6}).End();
+    both.Begin("RIFF", "WAVE").Header("abcd", 0).Raw({1, 2, 3, 4}).Chunk("data", {5, 6}).End();
     both.Raw({'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 'J', 'U'});
     OpenFile(both.Bytes());
     FMendSizesDialog.Answer = TMendChoice::Write;

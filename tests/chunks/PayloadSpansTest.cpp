@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -94,29 +95,48 @@ TEST_F(PayloadSpansTest, WritesInsideDataSubTypesAndSamplesAreFound) {
         EXPECT_EQ(PayloadHitText(reader.FChunks, hits[i]), cases[i].Hit) << cases[i].Name;
 }
 
-TEST_F(PayloadSpansTest, SamplesClaimedPastAFoundHeaderArePayload) {
-    // The search reads data to 40 bytes and finds [abcd] at 84, a placeholder, read to the form's end; the
-    // data's own size claims bytes 84 to 144.
-    std::vector<std::uint8_t> fake = TextBytes("abcd");
-    fake.insert(fake.end(), 4, 0xFF);
-    const TRiffChunkReader& reader = Scan(WaveWithFakeHeaderInData(fake));
-    ASSERT_EQ(reader.FChunks.size(), 4U);
-    const auto hits = PayloadSpansWritten(reader.FChunks, reader.FFileSize, {{88, 4, false}, {40, 4, false}});
-    EXPECT_EQ(PayloadHitText(reader.FChunks, hits[0]), "data@36 claimed");
-    EXPECT_EQ(PayloadHitText(reader.FChunks, hits[1]), "");
-    const auto inserted = SamplesAltered(reader.FChunks, reader.FFileSize, 84, 84);
-    ASSERT_TRUE(inserted);
-    EXPECT_TRUE(inserted->Claimed);
-    EXPECT_FALSE(SamplesAltered(reader.FChunks, reader.FFileSize, 36, 36));
-    EXPECT_EQ(PayloadHitText(reader.FChunks, SamplesAltered(reader.FChunks, reader.FFileSize, 100, 120)),
-              "data@36 claimed");
-    // Past what the data's size claims, the bytes are [abcd]'s, whose ID holds no samples.
-    EXPECT_FALSE(SamplesAltered(reader.FChunks, reader.FFileSize, 200, 244));
+// A record of a chunk list, as a reading may have listed it.
+TRiffChunk ListedChunk(const char* id, std::uint32_t size, std::int32_t level, std::uint64_t offset,
+                       std::uint64_t walkSize, TSizeSource source, const char* subId = nullptr) {
+    TRiffChunk chunk{};
+    std::memcpy(chunk.ID, id, 4);
+    chunk.Size = size;
+    if (subId)
+        std::memcpy(chunk.SubID, subId, 4);
+    chunk.Level = level;
+    chunk.Offset = offset;
+    chunk.SetWalkSizeAndFlags(walkSize, subId != nullptr, true, false, false, source);
+    return chunk;
 }
 
-// Files where the plan wrote a size over samples: the size of a "chunk" found inside samples that their
-// chunk's own size claims, and the sample chunk's size that handed them to it. A header the reading
-// found where its chunk's size ends is no such place.
+TEST(PayloadSpans, SamplesClaimedPastAFoundHeaderArePayload) {
+    // The 244 bytes of WaveWithFakeHeaderInData as a reading that searched the samples listed them: data
+    // read to 40 bytes, up to an [abcd] at 84 of placeholder size, read to the form's end. The reading no
+    // longer searches samples; the guard still judges any list it is given. The data's own size claims
+    // bytes 84 to 144.
+    constexpr std::uint64_t fileSize = 244;
+    TChunkList chunks;
+    chunks.push_back(ListedChunk("RIFF", 236, 0, 0, 236, TSizeSource::Header, "WAVE"));
+    chunks.push_back(ListedChunk("fmt ", 16, 1, 12, 16, TSizeSource::Header));
+    chunks.push_back(ListedChunk("data", 100, 1, 36, 40, TSizeSource::NextChunk));
+    chunks.push_back(ListedChunk("abcd", 0xFFFFFFFF, 1, 84, 152, TSizeSource::Placeholder));
+    const auto hits = PayloadSpansWritten(chunks, fileSize, {{88, 4, false}, {40, 4, false}});
+    EXPECT_EQ(PayloadHitText(chunks, hits[0]), "data@36 claimed");
+    EXPECT_EQ(PayloadHitText(chunks, hits[1]), "");
+    const auto inserted = SamplesAltered(chunks, fileSize, 84, 84);
+    ASSERT_TRUE(inserted);
+    EXPECT_TRUE(inserted->Claimed);
+    EXPECT_FALSE(SamplesAltered(chunks, fileSize, 36, 36));
+    EXPECT_EQ(PayloadHitText(chunks, SamplesAltered(chunks, fileSize, 100, 120)), "data@36 claimed");
+    // Past what the data's size claims, the bytes are [abcd]'s, whose ID holds no samples.
+    EXPECT_FALSE(SamplesAltered(chunks, fileSize, 200, 244));
+}
+
+// Files where a plan once wrote a size over samples: the size of a "chunk" found inside samples that
+// their chunk's own size claims, and the sample chunk's size that handed them to it. Samples are no
+// longer searched, so the last sample chunk's mend now takes them all in and a frame keeps its size;
+// a sub-type read as part of a header is still left out. A header the reading found where its chunk's
+// size ends is no such place.
 struct TPayloadMendCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -129,50 +149,36 @@ std::vector<TPayloadMendCase> PayloadMendCases() {
     std::vector<std::uint8_t> placeholder = TextBytes("abcd");
     placeholder.insert(placeholder.end(), 4, 0xFF);
     std::vector<TPayloadMendCase> cases;
-    cases.push_back(
-        {"PlaceholderInsideWaveSamples", WaveWithFakeHeaderInData(placeholder), false, "",
-         "data@36: the header at 0x00000054, found inside the samples its size gives it, may be samples: "
-         "this size would hand them to it; abcd@84: its header at 0x00000054 overlaps the "
-         "samples that the size of [data] at 0x00000024 gives it: a size written there would "
-         "change them; "});
+    cases.push_back({"PlaceholderInsideWaveSamples", WaveWithFakeHeaderInData(placeholder), false,
+                     "data@36 100->200; ", ""});
     {
         // Big-endian: SSND's size ends inside its samples, where four printable bytes and 0xFFFFFFFF lie.
         std::vector<std::uint8_t> samples(120, 0x02);
         std::copy(placeholder.begin(), placeholder.end(), samples.begin() + 30);
-        cases.push_back(
-            {"PlaceholderInsideAiffSamples",
-             TChunkBuilder(true)
-                 .Begin("FORM", "AIFF")
-                 .Chunk("COMM", Zeros(18))
-                 .Header("SSND", 80)
-                 .Raw(samples)
-                 .End()
-                 .Bytes(),
-             true, "",
-             "SSND@38: the header at 0x0000004C, found inside the samples its size gives it, may be "
-             "samples: this size would hand them to it; abcd@76: its header at 0x0000004C overlaps "
-             "the samples that the size of [SSND] at 0x00000026 gives it: a size written "
-             "there would change them; "});
+        cases.push_back({"PlaceholderInsideAiffSamples",
+                         TChunkBuilder(true)
+                             .Begin("FORM", "AIFF")
+                             .Chunk("COMM", Zeros(18))
+                             .Header("SSND", 80)
+                             .Raw(samples)
+                             .End()
+                             .Bytes(),
+                         true, "SSND@38 80->120; ", ""});
     }
     {
         // A frame of a movi list whose size ends inside its bytes.
         std::vector<std::uint8_t> frame(60, 0x03);
         std::copy(placeholder.begin(), placeholder.end(), frame.begin() + 20);
-        cases.push_back(
-            {"PlaceholderInsideAviFrame",
-             TChunkBuilder()
-                 .Begin("RIFF", "AVI ")
-                 .Begin("LIST", "movi")
-                 .Header("00dc", 40)
-                 .Raw(frame)
-                 .End()
-                 .End()
-                 .Bytes(),
-             false, "",
-             "00dc@24: the header at 0x00000034, found inside the samples its size gives it, may be "
-             "samples: this size would hand them to it; abcd@52: its header at 0x00000034 overlaps "
-             "the samples that the size of [00dc] at 0x00000018 gives it: a size written "
-             "there would change them; "});
+        cases.push_back({"PlaceholderInsideAviFrame",
+                         TChunkBuilder()
+                             .Begin("RIFF", "AVI ")
+                             .Begin("LIST", "movi")
+                             .Header("00dc", 40)
+                             .Raw(frame)
+                             .End()
+                             .End()
+                             .Bytes(),
+                         false, "", ""});
     }
     {
         // A movi list of size 1 (a placeholder gone wrong): the reading takes its sub-type's last bytes and

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,9 @@ struct TReaderCase {
     bool BigEndian = false;
     // The size a ds64 chunk gives the chunk's 0xFFFFFFFF.
     std::optional<std::uint64_t> Ds64Size = std::nullopt;
+    // Which chunks of the level hold samples, and the IDs the definitions name.
+    TLevelSamples Samples = TLevelSamples::None;
+    std::vector<std::string> Known = {"FVER", "SSND", "efgh", "next", "LIST", "ICMT", "idx1"};
     // The size source ("header" for the header's own), the walk size, and "unpadded" when so.
     const char* Reading = "";
 };
@@ -65,12 +70,34 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
-        // Inside a form, another list of size 0 keeps it: run to the form's end, it would take in the
-        // chunks after it (a WAVE's data inside an INFO list, which no player looks for).
+        // Inside a form, another list of size 0 holds the chunks that follow its sub-type, each by its own
+        // size: here none, and its sub-type is never read as a chunk.
         TReaderCase c{"ListOfSizeZeroInsideAForm",
                       Join(TChunkBuilder().Header("LIST", 0).Raw({'I', 'N', 'F', 'O'}), Zeros(8))};
         c.Container = true;
-        c.Reading = "header 0";
+        c.Reading = "placeholder 4";
+        cases.push_back(c);
+    }
+    {
+        // Its children, up to the form's chunk of samples: run to the form's end, it would take in data.
+        TChunkBuilder b;
+        b.Header("LIST", 0).Raw({'I', 'N', 'F', 'O'}).Chunk("ICMT", {'h', 'i'}).Chunk("data", {1, 2, 3, 4});
+        TReaderCase c{"ListOfSizeZeroHoldsItsChildren", b.Bytes()};
+        c.Container = true;
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "placeholder 14";
+        cases.push_back(c);
+    }
+    {
+        // A movi list of size 0 with the index after its frames: the frames chain to the end of the file
+        // too, the index is the first chunk after them.
+        TChunkBuilder b;
+        b.Header("LIST", 0).Raw({'m', 'o', 'v', 'i'}).Chunk("00dc", {1, 2, 3, 4}).Chunk("idx1", Zeros(16));
+        TReaderCase c{"MoviListOfSizeZeroBeforeItsIndex", b.Bytes()};
+        c.Container = true;
+        c.Samples = TLevelSamples::MoviList;
+        c.Known.push_back("00dc");
+        c.Reading = "placeholder 16";
         cases.push_back(c);
     }
     {
@@ -213,6 +240,71 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // Four printable bytes and a size that fits inside the samples are no header: the samples run to
+        // the chunks after them, which chain to the end of the file.
+        TChunkBuilder b;
+        b.Header("data", 0xFFFFFFFF)
+            .Raw({1, 2, 'a', 'b', 'c', 'd', 3, 0, 0, 0, 5, 6})
+            .Chunk("FVER", Zeros(4));
+        TReaderCase c{"SamplePlaceholderEndsAtTheChunksAfterIt", b.Bytes()};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "placeholder 12";
+        cases.push_back(c);
+    }
+    {
+        TChunkBuilder b;
+        b.Header("data", 1000).Raw({1, 2, 'a', 'b', 'c', 'd', 3, 0, 0, 0, 5, 6}).Chunk("FVER", Zeros(4));
+        TReaderCase c{"SampleSizePastTheEndEndsAtTheChunksAfterIt", b.Bytes()};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "next-chunk 12";
+        cases.push_back(c);
+    }
+    {
+        // A stale size that lands on the printable run: no chain from there leads to the end.
+        TChunkBuilder b;
+        b.Header("data", 2).Raw({1, 2, 'a', 'b', 'c', 'd', 3, 0, 0, 0, 5, 6}).Chunk("FVER", Zeros(4));
+        TReaderCase c{"StaleSampleSizeInsideTheSamples", b.Bytes()};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "next-chunk 12";
+        cases.push_back(c);
+    }
+    {
+        // A named header inside cut samples whose chain ends in a chunk the file cuts short: the samples
+        // are what the file still holds.
+        TChunkBuilder b;
+        b.Header("data", 1000).Raw({1, 2, 3, 4}).Chunk("efgh", {7, 7}).Header("wxyz", 100).Raw({8, 8});
+        TReaderCase c{"CutSamplesWithANamedRunInside", b.Bytes()};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "truncated 24";
+        cases.push_back(c);
+    }
+    {
+        // The same bytes in a chunk that holds no samples: a chain that ends in a cut chunk is no chain.
+        TChunkBuilder b;
+        b.Header("abcd", 1000).Raw({1, 2, 3, 4}).Chunk("efgh", {7, 7}).Header("wxyz", 100).Raw({8, 8});
+        TReaderCase c{"NoNextHeaderBeforeACutChunk", b.Bytes()};
+        c.Reading = "truncated 24";
+        cases.push_back(c);
+    }
+    {
+        // A frame whose size lands nowhere is never searched, nor stretched over the frames after it.
+        TChunkBuilder b;
+        b.Header("00dc", 0).Raw({1, 2, 3, 4, 5, 6, 7, 8}).Chunk("01wb", {7, 7});
+        TReaderCase c{"FrameIsNeverSearched", b.Bytes()};
+        c.Samples = TLevelSamples::Frames;
+        c.Known.push_back("01wb");
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
+        // A header whose ID the definitions do not name is not taken for the next one.
+        TReaderCase c{"UnnamedNextHeader",
+                      TChunkBuilder().Header("abcd", 0).Raw({1, 2, 3}).Chunk("wxyz", {7, 7}).Bytes()};
+        c.Level = 0;
+        c.Reading = "header 0";
+        cases.push_back(c);
+    }
+    {
         TReaderCase c{"SizePastTheParentAndNoHeader", Join(TChunkBuilder().Header("data", 964), Zeros(20))};
         c.Reading = "truncated 20";
         cases.push_back(c);
@@ -233,6 +325,9 @@ protected:
         EXPECT_TRUE(OpenBinaryFile(FDir.Write("input.bin", c.Bytes), FFile, FILE_MODE_READ));
         TRepairReader reader(FFile);
         reader.Start(fileSize, c.BigEndian, c.OddPadding);
+        reader.SetKnownId([&c](const char(&id)[4]) {
+            return std::find(c.Known.begin(), c.Known.end(), std::string(id, 4)) != c.Known.end();
+        });
 
         TRiffChunk chunk{};
         std::memcpy(chunk.ID, c.Bytes.data(), 4);
@@ -243,7 +338,8 @@ protected:
         chunk.SetWalkSizeAndFlags(c.Ds64Size.value_or(chunk.Size), c.Container, true, false, false,
                                   c.Ds64Size ? TSizeSource::Ds64 : TSizeSource::Header);
         const std::uint64_t stop = c.Stop == FILE_END ? fileSize : c.Stop;
-        reader.ReadSize(chunk, {stop, c.Outer == FILE_END ? fileSize : c.Outer, c.Level, c.ReadToStop});
+        reader.ReadSize(chunk,
+                        {stop, c.Outer == FILE_END ? fileSize : c.Outer, c.Level, c.ReadToStop, c.Samples});
 
         std::string out = IsSizeMarked(chunk) ? std::string(SizeSourceName(chunk.SizeSource())) : "header";
         out.append(" ").append(std::to_string(chunk.WalkSize()));

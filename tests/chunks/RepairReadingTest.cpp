@@ -187,8 +187,10 @@ void PrintTo(const TRepairCase& c, std::ostream* out) {
 class RepairReadingTest : public ::testing::TestWithParam<TRepairCase> {
 protected:
     TRiffChunkReader& Scan(const std::vector<std::uint8_t>& bytes, bool lenient) {
+        std::string definitions = FORM_DEFINITIONS;
+        definitions += "[Chunks]\nFVER=Format Version\nSSND=Sound Data\nefgh=Test Chunk\n";
         FReader = std::make_unique<TRiffChunkReader>(FDir.Write("input.bin", bytes),
-                                                     FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
+                                                     FDir.WriteText("RiffDef.ini", definitions));
         FReader->FBigEndian = GetParam().BigEndian;
         FReader->FOddPadding = true;
         FReader->FLenientSizes = lenient;

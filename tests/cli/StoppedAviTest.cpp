@@ -106,4 +106,20 @@ TEST_F(StoppedAvi, MendWritesOnlyTheSizesAndKeepsEveryFrame) {
     EXPECT_EQ(*after, *cut);
 }
 
+// A writer that wrote its index and never came back to set the list's size: the list ends where the
+// index begins, and the mend gives back the writer's file, the index kept.
+TEST_F(StoppedAvi, ListOfSizeZeroEndsAtTheIndex) {
+    std::vector<std::uint8_t> unset = Intact;
+    ZeroSizeField(unset, MoviSizeAt);
+    const std::string path = Dir.Write("unset.avi", unset);
+    const TToolRun check = DumpWithShippedDefs(Dir, {"--check", path});
+    const std::string proposed = std::to_string(LittleEndian32At(Intact, MoviSizeAt));
+    EXPECT_NE(
+        check.Out.find("[LIST] size 0 is a placeholder its writer did not fill in, should be " + proposed),
+        std::string::npos)
+        << check.Out;
+    ASSERT_EQ(EditWithShippedDefs(Dir, {"--mend-sizes", path}).ExitCode, 0);
+    EXPECT_TRUE(ReadAllBytes(path) == Intact);
+}
+
 } // namespace

@@ -234,7 +234,7 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
     std::vector<std::uint8_t> cut = Nested(false);
     cut[4] += 100;
     // A data size of 100 that ends where no chunk starts; 40 bytes into the samples, an odd "chunk"
-    // without its pad byte, which the search takes for the next header.
+    // without its pad byte. Samples are never searched: the data is read over all of them.
     std::vector<std::uint8_t> samples(200, 0x01);
     const std::vector<std::uint8_t> inside =
         TChunkBuilder().Header("abcd", 3).Raw(TextBytes("xyz")).Header("efgh", 200 - 40 - 11 - 8).Bytes();
@@ -280,7 +280,7 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
              .Bytes(),
          [](const TChunkDocument& d) { return PlanAddPadByte(d, 1); },
          "[LIST] at 0x0000000C ends with [abcd] at 0x00000018, which lacks its pad byte: add that one"},
-        {"a pad byte inside samples that the data's own size claims",
+        {"a pad byte for an odd \"chunk\" inside samples, which the data holds as its own",
          TChunkBuilder()
              .Begin("RIFF", "WAVE")
              .Chunk("fmt ", Zeros(16))
@@ -288,8 +288,8 @@ TEST_F(StructureEditsTest, RefusedPlansSayWhy) {
              .Raw(samples)
              .End()
              .Bytes(),
-         [](const TChunkDocument& d) { return PlanAddPadByte(d, 3); },
-         "a byte put at 0x0000005F would shift the samples that the size of [data] at 0x00000024 gives it"},
+         [](const TChunkDocument& d) { return PlanAddPadByte(d, 2); },
+         "[data] at 0x00000024 has an even size: it takes no pad byte"},
         {"a cut after a form too small for its type",
          TChunkBuilder().Header("RIFF", 1).Raw(TextBytes("WAVE")).Chunk("data", Zeros(20)).Bytes(),
          [](const TChunkDocument& d) { return PlanCutTrailingBytes(d); }, "the file holds no chunk to keep"},
