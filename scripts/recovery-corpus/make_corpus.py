@@ -6,7 +6,8 @@ Usage: make_corpus.py [--full] [--jobs N] OUT_DIR
 OUT_DIR gets the files and manifest.json, which names each case's broken file and intact original.
 The small set (the default) holds payloads of a few hundred KB, for the test suite; --full holds
 payloads of over 100 MB, so that printable runs with plausible sizes occur inside the samples.
-Every run with the same set writes the same bytes.
+Every run with the same set writes the same samples and frames; only the times that libsndfile, sox's
+AIFF and ffmpeg's peak chunk put in their headers differ.
 """
 import sys
 
@@ -68,7 +69,9 @@ class TCorpus:
                            "intact": str(intact.relative_to(self.out))})
 
 
-def _payload(corpus: TCorpus, source: str, encoding: str, channels: int) -> payloads.TPayload:
+def _payload(corpus: TCorpus, writer: writers.TWriter, source: str, encoding: str, channels: int):
+    if encoding not in writer.encodings:
+        raise ValueError(f"{writer.name} writes no {encoding}")
     return payloads.make_payload(source, payloads.ENCODINGS[encoding], channels, corpus.set.audio_bytes)
 
 
@@ -88,8 +91,9 @@ def _write_pair(corpus: TCorpus, writer: writers.TWriter, label: str, payload, d
 def _killed_jobs(corpus: TCorpus) -> list:
     jobs = []
     for name, source, encoding, channels in KILLED:
-        payload = _payload(corpus, source, encoding, channels)
-        jobs.append((writers.AUDIO_WRITERS_BY_NAME[name], f"{name}-{source}-{encoding}", payload, payload.data))
+        writer = writers.AUDIO_WRITERS_BY_NAME[name]
+        payload = _payload(corpus, writer, source, encoding, channels)
+        jobs.append((writer, f"{name}-{source}-{encoding}", payload, payload.data))
     for writer in writers.VIDEO_WRITERS:
         jobs.append((writer, writer.name, None, _video_frames(corpus)))
     return jobs
@@ -139,7 +143,7 @@ def _damaged_originals(corpus: TCorpus) -> list:
     originals = []
     for name, source, encoding, channels in DAMAGED:
         writer = writers.AUDIO_WRITERS_BY_NAME[name]
-        payload = _payload(corpus, source, encoding, channels)
+        payload = _payload(corpus, writer, source, encoding, channels)
         label = f"{name}-{source}-{encoding}"
         intact = corpus.out / "damaged" / f"{label}-intact.{writer.extension}"
         killed_writer.run_to_end(writer.command(intact, payload), payload.data, intact)

@@ -38,10 +38,6 @@ class TPayload:
     channels: int
     data: bytes
 
-    @property
-    def block_align(self) -> int:
-        return self.encoding.sample_bytes * self.channels
-
 
 def _raw_options(encoding: TEncoding, rate: int, channels: int) -> list:
     return ["-t", "raw", "-r", str(rate), "-c", str(channels), "-e", encoding.sox_encoding, "-b",

@@ -36,7 +36,7 @@ class TWriter:
     extension: str
     # The command line for an output path and the payload it is fed.
     command: object
-    # The encodings it writes.
+    # The encodings it writes: ffmpeg's peak chunk is for 16-bit only, AIFF and Python's wave have no float.
     encodings: tuple = ("s16", "s24", "f32")
 
 
@@ -126,7 +126,6 @@ def gst_avimux(out, _frames):
 
 
 VIDEO_WRITERS = [TWriter("ffmpeg-avi", "avi", ffmpeg_avi, ()), TWriter("gst-avimux", "avi", gst_avimux, ())]
-VIDEO_WRITERS_BY_NAME = {writer.name: writer for writer in VIDEO_WRITERS}
 
 
 def espeak_stream(text: str) -> bytes:
