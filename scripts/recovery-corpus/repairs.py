@@ -57,7 +57,7 @@ def chunkwell(tools: pathlib.Path, broken: pathlib.Path, out: pathlib.Path) -> T
             break
         tried.add(operation)
         applied = _run([str(edit), str(out)] + list(operation))
-        steps.append(" ".join(operation) + ("" if applied.returncode == 0 else " (refused)"))
+        steps.append(" at ".join(reversed(operation)) + ("" if applied.returncode == 0 else " (refused)"))
     return TRepaired(out, steps)
 
 

@@ -76,33 +76,44 @@ def _detail(result: measure.TResult, held: int) -> str:
 
 
 def _cell(row: dict, name: str) -> str:
-    if name not in row:
-        return "n/a"
-    verdict, after, _ = row[name]
-    detail = _detail(after, row["held"])
-    return verdict + (f" ({detail})" if detail and verdict != measure.RECOVERED else "")
+    return row[name][0] if name in row else "n/a"
 
 
-def _table(rows: list, names: list, markdown: bool) -> str:
-    headings = ["case", "frames held", "as is"] + [HEADINGS[name] for name in names]
-    body = [[row["name"], str(row["held"]), "whole" if row["whole"] else _detail(row["before"], row["held"])] +
-            [_cell(row, name) for name in names] for row in rows]
+def _totals(rows: list, names: list) -> list:
     totals = collections.Counter()
     for row in rows:
         totals["whole"] += row["whole"]
         for name in names:
             if name in row:
                 totals[(name, row[name][0])] += 1
-    summary = ["total", str(len(rows)), f"{totals['whole']} whole"] + [
+    return ["total", str(len(rows)), f"{totals['whole']} whole"] + [
         " / ".join(f"{totals[(name, verdict)]} {verdict}"
                    for verdict in (measure.RECOVERED, measure.UNCHANGED, measure.WORSE)) for name in names]
-    lines = body + [summary]
+
+
+def _table(rows: list, names: list, markdown: bool) -> str:
+    """A line per case with each repair's verdict, and the totals."""
+    headings = ["case", "frames held", "as is"] + [HEADINGS[name] for name in names]
+    lines = [[row["name"], str(row["held"]), "whole" if row["whole"] else "broken"] +
+             [_cell(row, name) for name in names] for row in rows] + [_totals(rows, names)]
     if markdown:
         return "\n".join(["| " + " | ".join(headings) + " |", "|" + "---|" * len(headings)] +
                          ["| " + " | ".join(line) + " |" for line in lines]) + "\n"
     widths = [max(len(line[column]) for line in [headings] + lines) for column in range(len(headings))]
     return "\n".join("  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip()
                      for line in [headings] + lines) + "\n"
+
+
+def _readings(rows: list, names: list) -> str:
+    """What the decoders read where a file is not whole: good frames of those held, and junk after them."""
+    lines = []
+    for row in rows:
+        results = [("as is", row["before"], [])] + [(HEADINGS[name],) + row[name][1:] for name in names if name in row]
+        faults = [f"{label}: {_detail(result, row['held'])}" + (f" [{', '.join(steps)}]" if steps else "")
+                  for label, result, steps in results if _detail(result, row["held"])]
+        if faults:
+            lines.append(f"{row['name']} ({row['held']} frames held)\n" + "".join(f"    {f}\n" for f in faults))
+    return "".join(lines)
 
 
 def _chunkwell_faults(rows: list) -> dict:
@@ -163,9 +174,9 @@ def main() -> int:
         measured = pool.map(lambda group: _measure_group(group, arguments.corpus, arguments.tools, names),
                             groups.values())
         rows = sorted((row for group in measured for row in group), key=lambda row: row["name"])
-    print(_table(rows, names, markdown=False), end="")
+    print(_table(rows, names, markdown=False) + "\n" + _readings(rows, names), end="")
     if arguments.markdown:
-        arguments.markdown.write_text(_table(rows, names, markdown=True))
+        arguments.markdown.write_text(_table(rows, names, markdown=True) + "\n```\n" + _readings(rows, names) + "```\n")
     if arguments.never_worse and "chunkwell" in names:
         return _report_faults(_chunkwell_faults(rows), _known_faults(arguments.known_worse))
     return 0
