@@ -1,15 +1,18 @@
 """Runs a writer that reads its input from a pipe, either to its end or killed as a crash kills it.
 
-A killed writer is handed a fixed number of bytes and then left waiting for more: once its output has
-stopped growing, it is killed. What it leaves depends on what it was given, never on timing, so every
-run of the corpus writes the same bytes.
+A killed writer is handed a fixed number of bytes and then left waiting for more: once it has read them
+all and its output has stopped growing, it is killed. What it leaves depends on what it was given, never
+on timing, so every run of the corpus writes the same bytes.
 """
+import array
+import fcntl
 import pathlib
 import subprocess
+import termios
 import threading
 import time
 
-# How long the output must keep its size before the writer counts as waiting for input.
+# How long the output must keep its size, all input read, before the writer counts as waiting for more.
 SETTLED_SECONDS = 0.6
 POLL_SECONDS = 0.05
 # A writer that neither settles nor ends within this is broken, not slow.
@@ -30,6 +33,13 @@ def _feed(process: subprocess.Popen, data: bytes, close: bool) -> None:
         pass
 
 
+def _unread(process: subprocess.Popen) -> int:
+    """The bytes still in the pipe to the writer, which it has not read yet."""
+    count = array.array("i", [0])
+    fcntl.ioctl(process.stdin.fileno(), termios.FIONREAD, count)
+    return count[0]
+
+
 def _size(path: pathlib.Path) -> int:
     try:
         return path.stat().st_size
@@ -47,22 +57,22 @@ def run_to_end(argv: list, data: bytes, output: pathlib.Path) -> None:
 
 
 def run_killed(argv: list, data: bytes, output: pathlib.Path) -> None:
-    """The writer given data and no end of input, killed once its output settles."""
+    """The writer given data and no end of input, killed once it has read it all and its output settles."""
     output.unlink(missing_ok=True)
     process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     feeder = threading.Thread(target=_feed, args=(process, data, False))
     feeder.start()
     deadline = time.monotonic() + TIMEOUT_SECONDS
-    last, since = -1, time.monotonic()
+    last, quiet_since = -1, time.monotonic()
     try:
         while True:
             time.sleep(POLL_SECONDS)
             size = _size(output)
             now = time.monotonic()
-            if size != last:
-                last, since = size, now
-            elif not feeder.is_alive() and now - since >= SETTLED_SECONDS:
+            if size != last or feeder.is_alive() or _unread(process) > 0:
+                last, quiet_since = size, now
+            elif now - quiet_since >= SETTLED_SECONDS:
                 if size < 0:
                     raise WriterError(f"{argv[0]} waits for more input before it writes anything")
                 break
