@@ -158,6 +158,9 @@ def main() -> int:
     parser.add_argument("--jobs", type=int, default=2)
     arguments = parser.parse_args()
     names = [name for name in arguments.repairs.split(",") if name]
+    unknown = [name for name in names if name not in REPAIRS]
+    if unknown:
+        parser.error(f"no repair named {', '.join(unknown)}")
     missing = [program for program in NEEDED if not shutil.which(program)]
     if missing:
         print(f"run_corpus: not installed: {', '.join(missing)}", file=sys.stderr)
