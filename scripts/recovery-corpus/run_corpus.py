@@ -80,15 +80,18 @@ def _cell(row: dict, name: str) -> str:
 
 
 def _totals(rows: list, names: list) -> list:
+    """The count of each verdict; of the recovered cases, those no decoder read whole before."""
     totals = collections.Counter()
     for row in rows:
         totals["whole"] += row["whole"]
         for name in names:
             if name in row:
                 totals[(name, row[name][0])] += 1
+                totals[(name, "broken")] += row[name][0] == measure.RECOVERED and not row["whole"]
     return ["total", str(len(rows)), f"{totals['whole']} whole"] + [
-        " / ".join(f"{totals[(name, verdict)]} {verdict}"
-                   for verdict in (measure.RECOVERED, measure.UNCHANGED, measure.WORSE)) for name in names]
+        f"{totals[(name, measure.RECOVERED)]} {measure.RECOVERED} ({totals[(name, 'broken')]} broken as is) / "
+        f"{totals[(name, measure.UNCHANGED)]} {measure.UNCHANGED} / {totals[(name, measure.WORSE)]} {measure.WORSE}"
+        for name in names]
 
 
 def _table(rows: list, names: list, markdown: bool) -> str:
