@@ -15,6 +15,9 @@ packages=(
     sox ffmpeg python3 fluidsynth fluidr3mono-gm-soundfont
     # GStreamer's avidemux, which trusts an AVI's idx1: the cut-index tests count the frames it plays.
     gstreamer1.0-tools gstreamer1.0-plugins-good
+    # The recovery corpus's writers besides those: espeak-ng's speech, libsndfile through sox, and
+    # GStreamer's raw parsers in front of its wavenc and avimux.
+    espeak-ng libsox-fmt-base gstreamer1.0-plugins-base
     # The sanitizer pass and the fuzz harnesses build with clang; libFuzzer and the sanitizer runtimes
     # come with clang's runtime package, and llvm brings the symbolizer for sanitizer stacks.
     clang libclang-rt-dev llvm
