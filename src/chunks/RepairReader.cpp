@@ -62,8 +62,15 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
         ReadPlaceholderSize(chunk, level);
         return;
     }
-    // A ds64 size past the parent is a recording or a copy cut short: read to what is left of it.
     if (chunk.SizeSource() == TSizeSource::Ds64) {
+        // A ds64 size of the samples that leads nowhere, as a recorder killed before it filled its ds64
+        // in leaves it (0 before samples that may start with four printable bytes), is judged as a
+        // header's size of the samples is.
+        if (IsLastSampleChunk(chunk, level) && !EndsOnExactChain(chunk, longSize, level)) {
+            ReadSampleChunkSize(chunk, longSize, level);
+            return;
+        }
+        // A ds64 size past the parent is a recording or a copy cut short: read to what is left of it.
         if (chunk.WalkSize() > room) {
             chunk.SetWalkSize(room);
             chunk.SetSizeSource(TSizeSource::Truncated);
@@ -124,6 +131,11 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
                                        const TRepairLevel& level) {
     // ffmpeg writing a WAVE to a pipe leaves its RIFF and data sizes at 0xFFFFFFFF.
     if (chunk.SizeSource() == TSizeSource::Header && chunk.Size == PLACEHOLDER_SIZE)
+        return true;
+    // libsndfile killed before it closed a recording leaves its RIFF size at 8, which holds no chunk
+    // after the form's type, with its chunks and samples after it.
+    if (level.Level == 0 && chunk.IsContainer() && longSize < 12 && chunk.Offset + 8 + longSize < FFileSize &&
+        StartsValidHeader(chunk.Offset + 12, FFileSize))
         return true;
     // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
     if (longSize != 0)
