@@ -145,6 +145,29 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // An RF64 recorder killed before it filled in its ds64: dataSize 0 before samples that start with
+        // four printable bytes and a size that fits and leads nowhere. They run to the chunks after them.
+        TChunkBuilder b;
+        b.Header("data", 0xFFFFFFFF).Raw({'a', 'b', 'c', 'd', 3, 0, 0, 0, 5, 6}).Chunk("FVER", Zeros(4));
+        TReaderCase c{"Ds64SizeOfZeroOfTheSamples", b.Bytes()};
+        c.Ds64Size = 0;
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "next-chunk 10";
+        cases.push_back(c);
+    }
+    {
+        // libsndfile killed before it closed a recording: a RIFF size of 8 holds no chunk after the form's
+        // type, and the form's chunks follow.
+        TReaderCase c{
+            "TopLevelFormTooSmallForAChunk",
+            Join(TChunkBuilder().Header("RIFF", 8).Raw({'W', 'A', 'V', 'E'}),
+                 TChunkBuilder().Chunk("fmt ", Zeros(16)).Header("data", 0).Raw({1, 2, 3, 4}).Bytes())};
+        c.Container = true;
+        c.Level = 0;
+        c.Reading = "placeholder 40";
+        cases.push_back(c);
+    }
+    {
         TReaderCase c{"OwnSizeEndsAtTheParentsEnd", TChunkBuilder().Chunk("fmt ", Zeros(16)).Bytes()};
         c.Reading = "header 16";
         cases.push_back(c);
