@@ -240,31 +240,35 @@ bool HoldsSamples(const TRiffChunk& form, const TRiffChunk& chunk) {
 
 } // namespace
 
-void TRiffChunkReader::ContinueSamples(TLevel& level) {
+bool TRiffChunkReader::ContinueSamples(TLevel& level) {
     // A recorder that wrote its sizes when it started, or rewrote its header only now and then, leaves
-    // the samples it wrote since after the main form. When the form ends with its sample chunk and what
-    // follows is no chunk, no zero fill and no tag, that chunk runs on to the end of the file, as readers
-    // that ignore the sizes play it: cut as trailing bytes, those samples would be lost.
+    // the samples it wrote since after the main form, and after them the chunks it wrote at the close.
+    // When the form ends with its sample chunk and what follows is samples (no chunk, no zero fill, no
+    // tag), that chunk runs on over them, as readers that ignore the sizes play it: cut as trailing bytes,
+    // those samples would be lost. The chunks after them are the form's own.
     if (level.Container != 0 || level.Grown || level.Start < level.Stop || level.Stop >= FFileSize)
-        return;
+        return false;
     TRiffChunk& last = FChunks[FChunks.size() - 1];
     const TRiffChunk& form = FChunks[0];
     if (!form.IsContainer() || last.Level != 1 || !last.IsValid() || last.IsContainer() ||
         !HoldsSamples(form, last))
-        return;
-    const std::uint64_t toEnd = FFileSize - last.Offset - 8;
-    if (FChunks.LongSize(last) >= toEnd || !FRepair.ContinuesSamples(level.Stop))
-        return;
-    last.SetWalkSize(toEnd);
+        return false;
+    const std::optional<std::uint64_t> end = FRepair.SamplesAfterForm(level.Stop);
+    if (!end || FChunks.LongSize(last) >= *end - last.Offset - 8)
+        return false;
+    last.SetWalkSize(*end - last.Offset - 8);
     last.SetSizeSource(TSizeSource::Continued);
-    last.SetUnpadded(false);
-    level.Start = FFileSize;
+    last.SetUnpadded(FOddPadding && (last.WalkSize() & 1) != 0 && *end < FFileSize);
+    level.Start = *end;
+    level.Stop = FFileSize;
     level.Grown = true;
+    return level.Start < level.Stop;
 }
 
 void TRiffChunkReader::FinishLevel(std::vector<TLevel>& levels) {
-    if (FLenientSizes)
-        ContinueSamples(levels.back());
+    // The walk of the form goes on over the chunks after the samples it took in.
+    if (FLenientSizes && ContinueSamples(levels.back()))
+        return;
     const TLevel done = levels.back();
     levels.pop_back();
     if (!done.Grown || levels.empty())

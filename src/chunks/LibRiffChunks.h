@@ -158,7 +158,7 @@ private:
     void ReadDs64Size(TChunkReading& chunk, const TLevel& level, std::int32_t ds64);
     [[nodiscard]] bool EndsGrownWalk(const TChunkReading& chunk, const TLevel& level) const;
     void RunPastStop(TLevel& level) const;
-    void ContinueSamples(TLevel& level);
+    bool ContinueSamples(TLevel& level);
     void FinishLevel(std::vector<TLevel>& levels);
     [[nodiscard]] std::int32_t ReadDs64Of(const TChunkReading& form);
 

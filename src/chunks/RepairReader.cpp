@@ -313,11 +313,24 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
     return true;
 }
 
-bool TRepairReader::ContinuesSamples(std::uint64_t at) {
-    if (at >= FFileSize)
-        return false;
+std::optional<std::uint64_t> TRepairReader::SamplesAfterForm(std::uint64_t at) {
+    if (at >= FFileSize || ChainLands(at, FFileSize))
+        return std::nullopt;
+    // A recorder whose header was last written early leaves the samples since between the form and the
+    // chunks it wrote after them at the close.
+    if (const std::optional<std::uint64_t> chunks = ChunksAfterSamples(at, false))
+        return *chunks > at && !ZeroBetween(at, *chunks) ? chunks : std::nullopt;
+    return ContinuesSamplesToTheEnd(at) ? std::optional<std::uint64_t>(FFileSize) : std::nullopt;
+}
+
+bool TRepairReader::ContinuesSamplesToTheEnd(std::uint64_t at) {
     const std::uint8_t* header = FBytes.Header(at);
-    if ((at + 4 <= FFileSize && IsPrintableId(header)) || std::memcmp(header, "ID3", 3) == 0)
+    // Four printable bytes turn up in samples: only a named ID, a size that fits or too few bytes to hold
+    // a size make them a chunk (cut or not) rather than more of the samples.
+    if (at + 4 <= FFileSize && IsPrintableId(header) &&
+        (at + 8 > FFileSize || IsKnownAt(at) || HeaderLikeness(at) == THeaderLikeness::Fitting))
+        return false;
+    if (std::memcmp(header, "ID3", 3) == 0)
         return false;
     if (at + 8 <= FFileSize && SizeAt(header) == FFileSize - at - 8)
         return false;
@@ -326,14 +339,15 @@ bool TRepairReader::ContinuesSamples(std::uint64_t at) {
         if (FBytes.Read(FFileSize - ID3V1_TAG_BYTES, 3, tag) == 3 && std::memcmp(tag, "TAG", 3) == 0)
             return false;
     }
-    return !ZeroToEnd(at);
+    return !ZeroBetween(at, FFileSize);
 }
 
-bool TRepairReader::ZeroToEnd(std::uint64_t at) {
+bool TRepairReader::ZeroBetween(std::uint64_t at, std::uint64_t end) {
     // Samples mostly hold a byte that is not zero within their first few; only fill is read to its end.
     std::uint8_t block[SEARCH_BLOCK];
-    for (std::uint64_t blockAt = at; blockAt < FFileSize; blockAt += SEARCH_BLOCK) {
-        const std::uint32_t got = FBytes.Read(blockAt, SEARCH_BLOCK, block);
+    for (std::uint64_t blockAt = at; blockAt < end; blockAt += SEARCH_BLOCK) {
+        const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(SEARCH_BLOCK, end - blockAt));
+        const std::uint32_t got = FBytes.Read(blockAt, length, block);
         if (got == 0)
             return true;
         if (std::any_of(block, block + got, [](std::uint8_t b) { return b != 0; }))

@@ -17,11 +17,11 @@
 // A frame of a movi list is neither searched nor stretched. A list of size 0 holds the chunks after its
 // sub-type up to a chunk of samples of its parent or another list. An RF64/BW64 form's
 // 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
-// that may be more of the samples it ends with (ContinuesSamples) let the scanner read its sample chunk
-// on to the end of the file. A header whose ID holds unprintable bytes counts as one where a chunk may
-// land when its size leads exactly to a header, or to the end of its level: the scanner lists it as the
-// strict reading does. In a file over 4 GiB, a RIFF/WAVE form and its data chunk whose sizes lead
-// nowhere are read with the whole multiples of 2^32 that lead exactly to where they end.
+// that may be more of the samples it ends with (SamplesAfterForm) let the scanner read its sample chunk
+// on to the chunks after them, or to the end of the file. A header whose ID holds unprintable bytes counts as
+// one where a chunk may land when its size leads exactly to a header, or to the end of its level: the scanner
+// lists it as the strict reading does. In a file over 4 GiB, a RIFF/WAVE form and its data chunk whose sizes
+// lead nowhere are read with the whole multiples of 2^32 that lead exactly to where they end.
 #pragma once
 
 #include "ChunkList.h"
@@ -100,11 +100,14 @@ public:
     // past Stop only where it keeps its own size, and then not past Outer.
     void ReadSize(TRiffChunk& chunk, const TRepairLevel& level);
 
-    // Whether the bytes from At, after the main form, to the end of the file can be more of the samples
-    // the form ends with: they start with no printable ID (the walk reads one as a chunk, cut or not),
-    // are not all zero (fill), hold no tag (an ID3v2 header at At, an ID3v1 "TAG" in the last 128 bytes)
-    // and do not start a header whose size reaches exactly the end of the file (a chunk with a damaged ID).
-    [[nodiscard]] bool ContinuesSamples(std::uint64_t at);
+    // Where the bytes from At, after the main form, that are more of the samples the form ends with end:
+    // at the chunks its writer put after the samples (the first named header whose chain leads exactly
+    // to the end of the file), or at the end of the file. None when they are no samples: when a chain of
+    // chunks to the end starts at At, or, with no such chunks after them, when they start with a chunk
+    // header (a named ID, or a printable one whose size fits the file), are all zero (fill), hold a tag
+    // (an ID3v2 header at At, an ID3v1 "TAG" in the last 128 bytes) or start a header whose size reaches
+    // exactly the end of the file (a chunk with a damaged ID).
+    [[nodiscard]] std::optional<std::uint64_t> SamplesAfterForm(std::uint64_t at);
 
 private:
     // How much a position looks like the start of a chunk header.
@@ -127,7 +130,8 @@ private:
     [[nodiscard]] bool ReadsWrappedSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
     [[nodiscard]] std::optional<std::uint64_t> FindNextHeader(std::uint64_t from, const TRepairLevel& level);
     [[nodiscard]] bool ChainLands(std::uint64_t at, std::uint64_t stop);
-    [[nodiscard]] bool ZeroToEnd(std::uint64_t at);
+    [[nodiscard]] bool ContinuesSamplesToTheEnd(std::uint64_t at);
+    [[nodiscard]] bool ZeroBetween(std::uint64_t at, std::uint64_t end);
     [[nodiscard]] static std::uint64_t LinkEnd(const std::uint8_t* header, std::uint64_t at,
                                                std::uint32_t size);
     [[nodiscard]] bool IsKnownId(const std::uint8_t* at) const;

@@ -188,6 +188,20 @@ std::vector<TLenientCase> LenientCases() {
             {"SamplesAfterAnRf64Form", b.Bytes(), false,
              "RF64@0/0 children 76/86; ds64@12/1 28/28; fmt @48/1 16/16; data@72/1 continued 4/14; ", ""});
     }
+    {
+        // A recorder whose header was last written early, with the chunks it wrote at the close after the
+        // samples it wrote since (ffmpeg's levl, GStreamer's LIST INFO): the samples continue the data up
+        // to those chunks, which the form holds.
+        std::vector<std::uint8_t> after = samples;
+        const std::vector<std::uint8_t> list =
+            TChunkBuilder().Begin("LIST", "INFO").Chunk("INAM", {'a', 'b'}).End().Bytes();
+        after.insert(after.end(), list.begin(), list.end());
+        cases.push_back(
+            {"SamplesAndChunksAfterTheForm", recording("WAVE", "data", false, after), false,
+             "RIFF@0/0 children 40/72; fmt @12/1 16/16; data@36/1 continued 4/14; LIST@58/1 14/14; "
+             "INAM@70/2 2/2; ",
+             asWritten});
+    }
     // What is no sample data: zero fill, a tag, a header (if cut or with a damaged ID) and the bytes after
     // a form that holds no samples or does not end with them.
     cases.push_back(
@@ -195,10 +209,12 @@ std::vector<TLenientCase> LenientCases() {
     cases.push_back({"Id3v2AfterTheForm",
                      recording("WAVE", "data", false, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0}), false,
                      asWritten, asWritten});
+    // Four printable bytes that the definitions do not name, with a size that runs past the file, are more
+    // of the samples: a chunk's header would have a size that fits or an ID of its own.
     cases.push_back(
-        {"PrintableIdAfterTheForm",
+        {"UnnamedPrintableIdAfterTheForm",
          recording("WAVE", "data", false, {'a', 'b', 'c', 'd', 0x85, 0x06, 0x87, 0x08, 0x89, 0x0A}), false,
-         "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; abcd@48/0 truncated 143066757/2; ", asWritten});
+         "RIFF@0/0 children 40/50; fmt @12/1 16/16; data@36/1 continued 4/14; ", asWritten});
     cases.push_back({"DamagedIdEndingTheFileAfterTheForm",
                      recording("WAVE", "data", false, {1, 'b', 'c', 'd', 2, 0, 0, 0, 0x89, 0x0A}), false,
                      "RIFF@0/0 40/40; fmt @12/1 16/16; data@36/1 4/4; _bcd@48/0 2/2; ",

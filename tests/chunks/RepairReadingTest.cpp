@@ -188,7 +188,7 @@ class RepairReadingTest : public ::testing::TestWithParam<TRepairCase> {
 protected:
     TRiffChunkReader& Scan(const std::vector<std::uint8_t>& bytes, bool lenient) {
         std::string definitions = FORM_DEFINITIONS;
-        definitions += "[Chunks]\nFVER=Format Version\nSSND=Sound Data\nefgh=Test Chunk\n";
+        definitions += "[Chunks]\nFVER=Format Version\nSSND=Sound Data\nefgh=Test Chunk\nJUNK=Junk\n";
         FReader = std::make_unique<TRiffChunkReader>(FDir.Write("input.bin", bytes),
                                                      FDir.WriteText("RiffDef.ini", definitions));
         FReader->FBigEndian = GetParam().BigEndian;

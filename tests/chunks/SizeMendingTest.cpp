@@ -192,8 +192,9 @@ protected:
         const TMendCase& c = GetParam();
         FReader = std::make_unique<TRiffChunkReader>(
             FDir.Write("input.bin", bytes),
-            FDir.WriteText("RiffDef.ini",
-                           std::string(FORM_DEFINITIONS) + "[SkipContainers]\n" + c.SkipContainers));
+            FDir.WriteText("RiffDef.ini", std::string(FORM_DEFINITIONS) +
+                                              "[Chunks]\nid3 =ID3 Tag\n[SkipContainers]\n" +
+                                              c.SkipContainers));
         FReader->FBigEndian = c.BigEndian;
         FReader->FOddPadding = c.OddPadding;
         FReader->FLenientSizes = true;

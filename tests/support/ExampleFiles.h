@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr char TEST_DEFINITIONS[] = "[Containers]\nRIFF=RIFF File\nLIST=List\n"
-                                           "[Chunks]\nWAVE=Wave Audio\nfmt =Format\ndata=Sample Data\n"
-                                           "[SkipContainers]\nmovi=frames\n"
-                                           "[SoundFmt]\n1=PCM\n"
-                                           "[Codecs]\nDIVX=DivX\nXVID=Xvid\n";
+inline constexpr char TEST_DEFINITIONS[] =
+    "[Containers]\nRIFF=RIFF File\nLIST=List\n"
+    "[Chunks]\nWAVE=Wave Audio\nfmt =Format\ndata=Sample Data\nID3 =ID3 Tag\nJUNK=Junk\n"
+    "[SkipContainers]\nmovi=frames\n"
+    "[SoundFmt]\n1=PCM\n"
+    "[Codecs]\nDIVX=DivX\nXVID=Xvid\n";
 
 // The 144-byte WAVE of the examples: RIFF (Size 136, WAVE) holding "fmt " (16) and "data" (100).
 inline std::vector<std::uint8_t> SmallWave(std::uint32_t riffSize = 136) {
