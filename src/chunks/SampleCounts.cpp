@@ -24,6 +24,7 @@ constexpr std::uint8_t COMM_FRAMES_BYTES = 4;
 constexpr std::uint32_t COMM_SAMPLE_SIZE_AT = 6;
 constexpr std::uint32_t COMM_COMPRESSION_AT = 18;
 constexpr std::uint32_t SSND_FIELD_BYTES = 8; // offset and blockSize
+constexpr std::uint32_t SSND_OFFSET_BYTES = 4;
 constexpr std::uint32_t LARGEST_PCM_SAMPLE_BITS = 32;
 // The subformat GUID of an extensible fmt after its first two bytes, which hold the format tag.
 constexpr std::uint8_t SUBFORMAT_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -117,6 +118,7 @@ TWaveChunks WaveChunksOf(const TChunkList& chunks, std::uint32_t form) {
     return found;
 }
 
+// The ds64 and fact counts of the WAVE form at Form, which count the frames of its data chunk.
 void AddWaveCounts(const TChunkList& chunks, std::uint32_t form, TBinaryFile& file, bool bigEndian,
                    std::uint64_t fileSize, std::vector<TSampleCount>& counts) {
     const TWaveChunks wave = WaveChunksOf(chunks, form);
@@ -163,6 +165,8 @@ void AddWaveCounts(const TChunkList& chunks, std::uint32_t form, TBinaryFile& fi
     }
 }
 
+// The numSampleFrames of the AIFF/AIFC form at Form, which counts the frames of its SSND chunk; COMM may
+// come before SSND or after it.
 void AddAiffCount(const TChunkList& chunks, std::uint32_t form, TBinaryFile& file,
                   std::vector<TSampleCount>& counts) {
     const bool aifc = HasId(chunks[form].SubID, "AIFC");
@@ -191,7 +195,7 @@ void AddAiffCount(const TChunkList& chunks, std::uint32_t form, TBinaryFile& fil
         !ReadAt(file, chunks[*ssnd].Offset + CHUNK_HEADER_BYTES, SSND_FIELD_BYTES, ssndFields))
         return;
     count.Value = DecodeUnsigned(frames, COMM_FRAMES_BYTES, true);
-    count.LeadBytes = SSND_FIELD_BYTES + DecodeUnsigned(ssndFields, 4, true);
+    count.LeadBytes = SSND_FIELD_BYTES + DecodeUnsigned(ssndFields, SSND_OFFSET_BYTES, true);
     counts.push_back(count);
 }
 
