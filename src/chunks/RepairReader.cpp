@@ -407,10 +407,15 @@ void TRepairReader::ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSiz
     // samples, unless they start a chunk the definitions name (one whose chunks after it end in bytes that
     // are no chunk, such as an ID3v1 tag), zero fill or a chunk's shape.
     const std::uint64_t end = OwnEnd(chunk, longSize);
-    if (end >= level.Stop || IsKnownAt(end) || LooksUnlisted(end, level.Stop))
+    if (end >= level.Stop || IsKnownAt(end) || StartsCutHeader(end) || LooksUnlisted(end, level.Stop))
         return;
     chunk.SetWalkSize(room);
     chunk.SetSizeSource(TSizeSource::NextChunk);
+}
+
+bool TRepairReader::StartsCutHeader(std::uint64_t at) {
+    // A copy cut inside the header of the chunk after the samples leaves its ID and a few size bytes.
+    return at + 4 <= FFileSize && at + 8 > FFileSize && IsPrintableId(FBytes.Header(at));
 }
 
 bool TRepairReader::IsKnownAt(std::uint64_t at) {

@@ -145,6 +145,14 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // A copy cut inside the header of the chunk after the samples: the samples keep their size.
+        TReaderCase c{"SampleSizeBeforeACutHeader",
+                      Join(TChunkBuilder().Chunk("data", {1, 2, 3, 4}), {'l', 'e', 'v', 'l', 7})};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "header 4";
+        cases.push_back(c);
+    }
+    {
         // An RF64 recorder killed before it filled in its ds64: dataSize 0 before samples that start with
         // four printable bytes and a size that fits and leads nowhere. They run to the chunks after them.
         TChunkBuilder b;
