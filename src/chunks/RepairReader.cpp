@@ -182,11 +182,13 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
         return end <= level.Outer;
     // The .sf3 soundfonts Debian ships leave out the pad byte after their odd chunks. Most odd chunks
     // have it: the byte before the next header is looked at only when the padded position holds no
-    // header that fits the file.
+    // header that fits the file, and taken only for a header that fits or that the definitions name
+    // (one byte before a header, its ID's last three bytes and its size's first are no header).
     if (odd) {
         const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
-        if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
-            Lands(end, level)) {
+        const THeaderLikeness endLikeness = HeaderLikeness(end);
+        if (paddedLikeness != THeaderLikeness::Fitting && endLikeness > paddedLikeness &&
+            (endLikeness == THeaderLikeness::Fitting || IsKnownAt(end)) && Lands(end, level)) {
             chunk.SetUnpadded(true);
             return true;
         }

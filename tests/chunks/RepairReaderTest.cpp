@@ -214,6 +214,18 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // A size one too large, odd: one byte before the next header lie its ID's last three bytes and its
+        // size's first, a printable "header" whose size runs past the file, which is none.
+        std::vector<std::uint8_t> samples(0x41, 0x80);
+        samples.push_back(0); // the pad byte
+        TChunkBuilder b;
+        b.Header("fmt ", 17).Raw(Zeros(16)).Header("data", 0x41).Raw(samples);
+        TReaderCase c{"OddSizeOneTooLargeBeforeAHeader", b.Bytes()};
+        c.Known.push_back("data");
+        c.Reading = "next-chunk 16";
+        cases.push_back(c);
+    }
+    {
         TReaderCase c{"OddSizeWithoutPadBytesToRead",
                       Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {7, 7}), Zeros(6))};
         c.OddPadding = false;
