@@ -59,6 +59,11 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     const std::uint64_t longSize = chunk.WalkSize();
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
     if (HasPlaceholderSize(chunk, longSize, level)) {
+        // Writers leave placeholders in the sizes they come back to: those of the samples and of the
+        // containers around them. Another chunk's (a JUNK of size 0 before an AVI's movi list) is a size
+        // damaged since, when a named header leads on from inside its parent.
+        if (!chunk.IsContainer() && !HoldsSamples(chunk, level) && ReadsUpToNextHeader(chunk, level))
+            return;
         ReadPlaceholderSize(chunk, level);
         return;
     }
@@ -96,13 +101,8 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     // A size zeroed or left stale by its writer, with valid chunks after its data, as in an AIFF-C whose
     // COMM size was zeroed. A container's own end is judged before its children are read; they may still
     // grow it.
-    if (!chunk.IsContainer() && !cutIndex && !frame)
-        if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
-            chunk.SetWalkSize(*next - chunk.Offset - 8);
-            chunk.SetSizeSource(TSizeSource::NextChunk);
-            chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
-            return;
-        }
+    if (!chunk.IsContainer() && !cutIndex && !frame && ReadsUpToNextHeader(chunk, level))
+        return;
     // A recording or a download cut short: what the file still holds is read.
     if (chunk.WalkSize() > room) {
         chunk.SetWalkSize(room);
@@ -413,6 +413,16 @@ void TRepairReader::ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSiz
         return;
     chunk.SetWalkSize(room);
     chunk.SetSizeSource(TSizeSource::NextChunk);
+}
+
+bool TRepairReader::ReadsUpToNextHeader(TRiffChunk& chunk, const TRepairLevel& level) {
+    const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level);
+    if (!next)
+        return false;
+    chunk.SetWalkSize(*next - chunk.Offset - 8);
+    chunk.SetSizeSource(TSizeSource::NextChunk);
+    chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
+    return true;
 }
 
 bool TRepairReader::StartsCutHeader(std::uint64_t at) {

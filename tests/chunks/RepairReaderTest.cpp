@@ -54,6 +54,21 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // A placeholder where no writer leaves one, before a named header that leads to the end: a size
+        // damaged since, read up to that header.
+        TChunkBuilder b;
+        b.Header("JUNK", 0xFFFFFFFF).Raw(Zeros(4)).Chunk("LIST", TextBytes("INFO"));
+        TReaderCase c{"PlaceholderOfAnotherChunkBeforeANamedHeader", b.Bytes()};
+        c.Reading = "next-chunk 4";
+        cases.push_back(c);
+        TChunkBuilder zero;
+        zero.Header("JUNK", 0).Raw(Zeros(4)).Chunk("LIST", TextBytes("INFO"));
+        TReaderCase z{"SizeOfZeroOfAnotherChunkBeforeANamedHeader", zero.Bytes()};
+        z.ReadToStop = true;
+        z.Reading = "next-chunk 4";
+        cases.push_back(z);
+    }
+    {
         TReaderCase c{"TopLevelFormOfSizeZero",
                       TChunkBuilder().Header("RIFF", 0).Raw({'W', 'A', 'V', 'E'}).Bytes()};
         c.Container = true;
