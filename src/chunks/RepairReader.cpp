@@ -298,10 +298,11 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         if (size == PLACEHOLDER_SIZE)
             return true;
         const std::uint64_t end = LinkEnd(FBytes.Header(position), position, size);
-        // Not even a cut last chunk: in sample data, a printable run with a size past the end of the file
-        // often follows one whose size happens to land on it.
+        // Not even a cut last chunk, but for an idx1 (reported as cut on its own): in sample data, a
+        // printable run with a size past the end of the file often follows one whose size happens to land
+        // on it.
         if (end > FFileSize)
-            return false;
+            return std::memcmp(FBytes.Header(position), "idx1", 4) == 0;
         const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
         if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
             return true;
@@ -478,10 +479,14 @@ void TRepairReader::FindChainsToTheEnd() {
             const std::uint32_t size = DecodeUint32(block + i + 4, FBigEndian);
             const std::uint64_t at = blockAt + i;
             const std::uint64_t end = LinkEnd(block + i, at, size);
-            if (size == PLACEHOLDER_SIZE || end > FFileSize)
+            if (size == PLACEHOLDER_SIZE)
+                continue;
+            // An idx1 the file cuts short ends the chunks after the frames as the end of the file does.
+            const bool cutIndex = end > FFileSize && std::memcmp(block + i, "idx1", 4) == 0;
+            if (end > FFileSize && !cutIndex)
                 continue;
             const bool padded = FOddPadding && (size & 1) != 0;
-            if (!reaches(end) && !(padded && reaches(end + 1)))
+            if (!cutIndex && !reaches(end) && !(padded && reaches(end + 1)))
                 continue;
             starts.push_back(at);
             if (!IsKnownId(block + i))

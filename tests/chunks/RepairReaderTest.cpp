@@ -116,6 +116,21 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // The same with the index cut short by the end of the file: the frames still end at it.
+        TChunkBuilder b;
+        b.Header("LIST", 0)
+            .Raw({'m', 'o', 'v', 'i'})
+            .Chunk("00dc", {1, 2, 3, 4})
+            .Header("idx1", 32)
+            .Raw(Zeros(16));
+        TReaderCase c{"MoviListOfSizeZeroBeforeACutIndex", b.Bytes()};
+        c.Container = true;
+        c.Samples = TLevelSamples::MoviList;
+        c.Known.push_back("00dc");
+        c.Reading = "placeholder 16";
+        cases.push_back(c);
+    }
+    {
         TReaderCase c{"StreamedBytesAfterASizeOfZero", Join(TChunkBuilder(true).Header("SSND", 0),
                                                             {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6})};
         c.BigEndian = true;
