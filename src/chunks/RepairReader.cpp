@@ -182,13 +182,14 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
         return end <= level.Outer;
     // The .sf3 soundfonts Debian ships leave out the pad byte after their odd chunks. Most odd chunks
     // have it: the byte before the next header is looked at only when the padded position holds no
-    // header that fits the file, and taken only for a header that fits or that the definitions name
-    // (one byte before a header, its ID's last three bytes and its size's first are no header).
+    // header that fits the file, and taken only for a header that the definitions name or whose chunks
+    // lead to the end (one byte before a header, its ID's last three bytes and its size's first are no
+    // header).
     if (odd) {
         const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
         const THeaderLikeness endLikeness = HeaderLikeness(end);
         if (paddedLikeness != THeaderLikeness::Fitting && endLikeness > paddedLikeness &&
-            (endLikeness == THeaderLikeness::Fitting || IsKnownAt(end)) && Lands(end, level)) {
+            (IsKnownAt(end) || ChainLands(end, level.Stop)) && Lands(end, level)) {
             chunk.SetUnpadded(true);
             return true;
         }
@@ -199,8 +200,28 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
 bool TRepairReader::Lands(std::uint64_t end, const TRepairLevel& level) {
     // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
     // while cutting a chunk whose size is right would lose its data.
-    return end <= level.Outer &&
-           (HeaderLikeness(end) != THeaderLikeness::None || StartsDamagedHeader(end, level));
+    // Four printable bytes whose size runs past the file are a header only of a chunk the file cuts
+    // short: in a chunk two bytes short, its neighbour's last bytes and the next ID's first two make such
+    // a run.
+    const THeaderLikeness likeness = HeaderLikeness(end);
+    return end <= level.Outer && (likeness == THeaderLikeness::Fitting ||
+                                  (likeness == THeaderLikeness::Printable && StartsCutChunk(end, level)) ||
+                                  StartsDamagedHeader(end, level));
+}
+
+bool TRepairReader::StartsCutChunk(std::uint64_t at, const TRepairLevel& level) {
+    // One the definitions name, or the samples of its level, which recordings cut short end with.
+    if (IsKnownAt(at))
+        return true;
+    TRiffChunk chunk{};
+    std::memcpy(chunk.ID, FBytes.Header(at), 4);
+    if (HoldsSamples(chunk, level))
+        return true;
+    // Another is none when a header inside its eight bytes leads on to the end: headers do not overlap.
+    for (std::uint64_t inside = at + 1; inside < at + 8; ++inside)
+        if (HeaderLikeness(inside) == THeaderLikeness::Fitting && ChainLands(inside, level.Stop))
+            return false;
+    return true;
 }
 
 bool TRepairReader::StartsDamagedHeader(std::uint64_t at, const TRepairLevel& level) {

@@ -256,6 +256,17 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // A size two bytes short: its last bytes and the next ID's first two make a printable run whose
+        // size runs past the file, no header, for the named one two bytes on leads to the end.
+        TChunkBuilder b(true);
+        b.Header("FVER", 2).Raw({0xA2, 0x80, 'Q', '@'}).Chunk("COMM", Zeros(18));
+        TReaderCase c{"SizeTwoShortBeforeANamedHeader", b.Bytes()};
+        c.BigEndian = true;
+        c.Known.push_back("COMM");
+        c.Reading = "next-chunk 4";
+        cases.push_back(c);
+    }
+    {
         TReaderCase c{"OddSizeWithoutPadBytesToRead",
                       Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {7, 7}), Zeros(6))};
         c.OddPadding = false;
