@@ -187,8 +187,7 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
     // header).
     if (odd) {
         const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
-        const THeaderLikeness endLikeness = HeaderLikeness(end);
-        if (paddedLikeness != THeaderLikeness::Fitting && endLikeness > paddedLikeness &&
+        if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
             (IsKnownAt(end) || ChainLands(end, level.Stop)) && Lands(end, level)) {
             chunk.SetUnpadded(true);
             return true;
