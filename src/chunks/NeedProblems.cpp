@@ -7,7 +7,6 @@
 #include "KsText.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
