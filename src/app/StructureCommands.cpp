@@ -93,6 +93,17 @@ bool Confirmed(const std::string& text, const std::string& caption, std::uint32_
     return MsgBox(text, caption, icon | MB_OKCANCEL) == IDOK;
 }
 
+// A change that takes bytes out of the file, or its undo, is asked with a warning and Cancel first; one
+// that only adds bytes is asked plainly.
+bool ConfirmedChange(const std::string& text, const std::string& caption, bool destroys) {
+    return Confirmed(text, caption, destroys ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONINFORMATION);
+}
+
+bool DestroysBytes(TStructureEditKind kind) {
+    return kind == TStructureEditKind::Delete || kind == TStructureEditKind::ReplaceData ||
+           kind == TStructureEditKind::CutTrailing;
+}
+
 } // namespace
 
 std::optional<std::uint64_t> FreeRoomOnDisk(const std::string& folder) {
@@ -226,7 +237,7 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         text += "\r\n" + change;
     text += "\r\n\r\nin the file:\r\n" + Quoted(Form.CurrentFileName) +
             "\r\n\r\nA new version is written beside the file, read back and only then renamed over it.";
-    if (!Confirmed(text, command, MB_ICONINFORMATION))
+    if (!ConfirmedChange(text, command, DestroysBytes(edit.Kind)))
         return;
     const std::optional<bool> keep = KeepPreviousVersion(edit, command);
     if (!keep)
@@ -280,7 +291,7 @@ std::optional<bool> TStructureCommands::KeepPreviousVersion(const TStructureEdit
                "OK writes the change without undo: the previous version is not kept, and the writes made "
                "before cannot be undone either. Cancel leaves the file as it is.",
                {*free, Quoted(Form.CurrentFileName), newSize, previousSize});
-    if (!Confirmed(text, command, MB_ICONWARNING))
+    if (!ConfirmedChange(text, command, true))
         return std::nullopt;
     return false;
 }

@@ -205,6 +205,13 @@ void TChunkwellWindow::ConnectCommands() {
     connect(FProblems, &TProblemsPanel::PopupRequested, this, &TChunkwellWindow::ShowProblemPopup);
 
     connect(FTree, &TChunkTreeView::customContextMenuRequested, this, &TChunkwellWindow::ShowPopup);
+    // The Edit menu shows the popup's changes of structure as the popup would for the selected node.
+    QMenu* edit = FMenus->Menu(TMenuPlace::Edit);
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        Run([this] { FCommands->PopupMenu1Popup(); });
+        FMenus->ShowPopupStates(true);
+    });
+    connect(edit, &QMenu::aboutToHide, this, [this] { FMenus->ShowPopupStates(false); });
     connect(FTree, &TChunkTreeView::KeyDown, this,
             [this](int key, unsigned shift) { Run([&] { FCommands->Chunk_Tree_KeyDown(key, shift); }); });
     connect(FStatus, &TMainStatus::Resized, this,

@@ -75,9 +75,13 @@ void InstallMessageBoxes() {
                         : asks   ? QMessageBox::Ok | QMessageBox::Cancel
                                  : QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
-        // A question put before a change to the file is answered No by an Enter typed ahead.
+        // A question put before a change to the file is answered No by an Enter typed ahead, and so is
+        // the confirmation of a change that destroys bytes.
         if (question)
             box.setDefaultButton(QMessageBox::No);
+        else if (asks)
+            box.setDefaultButton((message.Flags & MB_DEFMASK) == MB_DEFBUTTON2 ? QMessageBox::Cancel
+                                                                               : QMessageBox::Ok);
         const int pressed = box.exec();
         if (question)
             return pressed == QMessageBox::Yes ? IDYES : IDNO;
