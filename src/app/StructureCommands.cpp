@@ -66,29 +66,6 @@ void ShowSpliceFailure(const std::string& what, const std::string& path, const T
            caption, MB_ICONWARNING);
 }
 
-// The bytes after the main form (the first chunk at the top level), which the scan reads as no chunk or
-// as chunks of their own; none when the form ends the file. A byte after an odd size counts among them:
-// the form's pad byte is what the pad byte added inside it makes needless.
-std::optional<TByteSpan> BytesAfterMainForm(const TRiffChunkReader& reader) {
-    const TChunkList& chunks = reader.FChunks;
-    if (chunks.empty() || chunks[0].Level != 0)
-        return std::nullopt;
-    const TRiffChunk& form = chunks[0];
-    const std::uint64_t end = form.Offset + 8 + chunks.LongSize(form);
-    if (end >= reader.ScannedSize())
-        return std::nullopt;
-    return TByteSpan{end, reader.ScannedSize()};
-}
-
-// Why a pad byte did not read back as planned when bytes follow the form: moved on by the byte, they
-// are read as other chunks than before. What the user can do about it follows.
-std::string PadRefusalText(const TByteSpan& after) {
-    return Format("The %u bytes after the form (from offset %s) move on by the pad byte and then read as "
-                  "other chunks than before, so the new version did not read back as planned. To add "
-                  "the pad byte, cut them off first with Cut Trailing Bytes, then add it.",
-                  {after.End - after.Begin, HexOffsetText(after.Begin)});
-}
-
 bool Confirmed(const std::string& text, const std::string& caption, std::uint32_t icon) {
     return MsgBox(text, caption, icon | MB_OKCANCEL) == IDOK;
 }
@@ -254,13 +231,13 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         OfferSaveAs(edit, result, command);
         return;
     }
-    const std::optional<TByteSpan> after = BytesAfterMainForm(*Form.ChunkReader);
-    if (result.Outcome == TSpliceOutcome::NotAsPlanned && edit.Kind == TStructureEditKind::AddPad && after) {
-        MsgBox(edit.Title + " was not written:\r\n" + Quoted(Form.CurrentFileName) + "\r\n\r\n" +
-                   PadRefusalText(*after) + " The file is as it was.",
-               command, MB_ICONWARNING);
-        return;
-    }
+    if (result.Outcome == TSpliceOutcome::NotAsPlanned)
+        if (const auto why = NotAsPlannedReason(document, edit, CUT_TRAILING_CAPTION)) {
+            MsgBox(edit.Title + " was not written:\r\n" + Quoted(Form.CurrentFileName) + "\r\n\r\n" +
+                       Sentence(*why) + " The file is as it was.",
+                   command, MB_ICONWARNING);
+            return;
+        }
     if (result.Outcome != TSpliceOutcome::Written) {
         ShowSpliceFailure(edit.Title, Form.CurrentFileName, result, command);
         return;
