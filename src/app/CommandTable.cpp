@@ -111,7 +111,8 @@ const TCommandRow COMMAND_ROWS[] = {
      .Checkable = true,
      .Handler = Run<&TFormCommands::OverwriteBytes_Click>},
     {.Place = Edit, .Name = "N10", .Kind = SEPARATOR},
-    // The changes of structure, in the popup's order, for those who look for them in the menu bar.
+    // The changes of structure, in the popup's order, for those who look for them in the menu bar; their
+    // access keys are none of this menu's others.
     {.Place = Edit, .Name = "SaveChunkDataAs1", .Kind = ALSO_SHOWN, .Item = TMenuItem::SaveChunkDataAs1},
     {.Place = Edit, .Name = "SaveChunkAs1", .Kind = ALSO_SHOWN, .Item = TMenuItem::SaveChunkAs1},
     {.Place = Edit, .Name = "ReplaceChunkData1", .Kind = ALSO_SHOWN, .Item = TMenuItem::ReplaceChunkData1},
@@ -221,7 +222,7 @@ const TCommandRow COMMAND_ROWS[] = {
     {.Place = Popup,
      .Name = "SaveChunkDataAs1",
      .Item = TMenuItem::SaveChunkDataAs1,
-     .Caption = "Save Chunk &Data As...",
+     .Caption = "Save Chunk Da&ta As...",
      .Keys = {"Ctrl+E"},
      .Enabled = ChunkSelected,
      .Handler = Run<&TFormCommands::SaveChunkDataAs_Click>},
@@ -235,7 +236,7 @@ const TCommandRow COMMAND_ROWS[] = {
     {.Place = Popup,
      .Name = "ReplaceChunkData1",
      .Item = TMenuItem::ReplaceChunkData1,
-     .Caption = "&Replace Chunk Data...",
+     .Caption = "Replace C&hunk Data...",
      .Keys = {"Ctrl+Shift+R"},
      .Enabled = ChunkSelected,
      .Handler = Run<&TFormCommands::ReplaceChunkData_Click>},
@@ -249,7 +250,7 @@ const TCommandRow COMMAND_ROWS[] = {
     {.Place = Popup,
      .Name = "AddPadByte1",
      .Item = TMenuItem::AddPadByte1,
-     .Caption = "Add &Pad Byte",
+     .Caption = "Add Pad &Byte",
      .Keys = {"Ctrl+Shift+P"},
      .Enabled = PadByteMissing,
      .Handler = Run<&TFormCommands::AddPadByte_Click>},

@@ -137,11 +137,11 @@ private slots:
         row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
-        row("SaveChunkDataAs1", "Save Chunk &Data As...", QKeySequence(Qt::CTRL | Qt::Key_E));
+        row("SaveChunkDataAs1", "Save Chunk Da&ta As...", QKeySequence(Qt::CTRL | Qt::Key_E));
         row("SaveChunkAs1", "Save Chunk &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-        row("ReplaceChunkData1", "&Replace Chunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        row("ReplaceChunkData1", "Replace C&hunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
         row("InsertChunk1", "&Insert Chunk...", QKeySequence(Qt::Key_Insert));
-        row("AddPadByte1", "Add &Pad Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        row("AddPadByte1", "Add Pad &Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
         row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
         row("CompareWith1", "Compare &With...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
@@ -207,6 +207,24 @@ private slots:
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "SaveChunkDataAs1", "SaveChunkAs1",
                               "ReplaceChunkData1", "InsertChunk1", "AddPadByte1", "DeleteChunk1", "-",
                               "CollapseAll1", "ExpandAll1"}));
+    }
+
+    // In each menu of the bar an access key reaches one item: a key two items shared would only move
+    // between them.
+    void theBarsMenusShareNoAccessKey() {
+        TChunkwellWindow window;
+        for (const QAction* top : window.menuBar()->actions()) {
+            QSet<QChar> keys;
+            for (const QAction* action : top->menu()->actions()) {
+                const QString text = action->text();
+                const qsizetype at = text.indexOf(QLatin1Char('&'));
+                if (action->isSeparator() || at < 0)
+                    continue;
+                const QChar key = text.at(at + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(top->text() + ": " + text));
+                keys.insert(key);
+            }
+        }
     }
 
     void thePopupMenuShowsItsKeys() {
