@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -149,6 +150,29 @@ int TChunkTreeView::sizeHintForColumn(int column) const {
     // The column is as wide as its widest label in view, and no narrower than the view, so that the
     // selected row is highlighted up to the view's right edge.
     return std::max(QTreeView::sizeHintForColumn(column), viewport()->width());
+}
+
+int TChunkTreeView::LabelsWidth() const {
+    if (!FModel)
+        return 0;
+    // Of all nodes rather than those in view, so that expanding a branch does not call for more room;
+    // of the first ones only, which tell the labels of a file of millions of chunks as well.
+    const TTreeStore& store = FModel->Store();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int decorated = rootIsDecorated() ? 1 : 0;
+    int widest = 0;
+    for (std::uint32_t i = 0; i < std::min(store.ItemsCount(), MEASURED_LABELS); ++i) {
+        const TNodeId node = store.GetNodeFromIndex(i);
+        // The root's label, the file's path, is as long as its folders make it; the status bar shows it
+        // in full.
+        if (store.Level(node) == 0)
+            continue;
+        const QModelIndex index = FModel->IndexOf(node);
+        const int indent = indentation() * (static_cast<int>(store.Level(node)) + decorated);
+        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width() + indent);
+    }
+    return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void TChunkTreeView::mousePressEvent(QMouseEvent* event) {

@@ -20,6 +20,11 @@ public:
     void SetChunkModel(TChunkTreeModel* model);
 
     [[nodiscard]] int sizeHintForColumn(int column) const override;
+    // The width the view needs to show the labels of the first MEASURED_LABELS nodes in full, each at
+    // its depth, expanded or not, the root's aside; a scroll bar's width is left for a tree taller than
+    // the view.
+    [[nodiscard]] int LabelsWidth() const;
+    static constexpr std::uint32_t MEASURED_LABELS = 4096;
 
     void SuspendDrawing() override;
     void ResumeDrawing() override;
