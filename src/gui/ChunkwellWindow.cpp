@@ -42,6 +42,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <filesystem>
+
 namespace {
 
 // Beside a portable copy or a build, else in the user's configuration directory.
@@ -128,6 +130,12 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
             ShowInStartState();
     });
     FForm->SetProgress(FScanProgress);
+    // The tree is empty while the first file is read: it says which file, not how to open one.
+    connect(FScanProgress, &TScanProgress::RunningChanged, this, [this](bool running) {
+        FTree->ShowReading(running
+                               ? ShownPath(std::filesystem::path(FForm->CurrentFileName).filename().string())
+                               : QString());
+    });
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
