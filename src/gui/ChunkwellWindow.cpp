@@ -456,7 +456,7 @@ std::vector<TWindowBounds> TChunkwellWindow::Screens() const {
     std::vector<TWindowBounds> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const auto add = [&screens](const QScreen* screen) {
-        const QRect r = screen->geometry();
+        const QRect r = screen->availableGeometry();
         screens.push_back({r.left(), r.top(), r.width(), r.height()});
     };
     if (primary)
