@@ -187,5 +187,7 @@ void TChunkTreeView::ShowReading(const QString& fileName) {
     if (fileName == FReading)
         return;
     FReading = fileName;
-    viewport()->update();
+    // A tree with rows does not show it.
+    if (!model() || model()->rowCount() == 0)
+        viewport()->update();
 }

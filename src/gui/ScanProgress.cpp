@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -14,9 +17,6 @@ namespace {
 constexpr int BAR_RANGE = 1000;
 // How often the window is let paint and the input looked at, in milliseconds.
 constexpr int PAINT_INTERVAL = 50;
-// A piece of work that begins within this many milliseconds of the last one's end is the same work
-// going on: the next step of one command, not another command.
-constexpr int NEXT_PIECE_MS = 50;
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
@@ -70,8 +70,7 @@ TScanProgress::~TScanProgress() {
 }
 
 void TScanProgress::Begin(const std::string& caption, std::uint64_t total) {
-    const bool goesOn = FEnded.isValid() && FEnded.elapsed() < NEXT_PIECE_MS;
-    FEnded.invalidate();
+    const bool goesOn = std::exchange(FJustEnded, false);
     FCaption = QString::fromUtf8(caption);
     FTotal = total;
     FCancelled = false;
@@ -132,7 +131,10 @@ void TScanProgress::ShowCaption() {
 
 void TScanProgress::End() {
     FRunning = false;
-    FEnded.start();
+    // A piece that begins before the event loop runs again is the next step of the same command: no
+    // input came between.
+    FJustEnded = true;
+    QTimer::singleShot(0, this, [this] { FJustEnded = false; });
     emit RunningChanged(false);
     if (!FShown)
         return;

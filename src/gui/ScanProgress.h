@@ -1,8 +1,8 @@
 // The progress of a long scan, rebuild or write of a new version in the status bar, with a Cancel button; Esc
-// cancels too. Work that ends within the delay shows nothing; pieces of work that follow each other at once
-// (the scan, the rebuild, the tree's layout) count as one for the delay, and a new piece shows its caption
-// at once. While the bar shows, the window keeps painting, and the user's other input is held back:
-// nothing can start another command in the middle of the work.
+// cancels too. Work that ends within the delay shows nothing; pieces of work that follow each other within
+// one command (the scan, the rebuild, the tree's layout, the search for problems) count as one for the
+// delay, and a new piece shows its caption at once. While the bar shows, the window keeps painting, and the
+// user's other input is held back: nothing can start another command in the middle of the work.
 #pragma once
 
 #include "Interfaces.h"
@@ -14,6 +14,7 @@
 
 class QProgressBar;
 class QPushButton;
+class QWidget;
 class TMainStatus;
 
 class TScanProgress : public QObject, public IProgress {
@@ -53,12 +54,12 @@ private:
     QPushButton* FCancel = nullptr;
     QElapsedTimer FStarted;
     QElapsedTimer FLastPaint;
-    // Since the last piece of work ended: one that begins right after continues the same work.
-    QElapsedTimer FEnded;
     QString FCaption;
     std::uint64_t FTotal = 0;
     int FDelay = 500;
     bool FRunning = false;
     bool FShown = false;
     bool FCancelled = false;
+    // A piece of work has ended and the event loop has not run since.
+    bool FJustEnded = false;
 };
