@@ -195,9 +195,23 @@ void TChunkTreeView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     if (model() && model()->rowCount() > 0)
         return;
-    // A new user's first sight: how to start, in the room the tree will take.
+    // A new user's first sight: how to start, in the room the tree will take; while a file is read, which
+    // one.
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromLatin1(EMPTY_TREE_HINT));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, EmptyText());
+}
+
+QString TChunkTreeView::EmptyText() const {
+    return FReading.isEmpty() ? QString::fromLatin1(EMPTY_TREE_HINT)
+                              : QStringLiteral("Reading %1...").arg(FReading);
+}
+
+void TChunkTreeView::ShowReading(const QString& fileName) {
+    if (fileName == FReading)
+        return;
+    FReading = fileName;
+    // A tree with rows does not show it.
+    if (!model() || model()->rowCount() == 0)
+        viewport()->update();
 }

@@ -28,6 +28,11 @@ public:
 
     void SuspendDrawing() override;
     void ResumeDrawing() override;
+    // While a file is read into the tree: the empty tree names it instead of telling how to open one.
+    // An empty name ends that.
+    void ShowReading(const QString& fileName);
+    // What the tree says while it is empty.
+    [[nodiscard]] QString EmptyText() const;
 
 signals:
     // Every key press, before the view handles it; Shift is a TShiftState set.
@@ -47,6 +52,7 @@ private:
     [[nodiscard]] bool MayExpand(TNodeId node) const;
 
     TChunkTreeModel* FModel = nullptr;
+    QString FReading;
     // Set while the view follows the store, so its own signals are not sent back.
     bool FFollowing = false;
 };

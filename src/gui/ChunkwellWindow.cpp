@@ -42,6 +42,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <filesystem>
+
 namespace {
 
 // Beside a portable copy or a build, else in the user's configuration directory.
@@ -128,6 +130,12 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
             ShowInStartState();
     });
     FForm->SetProgress(FScanProgress);
+    // The tree is empty while the first file is read: it says which file, not how to open one.
+    connect(FScanProgress, &TScanProgress::RunningChanged, this, [this](bool running) {
+        FTree->ShowReading(running
+                               ? ShownPath(std::filesystem::path(FForm->CurrentFileName).filename().string())
+                               : QString());
+    });
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
@@ -466,7 +474,7 @@ std::vector<TWindowBounds> TChunkwellWindow::Screens() const {
     std::vector<TWindowBounds> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const auto add = [&screens](const QScreen* screen) {
-        const QRect r = screen->geometry();
+        const QRect r = screen->availableGeometry();
         screens.push_back({r.left(), r.top(), r.width(), r.height()});
     };
     if (primary)
