@@ -22,6 +22,26 @@ void PatchU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t valu
         out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+void PutFrames(std::vector<std::uint8_t>& bytes, std::uint32_t chunkCount) {
+    for (std::uint32_t i = 0; i < chunkCount; ++i) {
+        const std::uint32_t size = 1 + (i * 7) % 24;
+        PutId(bytes, (i & 1) ? "01wb" : "00dc");
+        PutU32(bytes, size);
+        bytes.insert(bytes.end(), size, static_cast<std::uint8_t>(i));
+        if (size & 1)
+            bytes.push_back(0);
+    }
+}
+
+std::uint64_t WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return 0;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return bytes.size();
+}
+
 } // namespace
 
 std::uint64_t WriteBenchFile(const std::string& path, std::uint32_t chunkCount) {
@@ -34,22 +54,21 @@ std::uint64_t WriteBenchFile(const std::string& path, std::uint32_t chunkCount) 
     const std::size_t listSizeAt = bytes.size();
     PutU32(bytes, 0);
     PutId(bytes, "movi");
-    for (std::uint32_t i = 0; i < chunkCount; ++i) {
-        const std::uint32_t size = 1 + (i * 7) % 24;
-        PutId(bytes, (i & 1) ? "01wb" : "00dc");
-        PutU32(bytes, size);
-        bytes.insert(bytes.end(), size, static_cast<std::uint8_t>(i));
-        if (size & 1)
-            bytes.push_back(0);
-    }
+    PutFrames(bytes, chunkCount);
     PatchU32(bytes, listSizeAt, static_cast<std::uint32_t>(bytes.size() - listSizeAt - 4));
     PatchU32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    return bytes.size();
+    return WriteBytes(path, bytes);
+}
+
+std::uint64_t WriteFlatBenchFile(const std::string& path, std::uint32_t chunkCount) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t{chunkCount} * 22 + 64);
+    PutId(bytes, "RIFF");
+    PutU32(bytes, 0);
+    PutId(bytes, "AVI ");
+    PutFrames(bytes, chunkCount);
+    PatchU32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
+    return WriteBytes(path, bytes);
 }
 
 std::string BenchDefinitions() {

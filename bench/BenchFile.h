@@ -8,6 +8,10 @@
 // frames of 1 to 24 bytes, odd sizes followed by a pad byte.
 std::uint64_t WriteBenchFile(const std::string& path, std::uint32_t chunkCount);
 
+// The same frames straight in the RIFF form, which the tree shows expanded at once: as many rows as
+// chunks to lay out.
+std::uint64_t WriteFlatBenchFile(const std::string& path, std::uint32_t chunkCount);
+
 // Definitions that make RIFF and LIST containers and enter movi.
 std::string BenchDefinitions();
 

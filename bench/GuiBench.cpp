@@ -1,7 +1,8 @@
-// Times the main window on a file of a million small chunks, offscreen: from opening the file to the
-// tree painted, then Expand All and Collapse All on the root, each until painted; Find over all chunks;
-// then the opening of a file whose chunks have layouts with their fields decoded, and Find over its
-// fields; the hex pane scrolled through a 4 GiB data chunk; and the peak memory.
+// Times the main window on a file of a million small chunks, offscreen: the open of a file of them all
+// straight in the form as the user sees it (the phases of its progress, the longest time without a
+// paint); from opening the file to the tree painted, then Expand All and Collapse All on the root, each until
+// painted; Find over all chunks; then the opening of a file whose chunks have layouts with their fields
+// decoded, and Find over its fields; the hex pane scrolled through a 4 GiB data chunk; and the peak memory.
 #include "BenchArgs.h"
 #include "BenchFile.h"
 #include "ChunkSearch.h"
@@ -13,10 +14,12 @@
 #include "KsMsgBox.h"
 #include "LayoutFiles.h"
 #include "MainMenus.h"
+#include "PaintGaps.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -84,10 +87,38 @@ bool WriteSparseWave(const std::string& path, std::uint32_t dataSize) {
 constexpr TToolHelp HELP = {
     "usage: chunkwell-gui-bench [COUNT]",
     "Opens a file of COUNT small chunks in the main window (on Qt's offscreen platform unless\n"
-    "QT_QPA_PLATFORM says otherwise) and prints the time to the tree painted, the tree's rebuild, Expand\n"
-    "All and Collapse All, a second open, Find, the hex pane on a 4 GiB sparse file, the open of a file\n"
-    "whose fields are decoded, and the peak memory. Qt reads its settings from its environment variables.",
+    "QT_QPA_PLATFORM says otherwise) and prints the time to the tree painted (first for a file of COUNT\n"
+    "chunks straight in the form, with the phases its progress showed and the longest time without a\n"
+    "paint), the tree's rebuild, Expand All and Collapse All, a second open, Find, the hex pane on a 4 GiB\n"
+    "sparse file, the open of a file whose fields are decoded, and the peak memory. Qt reads its settings\n"
+    "from its environment variables.",
     BENCH_OPERANDS, BENCH_EXIT_CODES, "  chunkwell-gui-bench 10000000"};
+
+// The open of a file whose chunks all lie in the RIFF form, as the user sees it in a window of its own:
+// the phases its progress shows, and how long the window goes without a paint. The rest of the
+// benchmark takes a while: these lines are out before it.
+void PrintFlatOpen(const std::filesystem::path& dir, std::uint32_t chunkCount) {
+    const std::string flat = (dir / "flat.avi").string();
+    WriteFlatBenchFile(flat, chunkCount);
+    TChunkwellWindow window(dir.string() + "/");
+    window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
+    TPaintWatch watch;
+    window.Chunk_Tree()->viewport()->installEventFilter(&watch);
+    UntilPainted(watch, [&] { window.show(); });
+    TPaintGaps gaps(window, *window.findChild<QProgressBar*>(QStringLiteral("ScanProgress")));
+    gaps.Start();
+    // Dropped, as the user opens it: the Problems panel is filled after the tree. The open paints the
+    // tree while it works: it is done once the tree has painted after it.
+    const double open = Timed([&] {
+        window.Commands().FilesDropped({flat});
+        UntilPainted(watch, [] {});
+    });
+    std::printf("%-36s %9.1f ms   (%u chunks in the RIFF form)\n", "flat file: open to tree painted",
+                open * 1000, chunkCount);
+    gaps.Print();
+    std::fflush(stdout);
+    std::filesystem::remove(flat);
+}
 
 long PeakMemoryMiB() {
     rusage usage{};
@@ -122,6 +153,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", message.Caption.c_str(), message.Text.c_str());
         return IDOK;
     });
+    PrintFlatOpen(dir, chunkCount);
+
     TChunkwellWindow window(dir.string() + "/");
     window.Menus().SetChecked(TMenuItem::AnalyseChunkData1, false);
     TPaintWatch watch;

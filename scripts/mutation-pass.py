@@ -141,29 +141,12 @@ def mutants(intact, chunks, big_endian):
 # repair reading's own changes fix them: they are listed apart and do not fail the run. Remove an entry
 # once its mutant passes (the run then names it).
 KNOWN_WORSE = {
-    ("tone.wav", "size +1", "chunk at 78"):
-        "ISFT of 21 bytes has no pad byte before 'ata@', the data ID one byte on, which the repair reading "
-        "takes for the next header: the mend grows LIST INFO over the data header",
-    ("sox-mono-8k.aifc", "size -2", "chunk at 12"):
-        "FVER two bytes short: the search takes 'Q@CO', two bytes before COMM, for the next header and the "
-        "mend writes its size over COMM's header",
-    ("sox-stereo-8k.aiff", "size -2", "chunk at 12"):
-        "COMT two bytes short: the search takes bytes before COMM for the next header and the mend writes "
-        "its size over COMM's header",
-    ("sox-mono-8k.8svx", "id byte 0", "chunk at 40"): "ANNO's ID damaged: the mend stretches VHDR over it",
-    ("sox-mono-8k.8svx", "id byte 3", "chunk at 40"): "ANNO's ID damaged: the mend stretches VHDR over it",
     ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 0", "chunk at 1412"):
-        "the movi list's ID damaged: the mend stretches JUNK over its header",
+        "the movi list's ID damaged while its size is 0, so no size leads on from it: the mend stretches "
+        "JUNK over its header",
     ("ffmpeg-pipe-mjpeg-pcm.avi", "id byte 3", "chunk at 1412"):
-        "the movi list's ID damaged: the mend stretches JUNK over its header",
-    ("ffmpeg-pipe-mjpeg-pcm.avi", "size 0", "chunk at 388"):
-        "a JUNK of size 0 read as a placeholder to its parent's end: the mend sizes it over the movi list",
-    ("ffmpeg-pipe-mjpeg-pcm.avi", "size 0xFFFFFFFF", "chunk at 388"):
-        "a JUNK of size 0xFFFFFFFF read as a placeholder to its parent's end: the mend sizes it over the movi "
-        "list",
-    ("ffmpeg-mjpeg-pcm.avi", "size 0xFFFFFFFF", "chunk at 8946"):
-        "a JUNK of size 0xFFFFFFFF read as a placeholder to its parent's end: the mend sizes it over the movi "
-        "list and idx1",
+        "the movi list's ID damaged while its size is 0, so no size leads on from it: the mend stretches "
+        "JUNK over its header",
     ("ffmpeg-rf64-pcm16-8k.wav", "size -1", "chunk at 0"):
         "an RF64 header size (not 0xFFFFFFFF) below the ds64 riffSize: the check judges the ds64 dataSize "
         "by it, and the mend shortens data, which ends at the file's end",

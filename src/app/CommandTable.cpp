@@ -25,6 +25,7 @@ namespace rows {
 using enum TMenuPlace;
 using enum TEnabledWhen;
 constexpr TRowKind SEPARATOR = TRowKind::Separator;
+constexpr TRowKind ALSO_SHOWN = TRowKind::AlsoShown;
 
 const TCommandRow COMMAND_ROWS[] = {
     {.Place = Main,
@@ -109,6 +110,15 @@ const TCommandRow COMMAND_ROWS[] = {
      .HexPaneKeys = true,
      .Checkable = true,
      .Handler = Run<&TFormCommands::OverwriteBytes_Click>},
+    {.Place = Edit, .Name = "N10", .Kind = SEPARATOR},
+    // The changes of structure, in the popup's order, for those who look for them in the menu bar; their
+    // access keys are none of this menu's others.
+    {.Place = Edit, .Name = "SaveChunkDataAs1", .Kind = ALSO_SHOWN, .Item = TMenuItem::SaveChunkDataAs1},
+    {.Place = Edit, .Name = "SaveChunkAs1", .Kind = ALSO_SHOWN, .Item = TMenuItem::SaveChunkAs1},
+    {.Place = Edit, .Name = "ReplaceChunkData1", .Kind = ALSO_SHOWN, .Item = TMenuItem::ReplaceChunkData1},
+    {.Place = Edit, .Name = "InsertChunk1", .Kind = ALSO_SHOWN, .Item = TMenuItem::InsertChunk1},
+    {.Place = Edit, .Name = "AddPadByte1", .Kind = ALSO_SHOWN, .Item = TMenuItem::AddPadByte1},
+    {.Place = Edit, .Name = "DeleteChunk1", .Kind = ALSO_SHOWN, .Item = TMenuItem::DeleteChunk1},
     {.Place = Edit, .Name = "N6", .Kind = SEPARATOR},
     {.Place = Edit, .Name = "Find1", .Item = TMenuItem::Find1, .Caption = "&Find...", .Keys = {"Ctrl+F"}},
     {.Place = Edit,
@@ -208,24 +218,25 @@ const TCommandRow COMMAND_ROWS[] = {
      .Enabled = ChunkOrFieldSelected,
      .Handler = Run<&TFormCommands::CopyChunkOffset_Click>},
     {.Place = Popup, .Name = "N7", .Kind = SEPARATOR},
+    // Ctrl+S, which desktop users read as saving the file, is left free: E as in extract.
     {.Place = Popup,
      .Name = "SaveChunkDataAs1",
      .Item = TMenuItem::SaveChunkDataAs1,
-     .Caption = "Save Chunk &Data As...",
-     .Keys = {"Ctrl+S"},
+     .Caption = "Save Chunk Da&ta As...",
+     .Keys = {"Ctrl+E"},
      .Enabled = ChunkSelected,
      .Handler = Run<&TFormCommands::SaveChunkDataAs_Click>},
     {.Place = Popup,
      .Name = "SaveChunkAs1",
      .Item = TMenuItem::SaveChunkAs1,
      .Caption = "Save Chunk &As...",
-     .Keys = {"Ctrl+Shift+S"},
+     .Keys = {"Ctrl+Shift+E"},
      .Enabled = ChunkSelected,
      .Handler = Run<&TFormCommands::SaveChunkAs_Click>},
     {.Place = Popup,
      .Name = "ReplaceChunkData1",
      .Item = TMenuItem::ReplaceChunkData1,
-     .Caption = "&Replace Chunk Data...",
+     .Caption = "Replace C&hunk Data...",
      .Keys = {"Ctrl+Shift+R"},
      .Enabled = ChunkSelected,
      .Handler = Run<&TFormCommands::ReplaceChunkData_Click>},
@@ -239,7 +250,7 @@ const TCommandRow COMMAND_ROWS[] = {
     {.Place = Popup,
      .Name = "AddPadByte1",
      .Item = TMenuItem::AddPadByte1,
-     .Caption = "Add &Pad Byte",
+     .Caption = "Add Pad &Byte",
      .Keys = {"Ctrl+Shift+P"},
      .Enabled = PadByteMissing,
      .Handler = Run<&TFormCommands::AddPadByte_Click>},
@@ -280,12 +291,13 @@ std::span<const TCommandRow> CommandRows() {
 }
 
 const TCommandRow& CommandRow(TMenuItem item) {
-    return *std::find_if(std::begin(COMMAND_ROWS), std::end(COMMAND_ROWS),
-                         [item](const TCommandRow& row) { return row.Item == item; });
+    return *std::find_if(std::begin(COMMAND_ROWS), std::end(COMMAND_ROWS), [item](const TCommandRow& row) {
+        return row.Kind == TRowKind::Item && row.Item == item;
+    });
 }
 
 void EnableItems(IMenu& menu, TEnabledWhen when, bool enabled) {
     for (const TCommandRow& row : COMMAND_ROWS)
-        if (row.Item && row.Enabled == when)
+        if (row.Kind == TRowKind::Item && row.Item && row.Enabled == when)
             menu.SetEnabled(*row.Item, enabled);
 }

@@ -28,6 +28,9 @@ enum class TRowKind : std::uint8_t {
     Item,
     Separator,
     Submenu, // Recent Files, whose entries TRecentFilesMenu keeps
+    // An item of the popup that stands in another menu too, where users look for it: the same item, its
+    // caption, keys, state and command those of its own row.
+    AlsoShown,
 };
 
 // What an item's enabled state follows; the command logic that knows the state sets it (EnableItems),
@@ -48,7 +51,7 @@ using TCommandHandler = void (*)(TFormCommands& commands, TMenuItem item);
 
 struct TCommandRow {
     TMenuPlace Place;
-    // The object name ("OpenFile1"; a separator's "N1").
+    // The object name ("OpenFile1"; a separator's "N1"; an AlsoShown row's, that of its item's row).
     const char* Name;
     TRowKind Kind = TRowKind::Item;
     std::optional<TMenuItem> Item = std::nullopt;
@@ -74,7 +77,7 @@ struct TCommandRow {
 };
 
 [[nodiscard]] std::span<const TCommandRow> CommandRows();
-// The row of Item (every item has one).
+// The row of Item (every item has one), not an AlsoShown one.
 [[nodiscard]] const TCommandRow& CommandRow(TMenuItem item);
 
 // Enables every item that follows When, or disables them.

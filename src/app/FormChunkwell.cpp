@@ -9,6 +9,7 @@
 #include "ProgressRun.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -136,6 +137,8 @@ void TFormChunkwell::ShowChunkCount() {
 
 void TFormChunkwell::ScanAndBuild(const std::string& path, bool showNotices) {
     Main_Status.SetPanelText(PANEL_PATH, path);
+    // Taken before the progress begins, which names the file being read.
+    CurrentFileName = path;
     FTreeShowsList = false;
     {
         TProgressRun run(FProgress, "Scanning", FileSizeByName(path).value_or(0));
@@ -175,6 +178,10 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
     TFieldPass fields(FDocument, Menu.Checked(TMenuItem::AnalyseChunkData1),
                       Menu.Checked(TMenuItem::BigEndian1));
     bool cancelled = false;
+    // Showing the tree built (the view's layout of every row in view, after the batch) takes a while of
+    // its own on a large file: it is told as the last piece, so that the progress does not stand at the
+    // end of the building meanwhile.
+    std::optional<TProgressRun> showing;
     {
         TUpdateBatch batch(Chunk_Tree);
         Chunk_Tree.Clear();
@@ -187,7 +194,7 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
 
         TIdMap nameIndexById; // chunks of one ID share one entry of the tree's name table
         TNodeId current = root;
-        TProgressRun run(FProgress, "Building the tree", chunks.size());
+        std::optional<TProgressRun> building(std::in_place, FProgress, "Building the tree", chunks.size());
         for (std::size_t b = 0; b < chunks.size(); ++b) {
             if (FProgress && b % SCAN_PROGRESS_CHUNKS == 0 && b > 0 && !FProgress->Step(b)) {
                 // The tree holds the chunks before this one: the list ends there too, as after a scan
@@ -218,11 +225,18 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
                 Chunk_Tree.SetImages(node, IMAGE_DECODED_CHUNK);
         }
 
+        // The building is told to its end; a stop asked for then stops the work as one asked before.
+        if (!cancelled && FProgress && !chunks.empty() && !FProgress->Step(chunks.size()))
+            cancelled = true;
+        building.reset();
         Chunk_Tree.Select(root);
         Chunk_Tree.Expand(root, false);
         if (Chunk_Tree.Count(root) == 1)
             Chunk_Tree.Expand(Chunk_Tree.GetNodeFromIndex(1), false);
+        if (!cancelled)
+            showing.emplace(FProgress, "Showing the tree", 0);
     }
+    showing.reset();
     if (cancelled) {
         ShowChunkCount();
         throw TScanCancelled();

@@ -8,6 +8,7 @@
 #include "KsPath.h"
 #include "OffsetLookup.h"
 #include "ProgramVersion.h"
+#include "ProgressRun.h"
 #include "ReportRows.h"
 #include "Settings.h"
 
@@ -172,6 +173,9 @@ void TFormCommands::StepHistory(bool undo) {
 }
 
 void TFormCommands::ShowProblems() {
+    // On a large file the search takes a while after the tree has shown: it is told as the last piece of
+    // the open, or of the rescan after a write.
+    const TProgressRun run(Form.Progress(), "Looking for problems", 0);
     FProblems = FindChunkProblems(*Form.ChunkReader);
     if (Form.ScanCancelled()) {
         FProblems = ProblemsBeforeCancel(std::move(FProblems), Form.Document().Chunks());

@@ -45,19 +45,33 @@ bool TitleBarOn(const TWindowBounds& bounds, const TWindowBounds& screen) {
            bounds.Left < screen.Left + screen.Width && screen.Left < bounds.Left + bounds.Width;
 }
 
+// A frame wider or taller than the screen's area (stored on a larger screen, or at a smaller scale)
+// would reach past it with its edges out of reach: it is shrunk to the area and placed on it.
+TWindowBounds FittedTo(TWindowBounds bounds, const TWindowBounds& screen) {
+    if (bounds.Width > screen.Width) {
+        bounds.Width = screen.Width;
+        bounds.Left = screen.Left;
+    }
+    if (bounds.Height > screen.Height) {
+        bounds.Height = screen.Height;
+        bounds.Top = screen.Top;
+    }
+    return bounds;
+}
+
 // A window stored on a monitor that is gone, or with its title bar above a screen's top, would open
 // where nobody can see it or take it: it comes back to the middle of the primary screen, its title bar
-// on it.
+// on it. Either way it is fitted to the screen it opens on.
 TWindowBounds OnAScreen(TWindowBounds bounds, const std::vector<TWindowBounds>& screens) {
     if (screens.empty())
         return bounds;
     for (const TWindowBounds& screen : screens)
         if (TitleBarOn(bounds, screen))
-            return bounds;
+            return FittedTo(bounds, screen);
     const TWindowBounds& primary = screens.front();
     bounds.Left = std::max(primary.Left, primary.Left + (primary.Width - bounds.Width) / 2);
     bounds.Top = std::max(primary.Top, primary.Top + (primary.Height - bounds.Height) / 2);
-    return bounds;
+    return FittedTo(bounds, primary);
 }
 
 } // namespace

@@ -66,31 +66,19 @@ void ShowSpliceFailure(const std::string& what, const std::string& path, const T
            caption, MB_ICONWARNING);
 }
 
-// The bytes after the main form (the first chunk at the top level), which the scan reads as no chunk or
-// as chunks of their own; none when the form ends the file. A byte after an odd size counts among them:
-// the form's pad byte is what the pad byte added inside it makes needless.
-std::optional<TByteSpan> BytesAfterMainForm(const TRiffChunkReader& reader) {
-    const TChunkList& chunks = reader.FChunks;
-    if (chunks.empty() || chunks[0].Level != 0)
-        return std::nullopt;
-    const TRiffChunk& form = chunks[0];
-    const std::uint64_t end = form.Offset + 8 + chunks.LongSize(form);
-    if (end >= reader.ScannedSize())
-        return std::nullopt;
-    return TByteSpan{end, reader.ScannedSize()};
-}
-
-// Why a pad byte did not read back as planned when bytes follow the form: moved on by the byte, they
-// are read as other chunks than before. What the user can do about it follows.
-std::string PadRefusalText(const TByteSpan& after) {
-    return Format("The %u bytes after the form (from offset %s) move on by the pad byte and then read as "
-                  "other chunks than before, so the new version did not read back as planned. To add "
-                  "the pad byte, cut them off first with Cut Trailing Bytes, then add it.",
-                  {after.End - after.Begin, HexOffsetText(after.Begin)});
-}
-
 bool Confirmed(const std::string& text, const std::string& caption, std::uint32_t icon) {
     return MsgBox(text, caption, icon | MB_OKCANCEL) == IDOK;
+}
+
+// A change that takes bytes out of the file, or its undo, is asked with a warning and Cancel first; one
+// that only adds bytes is asked plainly.
+bool ConfirmedChange(const std::string& text, const std::string& caption, bool destroys) {
+    return Confirmed(text, caption, destroys ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONINFORMATION);
+}
+
+bool DestroysBytes(TStructureEditKind kind) {
+    return kind == TStructureEditKind::Delete || kind == TStructureEditKind::ReplaceData ||
+           kind == TStructureEditKind::CutTrailing;
 }
 
 } // namespace
@@ -226,7 +214,7 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         text += "\r\n" + change;
     text += "\r\n\r\nin the file:\r\n" + Quoted(Form.CurrentFileName) +
             "\r\n\r\nA new version is written beside the file, read back and only then renamed over it.";
-    if (!Confirmed(text, command, MB_ICONINFORMATION))
+    if (!ConfirmedChange(text, command, DestroysBytes(edit.Kind)))
         return;
     const std::optional<bool> keep = KeepPreviousVersion(edit, command);
     if (!keep)
@@ -243,13 +231,13 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         OfferSaveAs(edit, result, command);
         return;
     }
-    const std::optional<TByteSpan> after = BytesAfterMainForm(*Form.ChunkReader);
-    if (result.Outcome == TSpliceOutcome::NotAsPlanned && edit.Kind == TStructureEditKind::AddPad && after) {
-        MsgBox(edit.Title + " was not written:\r\n" + Quoted(Form.CurrentFileName) + "\r\n\r\n" +
-                   PadRefusalText(*after) + " The file is as it was.",
-               command, MB_ICONWARNING);
-        return;
-    }
+    if (result.Outcome == TSpliceOutcome::NotAsPlanned)
+        if (const auto why = NotAsPlannedReason(document, edit, CUT_TRAILING_CAPTION)) {
+            MsgBox(edit.Title + " was not written:\r\n" + Quoted(Form.CurrentFileName) + "\r\n\r\n" +
+                       Sentence(*why) + " The file is as it was.",
+                   command, MB_ICONWARNING);
+            return;
+        }
     if (result.Outcome != TSpliceOutcome::Written) {
         ShowSpliceFailure(edit.Title, Form.CurrentFileName, result, command);
         return;
@@ -280,7 +268,7 @@ std::optional<bool> TStructureCommands::KeepPreviousVersion(const TStructureEdit
                "OK writes the change without undo: the previous version is not kept, and the writes made "
                "before cannot be undone either. Cancel leaves the file as it is.",
                {*free, Quoted(Form.CurrentFileName), newSize, previousSize});
-    if (!Confirmed(text, command, MB_ICONWARNING))
+    if (!ConfirmedChange(text, command, true))
         return std::nullopt;
     return false;
 }

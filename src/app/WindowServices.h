@@ -12,7 +12,8 @@
 
 class TKsFileDialog;
 
-// A rectangle on the desktop, in pixels.
+// A rectangle on the desktop, in device-independent pixels (the screen's pixels at a scale of 1; twice
+// as many of them make one at a scale of 2).
 struct TWindowBounds {
     int Left = 0;
     int Top = 0;
@@ -49,7 +50,8 @@ public:
     // WINDOW_NORMAL, WINDOW_MINIMISED or WINDOW_MAXIMISED.
     [[nodiscard]] virtual int WindowState() const = 0;
     virtual void SetWindowState(int state) = 0;
-    // The screens now attached, the primary one first.
+    // The screens now attached, the primary one first: of each the area windows may take (the desktop's
+    // panels and docks left out), in the same device-independent pixels as the bounds.
     [[nodiscard]] virtual std::vector<TWindowBounds> Screens() const = 0;
     // The hex pane's width beside the tree, in pixels, kept while the pane is hidden; 0 for as wide as
     // its rows need.

@@ -431,13 +431,7 @@ std::uint32_t TProblemFinder::ReadAt(std::uint64_t offset, std::uint32_t count, 
 TChunkProblem& TProblemFinder::Add(TProblemKind kind, std::optional<std::uint32_t> chunk,
                                    std::uint64_t offset, std::uint64_t found,
                                    std::optional<std::uint64_t> expected) {
-    TChunkProblem& problem = FProblems.emplace_back();
-    problem.Kind = kind;
-    problem.Chunk = chunk;
-    if (chunk)
-        std::memcpy(problem.ID, FChunks[*chunk].ID, 4);
-    problem.Offset = offset;
-    problem.Found = found;
+    TChunkProblem& problem = AddProblem(FProblems, FChunks, kind, chunk, offset, found);
     problem.Expected = expected;
     return problem;
 }
@@ -461,4 +455,16 @@ std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader) {
             [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
     }
     return problems;
+}
+
+TChunkProblem& AddProblem(std::vector<TChunkProblem>& problems, const TChunkList& chunks, TProblemKind kind,
+                          std::optional<std::uint32_t> chunk, std::uint64_t offset, std::uint64_t found) {
+    TChunkProblem& problem = problems.emplace_back();
+    problem.Kind = kind;
+    problem.Chunk = chunk;
+    if (chunk)
+        std::memcpy(problem.ID, chunks[*chunk].ID, 4);
+    problem.Offset = offset;
+    problem.Found = found;
+    return problem;
 }

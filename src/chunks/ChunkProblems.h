@@ -179,6 +179,10 @@ inline constexpr std::size_t LISTED_INDEX_PROBLEMS = 3;
 // that is empty or a damaged form ID (NeedProblems.h).
 [[nodiscard]] std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader);
 
+// Appends to Problems one of Kind, of the chunk at index Chunk of Chunks (its ID taken), at Offset.
+TChunkProblem& AddProblem(std::vector<TChunkProblem>& problems, const TChunkList& chunks, TProblemKind kind,
+                          std::optional<std::uint32_t> chunk, std::uint64_t offset, std::uint64_t found = 0);
+
 // One line: what is wrong and, where the right value is known, ", should be N"; e.g. "size 1600 runs
 // past the end of the file, should be 400". Without the offset and ID, which the caller shows.
 [[nodiscard]] std::string ProblemText(const TChunkProblem& problem);

@@ -7,7 +7,6 @@
 #include "KsText.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -174,13 +173,7 @@ private:
 
     TChunkProblem& Add(TProblemKind kind, std::optional<std::uint32_t> chunk, std::uint64_t offset,
                        TNeedWords words, std::uint64_t found = 0) {
-        TChunkProblem& problem = FProblems.emplace_back();
-        problem.Kind = kind;
-        problem.Chunk = chunk;
-        if (chunk)
-            std::memcpy(problem.ID, FChunks[*chunk].ID, 4);
-        problem.Offset = offset;
-        problem.Found = found;
+        TChunkProblem& problem = AddProblem(FProblems, FChunks, kind, chunk, offset, found);
         if (!words.Who.empty() || !words.What.empty())
             problem.Words = std::make_shared<const TNeedWords>(std::move(words));
         return problem;

@@ -59,6 +59,11 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     const std::uint64_t longSize = chunk.WalkSize();
     const std::uint64_t room = level.Stop - chunk.Offset - 8;
     if (HasPlaceholderSize(chunk, longSize, level)) {
+        // Writers leave placeholders in the sizes they come back to: those of the samples and of the
+        // containers around them. Another chunk's (a JUNK of size 0 before an AVI's movi list) is a size
+        // damaged since, when a named header leads on from inside its parent.
+        if (!chunk.IsContainer() && !HoldsSamples(chunk, level) && ReadsUpToNextHeader(chunk, level))
+            return;
         ReadPlaceholderSize(chunk, level);
         return;
     }
@@ -96,13 +101,8 @@ void TRepairReader::ReadSize(TRiffChunk& chunk, const TRepairLevel& level) {
     // A size zeroed or left stale by its writer, with valid chunks after its data, as in an AIFF-C whose
     // COMM size was zeroed. A container's own end is judged before its children are read; they may still
     // grow it.
-    if (!chunk.IsContainer() && !cutIndex && !frame)
-        if (const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level)) {
-            chunk.SetWalkSize(*next - chunk.Offset - 8);
-            chunk.SetSizeSource(TSizeSource::NextChunk);
-            chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
-            return;
-        }
+    if (!chunk.IsContainer() && !cutIndex && !frame && ReadsUpToNextHeader(chunk, level))
+        return;
     // A recording or a download cut short: what the file still holds is read.
     if (chunk.WalkSize() > room) {
         chunk.SetWalkSize(room);
@@ -182,11 +182,13 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
         return end <= level.Outer;
     // The .sf3 soundfonts Debian ships leave out the pad byte after their odd chunks. Most odd chunks
     // have it: the byte before the next header is looked at only when the padded position holds no
-    // header that fits the file.
+    // header that fits the file, and taken only for a header that the definitions name or whose chunks
+    // lead to the end (one byte before a header, its ID's last three bytes and its size's first are no
+    // header).
     if (odd) {
         const THeaderLikeness paddedLikeness = HeaderLikeness(padded);
         if (paddedLikeness != THeaderLikeness::Fitting && HeaderLikeness(end) > paddedLikeness &&
-            Lands(end, level)) {
+            (IsKnownAt(end) || ChainLands(end, level.Stop)) && Lands(end, level)) {
             chunk.SetUnpadded(true);
             return true;
         }
@@ -197,8 +199,28 @@ bool TRepairReader::KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, cons
 bool TRepairReader::Lands(std::uint64_t end, const TRepairLevel& level) {
     // Past the container's end too: a wrong guess there grows the container over bytes the file holds,
     // while cutting a chunk whose size is right would lose its data.
-    return end <= level.Outer &&
-           (HeaderLikeness(end) != THeaderLikeness::None || StartsDamagedHeader(end, level));
+    // Four printable bytes whose size runs past the file are a header only of a chunk the file cuts
+    // short: in a chunk two bytes short, its neighbour's last bytes and the next ID's first two make such
+    // a run.
+    const THeaderLikeness likeness = HeaderLikeness(end);
+    return end <= level.Outer && (likeness == THeaderLikeness::Fitting ||
+                                  (likeness == THeaderLikeness::Printable && StartsCutChunk(end, level)) ||
+                                  StartsDamagedHeader(end, level));
+}
+
+bool TRepairReader::StartsCutChunk(std::uint64_t at, const TRepairLevel& level) {
+    // One the definitions name, or the samples of its level, which recordings cut short end with.
+    if (IsKnownAt(at))
+        return true;
+    TRiffChunk chunk{};
+    std::memcpy(chunk.ID, FBytes.Header(at), 4);
+    if (HoldsSamples(chunk, level))
+        return true;
+    // Another is none when a header inside its eight bytes leads on to the end: headers do not overlap.
+    for (std::uint64_t inside = at + 1; inside < at + 8; ++inside)
+        if (HeaderLikeness(inside) == THeaderLikeness::Fitting && ChainLands(inside, level.Stop))
+            return false;
+    return true;
 }
 
 bool TRepairReader::StartsDamagedHeader(std::uint64_t at, const TRepairLevel& level) {
@@ -296,10 +318,11 @@ bool TRepairReader::ChainLands(std::uint64_t at, std::uint64_t stop) {
         if (size == PLACEHOLDER_SIZE)
             return true;
         const std::uint64_t end = LinkEnd(FBytes.Header(position), position, size);
-        // Not even a cut last chunk: in sample data, a printable run with a size past the end of the file
-        // often follows one whose size happens to land on it.
+        // Not even a cut last chunk, but for an idx1 (reported as cut on its own): in sample data, a
+        // printable run with a size past the end of the file often follows one whose size happens to land
+        // on it.
         if (end > FFileSize)
-            return false;
+            return std::memcmp(FBytes.Header(position), "idx1", 4) == 0;
         const std::uint64_t padded = FOddPadding && (size & 1) != 0 ? end + 1 : end;
         if (end == stop || padded == stop || end == FFileSize || padded == FFileSize)
             return true;
@@ -407,10 +430,25 @@ void TRepairReader::ReadSampleChunkSize(TRiffChunk& chunk, std::uint64_t longSiz
     // samples, unless they start a chunk the definitions name (one whose chunks after it end in bytes that
     // are no chunk, such as an ID3v1 tag), zero fill or a chunk's shape.
     const std::uint64_t end = OwnEnd(chunk, longSize);
-    if (end >= level.Stop || IsKnownAt(end) || LooksUnlisted(end, level.Stop))
+    if (end >= level.Stop || IsKnownAt(end) || StartsCutHeader(end) || LooksUnlisted(end, level.Stop))
         return;
     chunk.SetWalkSize(room);
     chunk.SetSizeSource(TSizeSource::NextChunk);
+}
+
+bool TRepairReader::ReadsUpToNextHeader(TRiffChunk& chunk, const TRepairLevel& level) {
+    const std::optional<std::uint64_t> next = FindNextHeader(chunk.Offset + 8, level);
+    if (!next)
+        return false;
+    chunk.SetWalkSize(*next - chunk.Offset - 8);
+    chunk.SetSizeSource(TSizeSource::NextChunk);
+    chunk.SetUnpadded(FOddPadding && (chunk.WalkSize() & 1) != 0);
+    return true;
+}
+
+bool TRepairReader::StartsCutHeader(std::uint64_t at) {
+    // A copy cut inside the header of the chunk after the samples leaves its ID and a few size bytes.
+    return at + 4 <= FFileSize && at + 8 > FFileSize && IsPrintableId(FBytes.Header(at));
 }
 
 bool TRepairReader::IsKnownAt(std::uint64_t at) {
@@ -461,10 +499,14 @@ void TRepairReader::FindChainsToTheEnd() {
             const std::uint32_t size = DecodeUint32(block + i + 4, FBigEndian);
             const std::uint64_t at = blockAt + i;
             const std::uint64_t end = LinkEnd(block + i, at, size);
-            if (size == PLACEHOLDER_SIZE || end > FFileSize)
+            if (size == PLACEHOLDER_SIZE)
+                continue;
+            // An idx1 the file cuts short ends the chunks after the frames as the end of the file does.
+            const bool cutIndex = end > FFileSize && std::memcmp(block + i, "idx1", 4) == 0;
+            if (end > FFileSize && !cutIndex)
                 continue;
             const bool padded = FOddPadding && (size & 1) != 0;
-            if (!reaches(end) && !(padded && reaches(end + 1)))
+            if (!cutIndex && !reaches(end) && !(padded && reaches(end + 1)))
                 continue;
             starts.push_back(at);
             if (!IsKnownId(block + i))

@@ -136,6 +136,9 @@ private:
                                                std::uint32_t size);
     [[nodiscard]] bool IsKnownId(const std::uint8_t* at) const;
     [[nodiscard]] bool IsKnownAt(std::uint64_t at);
+    [[nodiscard]] bool StartsCutHeader(std::uint64_t at);
+    [[nodiscard]] bool StartsCutChunk(std::uint64_t at, const TRepairLevel& level);
+    [[nodiscard]] bool ReadsUpToNextHeader(TRiffChunk& chunk, const TRepairLevel& level);
     // The readings of chunks of samples and of lists of size 0 are kept out of ReadSize's own code, which
     // the walk runs for every chunk: inlined there, they cost the common case its speed.
     [[nodiscard]] static bool HoldsSamples(const TRiffChunk& chunk, const TRepairLevel& level) {

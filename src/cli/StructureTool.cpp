@@ -119,6 +119,11 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
         WriteStructureEdit(document, *plan.Edit, options.OutputFileName, ProgressOptions(err));
     const std::string written =
         options.OutputFileName.empty() ? shownName : Format("'%s'", {OneLine(options.OutputFileName)});
+    if (result.Outcome == TSpliceOutcome::NotAsPlanned)
+        if (const auto why = NotAsPlannedReason(document, *plan.Edit, "--cut-trailing")) {
+            err << EDIT_MESSAGE_PREFIX << written << " was not written: " << *why << '\n';
+            return 1;
+        }
     if (const int status = Report(result, written, err))
         return status;
     out << report;

@@ -215,11 +215,11 @@ public:
     [[nodiscard]] TStructurePlan Finish(std::uint64_t selectAfter) {
         if (FRemoveEnd > FRemoveAt)
             FEdit.Changes.insert(FEdit.Changes.begin(),
-                                 Format("remove 0x%.8x..0x%.8x (%u bytes)",
-                                        {FRemoveAt, FRemoveEnd - 1, FRemoveEnd - FRemoveAt}));
+                                 Format("remove 0x%.8x..0x%.8x (%s)",
+                                        {FRemoveAt, FRemoveEnd - 1, ByteCountText(FRemoveEnd - FRemoveAt)}));
         if (FInsertedLength > 0)
             FEdit.Changes.insert(FEdit.Changes.begin() + (FRemoveEnd > FRemoveAt ? 1 : 0),
-                                 Format("insert %u bytes at 0x%.8x", {FInsertedLength, FRemoveAt}));
+                                 Format("insert %s at 0x%.8x", {ByteCountText(FInsertedLength), FRemoveAt}));
         BuildSplice();
         std::sort(FNewSizes.begin(), FNewSizes.end());
         FEdit.NewSizes = std::move(FNewSizes);
@@ -609,6 +609,30 @@ bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit, 
     }
     skipRemoved();
     return insertedFound && next == old.size();
+}
+
+std::optional<TByteSpan> BytesAfterMainForm(const TRiffChunkReader& reader) {
+    const TChunkList& chunks = reader.FChunks;
+    if (chunks.empty() || chunks[0].Level != 0)
+        return std::nullopt;
+    const TRiffChunk& form = chunks[0];
+    const std::uint64_t end = form.Offset + HEADER_BYTES + chunks.LongSize(form);
+    if (end >= reader.ScannedSize())
+        return std::nullopt;
+    return TByteSpan{end, reader.ScannedSize()};
+}
+
+std::optional<std::string> NotAsPlannedReason(const TChunkDocument& document, const TStructureEdit& edit,
+                                              const std::string& cutCommand) {
+    const std::optional<TByteSpan> after = BytesAfterMainForm(*document.ChunkReader);
+    if (edit.Kind != TStructureEditKind::AddPad || !after)
+        return std::nullopt;
+    const std::uint64_t count = after->End - after->Begin;
+    return Format(
+        "the %s after the form (from offset %s) would move on by the pad byte and then read as "
+        "other chunks than before, so the new version did not read back as planned; to add the "
+        "pad byte, cut %s off first with %s, then add it",
+        {ByteCountText(count), HexOffsetText(after->Begin), count == 1 ? "it" : "them", cutCommand});
 }
 
 TSpliceResult WriteStructureEdit(const TChunkDocument& document, const TStructureEdit& edit,

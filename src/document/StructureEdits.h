@@ -12,6 +12,7 @@
 // list every chunk the edit did not touch where the plan puts it, and only then renamed over the file.
 #pragma once
 
+#include "ByteSpan.h"
 #include "ChunkDocument.h"
 #include "KsFileSplice.h"
 
@@ -85,6 +86,15 @@ struct TNewChunk {
 // wrong would read the same bytes), and the new chunk where it was inserted.
 [[nodiscard]] bool ReadsAsPlanned(const TChunkDocument& document, const TStructureEdit& edit,
                                   const std::string& path);
+
+// The bytes after the main form (the first chunk at the top level), which the scan reads as no chunk or
+// as chunks of their own; none when the form ends the file. A byte after an odd size counts among them.
+[[nodiscard]] std::optional<TByteSpan> BytesAfterMainForm(const TRiffChunkReader& reader);
+// Why Edit's new version did not read back as planned, where the plan tells, and what to do about it: a
+// pad byte added inside the form moves the bytes after it, which then read as other chunks. CutCommand
+// names what cuts them ("Cut Trailing Bytes", "--cut-trailing"). Lower case, without a full stop.
+[[nodiscard]] std::optional<std::string>
+NotAsPlannedReason(const TChunkDocument& document, const TStructureEdit& edit, const std::string& cutCommand);
 
 // Writes Edit's new version over the document's file, or to OutputFile (the file left as it is), proven
 // by ReadsAsPlanned before it takes the name.

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -151,6 +152,29 @@ int TChunkTreeView::sizeHintForColumn(int column) const {
     return std::max(QTreeView::sizeHintForColumn(column), viewport()->width());
 }
 
+int TChunkTreeView::LabelsWidth() const {
+    if (!FModel)
+        return 0;
+    // Of all nodes rather than those in view, so that expanding a branch does not call for more room;
+    // of the first ones only, which tell the labels of a file of millions of chunks as well.
+    const TTreeStore& store = FModel->Store();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int decorated = rootIsDecorated() ? 1 : 0;
+    int widest = 0;
+    for (std::uint32_t i = 0; i < std::min(store.ItemsCount(), MEASURED_LABELS); ++i) {
+        const TNodeId node = store.GetNodeFromIndex(i);
+        // The root's label, the file's path, is as long as its folders make it; the status bar shows it
+        // in full.
+        if (store.Level(node) == 0)
+            continue;
+        const QModelIndex index = FModel->IndexOf(node);
+        const int indent = indentation() * (static_cast<int>(store.Level(node)) + decorated);
+        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width() + indent);
+    }
+    return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 void TChunkTreeView::mousePressEvent(QMouseEvent* event) {
     // A right click opens the popup menu for the node already selected; it does not select.
     if (event->button() == Qt::RightButton) {
@@ -171,9 +195,23 @@ void TChunkTreeView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     if (model() && model()->rowCount() > 0)
         return;
-    // A new user's first sight: how to start, in the room the tree will take.
+    // A new user's first sight: how to start, in the room the tree will take; while a file is read, which
+    // one.
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromLatin1(EMPTY_TREE_HINT));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, EmptyText());
+}
+
+QString TChunkTreeView::EmptyText() const {
+    return FReading.isEmpty() ? QString::fromLatin1(EMPTY_TREE_HINT)
+                              : QStringLiteral("Reading %1...").arg(FReading);
+}
+
+void TChunkTreeView::ShowReading(const QString& fileName) {
+    if (fileName == FReading)
+        return;
+    FReading = fileName;
+    // A tree with rows does not show it.
+    if (!model() || model()->rowCount() == 0)
+        viewport()->update();
 }

@@ -20,9 +20,19 @@ public:
     void SetChunkModel(TChunkTreeModel* model);
 
     [[nodiscard]] int sizeHintForColumn(int column) const override;
+    // The width the view needs to show the labels of the first MEASURED_LABELS nodes in full, each at
+    // its depth, expanded or not, the root's aside; a scroll bar's width is left for a tree taller than
+    // the view.
+    [[nodiscard]] int LabelsWidth() const;
+    static constexpr std::uint32_t MEASURED_LABELS = 4096;
 
     void SuspendDrawing() override;
     void ResumeDrawing() override;
+    // While a file is read into the tree: the empty tree names it instead of telling how to open one.
+    // An empty name ends that.
+    void ShowReading(const QString& fileName);
+    // What the tree says while it is empty.
+    [[nodiscard]] QString EmptyText() const;
 
 signals:
     // Every key press, before the view handles it; Shift is a TShiftState set.
@@ -42,6 +52,7 @@ private:
     [[nodiscard]] bool MayExpand(TNodeId node) const;
 
     TChunkTreeModel* FModel = nullptr;
+    QString FReading;
     // Set while the view follows the store, so its own signals are not sent back.
     bool FFollowing = false;
 };

@@ -42,6 +42,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <filesystem>
+
 namespace {
 
 // Beside a portable copy or a build, else in the user's configuration directory.
@@ -128,6 +130,12 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
             ShowInStartState();
     });
     FForm->SetProgress(FScanProgress);
+    // The tree is empty while the first file is read: it says which file, not how to open one.
+    connect(FScanProgress, &TScanProgress::RunningChanged, this, [this](bool running) {
+        FTree->ShowReading(running
+                               ? ShownPath(std::filesystem::path(FForm->CurrentFileName).filename().string())
+                               : QString());
+    });
     FSettingsFile = givenDir ? FForm->DefinitionsDir() + SETTINGS_FILE_NAME : DefaultSettingsFile();
     FCommands = std::make_unique<TFormCommands>(
         *FForm, FStore, *FStatus, *FMenus,
@@ -205,6 +213,13 @@ void TChunkwellWindow::ConnectCommands() {
     connect(FProblems, &TProblemsPanel::PopupRequested, this, &TChunkwellWindow::ShowProblemPopup);
 
     connect(FTree, &TChunkTreeView::customContextMenuRequested, this, &TChunkwellWindow::ShowPopup);
+    // The Edit menu shows the popup's changes of structure as the popup would for the selected node.
+    QMenu* edit = FMenus->Menu(TMenuPlace::Edit);
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        Run([this] { FCommands->PopupMenu1Popup(); });
+        FMenus->ShowPopupStates(true);
+    });
+    connect(edit, &QMenu::aboutToHide, this, [this] { FMenus->ShowPopupStates(false); });
     connect(FTree, &TChunkTreeView::KeyDown, this,
             [this](int key, unsigned shift) { Run([&] { FCommands->Chunk_Tree_KeyDown(key, shift); }); });
     connect(FStatus, &TMainStatus::Resized, this,
@@ -226,7 +241,10 @@ void TChunkwellWindow::ConnectCommands() {
     // The store's selection, and a rebuild after a rescan (an edit, an undo), change the bytes on show.
     connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ShowSelectedBytes(); });
-    connect(FModel, &TChunkTreeModel::StoreReset, this, [this] { ShowSelectedBytes(); });
+    connect(FModel, &TChunkTreeModel::StoreReset, this, [this] {
+        ShowSelectedBytes();
+        MeasureTreeLabels();
+    });
     connect(FHexPane, &THexPane::ByteClicked, this,
             [this](std::uint64_t offset) { Run([&] { FCommands->SelectAtOffset(offset); }); });
 }
@@ -244,14 +262,22 @@ void TChunkwellWindow::SetHexPaneWidth(int width) {
     ApplyHexPaneWidth();
 }
 
+void TChunkwellWindow::MeasureTreeLabels() {
+    FTreeLabelsWidth = FTree->LabelsWidth();
+    ApplyHexPaneWidth();
+}
+
 void TChunkwellWindow::ApplyHexPaneWidth() {
     const int room = FHexSplitter->width() - FHexSplitter->handleWidth();
     if (room <= 0 || !FHexPane->isVisibleTo(this) || FComparePanes->Shown())
         return;
-    // By default the pane is as wide as its rows, text column included, but leaves the tree at least a
-    // third of the room: the tree's labels name what the bytes are, and the pane scrolls sideways.
-    const int width =
-        FHexPaneWidth > 0 ? FHexPaneWidth : std::min(FHexPane->sizeHint().width(), room - room / 3);
+    // By default the tree comes first: its labels name what the bytes are. The pane takes what the
+    // labels leave, as wide as its rows at most (its text column, then its bytes, may drop out of view,
+    // and it scrolls sideways) and no narrower than its scroll bars; a wider window gives the tree what
+    // the pane cannot use.
+    const int full = FHexPane->sizeHint().width();
+    const int least = std::min(FHexPane->minimumSizeHint().width(), room / 2);
+    const int width = FHexPaneWidth > 0 ? FHexPaneWidth : std::clamp(room - FTreeLabelsWidth, least, full);
     FHexSplitter->setSizes({std::max(1, room - width), width});
 }
 
@@ -373,7 +399,7 @@ void TChunkwellWindow::SetTreeFont(const std::string& description) {
     FHexPane->setFont(font);
     FComparePanes->Tree()->setFont(font);
     FComparePanes->HexPane()->setFont(font);
-    ApplyHexPaneWidth();
+    MeasureTreeLabels();
 }
 
 void TChunkwellWindow::SetNormalBounds(const TWindowBounds& bounds) {
@@ -448,7 +474,7 @@ std::vector<TWindowBounds> TChunkwellWindow::Screens() const {
     std::vector<TWindowBounds> screens;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const auto add = [&screens](const QScreen* screen) {
-        const QRect r = screen->geometry();
+        const QRect r = screen->availableGeometry();
         screens.push_back({r.left(), r.top(), r.width(), r.height()});
     };
     if (primary)

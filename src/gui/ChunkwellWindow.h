@@ -128,6 +128,8 @@ private:
     static constexpr int RESTORE_SETTLE_MS = 100;
     // Shows the bytes of the node selected in the store.
     void ShowSelectedBytes();
+    // Measures the tree's labels, after a scan or a change of font, and lays the panes out anew.
+    void MeasureTreeLabels();
     // Gives the hex pane its width, the tree the rest.
     void ApplyHexPaneWidth();
 
@@ -158,6 +160,8 @@ private:
     QSplitter* FHexSplitter = nullptr;
     THexPane* FHexPane = nullptr;
     int FHexPaneWidth = 0;
+    // The width the tree's labels need (TChunkTreeView::LabelsWidth), as last measured.
+    int FTreeLabelsWidth = 0;
     TQtShellOpen FShell;
     std::string FSettingsFile;
     std::string FApplicationTitle;

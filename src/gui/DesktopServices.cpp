@@ -75,9 +75,13 @@ void InstallMessageBoxes() {
                         : asks   ? QMessageBox::Ok | QMessageBox::Cancel
                                  : QMessageBox::Ok,
                         QWidget::find(static_cast<WId>(message.Owner)));
-        // A question put before a change to the file is answered No by an Enter typed ahead.
+        // A question put before a change to the file is answered No by an Enter typed ahead, and so is
+        // the confirmation of a change that destroys bytes.
         if (question)
             box.setDefaultButton(QMessageBox::No);
+        else if (asks)
+            box.setDefaultButton((message.Flags & MB_DEFMASK) == MB_DEFBUTTON2 ? QMessageBox::Cancel
+                                                                               : QMessageBox::Ok);
         const int pressed = box.exec();
         if (question)
             return pressed == QMessageBox::Yes ? IDYES : IDNO;
@@ -127,10 +131,16 @@ std::optional<std::string> TQtFontDialog::Choose(const std::string& current) {
     QFont start = requested;
     start.setFamily(shown.family());
     start.setStyleHint(QFont::AnyStyle);
-    QFontDialog dialog(start, &FOwner);
+    // Named as the face names its styles ("Book", not Qt's "Normal"), and in points: the dialog picks its
+    // first style ("Oblique") for a name it does not list, and a size in pixels it rounds.
+    start.setStyleName(shown.styleName());
+    start.setPointSizeF(shown.pointSizeF());
+    QFontDialog dialog(&FOwner);
     dialog.setWindowTitle(QStringLiteral("Tree Font"));
-    // The labels are columns: while the tree shows a fixed-pitch face only such faces are offered.
+    // The labels are columns: while the tree shows a fixed-pitch face only such faces are offered. The
+    // dialog lists its faces when the font is set, so the option goes first.
     dialog.setOption(QFontDialog::MonospacedFonts, shown.fixedPitch());
+    dialog.setCurrentFont(start);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return FontToString(dialog.selectedFont());

@@ -4,6 +4,7 @@
 
 #include "DesignScale.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int DESIGN_CLIENT_HEIGHT = 66;
@@ -20,6 +23,12 @@ constexpr int BUTTON_WIDTH = 81;
 constexpr int BUTTON_HEIGHT = 22;
 // The buttons' top lies this far above the bottom of the client area.
 constexpr int BUTTON_BOTTOM_DISTANCE = 34;
+// Window managers draw titles in a bold face of their theme's own, often larger than the application's
+// (openbox cut "Chunk Info Editor" to "Chunk I...o Editor" in the design's width); the measure is kept
+// generous. A title bar holds an icon and up to three buttons, each about a line of the title high,
+// with the gaps between.
+constexpr double TITLE_FONT_GROWTH = 1.25;
+constexpr int TITLE_BAR_GLYPHS = 6;
 
 int VirtualKey(int qtKey) {
     switch (qtKey) {
@@ -105,12 +114,26 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     return *edit;
 }
 
+int TFormChunkEditor::TitleBarWidth(const QString& caption) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * TITLE_FONT_GROWTH);
+    const QFontMetrics metrics(title);
+    return metrics.horizontalAdvance(caption) + TITLE_BAR_GLYPHS * metrics.height();
+}
+
 void TFormChunkEditor::SetCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+    ApplySize();
+}
+
+void TFormChunkEditor::ApplySize() {
+    setFixedSize(std::max(FScale(EDITOR_CLIENT_WIDTH), TitleBarWidth(windowTitle())), FScale(FClientHeight));
 }
 
 void TFormChunkEditor::SetClientHeight(int height) {
-    setFixedSize(FScale(EDITOR_CLIENT_WIDTH), FScale(height));
+    FClientHeight = height;
+    ApplySize();
     const int top = FScale(height - BUTTON_BOTTOM_DISTANCE);
     FWriteButton->setGeometry(FScale(24), top, FScale(BUTTON_WIDTH), FScale(BUTTON_HEIGHT));
     FCancelButton->setGeometry(FScale(112), top, FScale(BUTTON_WIDTH), FScale(BUTTON_HEIGHT));

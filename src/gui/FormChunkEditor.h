@@ -53,13 +53,19 @@ public:
     // The edit boxes' font: "Courier New" 10, or the system's fixed-pitch face at 10 points where that
     // face is missing, so that hexadecimal columns line up.
     [[nodiscard]] static QFont EditFont();
+    // The width a window manager's title bar needs to show Caption whole: the text in a bold face larger
+    // than the desktop's, beside the frame's icon and its buttons.
+    [[nodiscard]] static int TitleBarWidth(const QString& caption);
 
 private:
     void CentreOnOwnerScreen();
+    // The design's size, widened to the title's needs.
+    void ApplySize();
 
     QWidget* FOwner;
     TDesignScale FScale;
     int FRowCount = 0;
+    int FClientHeight = 0;
     QPushButton* FWriteButton = nullptr;
     QPushButton* FCancelButton = nullptr;
 };

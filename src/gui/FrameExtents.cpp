@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,11 +68,16 @@ std::optional<QMargins> DeclaredFrameExtents(const QWidget& window) {
                                                 extents, XCB_ATOM_CARDINAL, 0, 4),
                                nullptr);
     std::optional<QMargins> margins;
-    // Left, right, top, bottom, as 32-bit cardinals.
+    // Left, right, top, bottom, as 32-bit cardinals, in the screen's own pixels. The window's geometry
+    // is in device-independent pixels: at a scale of 2 an extent of 23 pixels is 11.5 of them, counted
+    // as 12, so that the frame placed by these margins never reaches past the bounds it was given.
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        margins = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]),
-                           static_cast<int>(values[1]), static_cast<int>(values[3]));
+        const double ratio = window.devicePixelRatioF();
+        const auto scaled = [ratio](std::uint32_t extent) {
+            return static_cast<int>(std::ceil(static_cast<double>(extent) / ratio));
+        };
+        margins = QMargins(scaled(values[0]), scaled(values[2]), scaled(values[1]), scaled(values[3]));
     }
     std::free(reply);
     return margins;

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-// Nothing where the platform is not X11, or while the window manager has not said (or there is none).
+// In the window's device-independent pixels, each rounded up. Nothing where the platform is not X11, or
+// while the window manager has not said (or there is none).
 [[nodiscard]] std::optional<QMargins> DeclaredFrameExtents(const QWidget& window);
 
 // Whether the window manager holds the window maximised, full screen or minimised now (_NET_WM_STATE).

@@ -12,9 +12,13 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree, QWidget& hexPane) {
     FEnabled.fill(true);
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    std::array<QMenu*, MENU_PLACE_COUNT> menus{};
+    // An item that stands in two menus is one action, made by its own row, which may come after the
+    // other place's.
+    for (const TCommandRow& row : CommandRows())
+        if (row.Kind == TRowKind::Item)
+            Make(window, row, tree, hexPane);
     for (const TCommandRow& row : CommandRows()) {
-        QMenu*& menu = menus[static_cast<std::size_t>(row.Place)];
+        QMenu*& menu = FMenus[static_cast<std::size_t>(row.Place)];
         if (!menu) {
             const TMenuTitle& title = MENU_TITLES[static_cast<std::size_t>(row.Place)];
             if (row.Place == TMenuPlace::Popup)
@@ -30,12 +34,12 @@ TMainMenus::TMainMenus(QMainWindow& window, QWidget& tree, QWidget& hexPane) {
             FRecentFiles->setObjectName(QString::fromLatin1(row.Name));
             FRecentFiles->menuAction()->setObjectName(QString::fromLatin1(row.Name));
         } else
-            Add(*menu, row, tree, hexPane);
+            menu->addAction(Action(*row.Item));
     }
 }
 
-void TMainMenus::Add(QMenu& menu, const TCommandRow& row, QWidget& tree, QWidget& hexPane) {
-    QAction* action = menu.addAction(QString::fromLatin1(row.Caption));
+void TMainMenus::Make(QMainWindow& window, const TCommandRow& row, QWidget& tree, QWidget& hexPane) {
+    auto* action = new QAction(QString::fromLatin1(row.Caption), &window);
     action->setObjectName(QString::fromLatin1(row.Name));
     QList<QKeySequence> keys;
     for (const std::string_view key : row.Keys)

@@ -2,9 +2,11 @@
 //
 // A popup item's shortcut has to act also when the popup last showed the item disabled, since the
 // popup handler runs first and decides anew. So the popup's actions stay enabled while the popup is
-// closed, and the enabled state the commands set is kept here and shown while the popup is open.
+// closed, and the enabled state the commands set is kept here and shown while the popup, or another
+// menu that shows some of its items, is open.
 #pragma once
 
+#include "CommandTable.h"
 #include "Interfaces.h"
 
 #include <array>
@@ -13,7 +15,6 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
-struct TCommandRow;
 
 class TMainMenus : public IMenu {
 public:
@@ -29,6 +30,7 @@ public:
 
     [[nodiscard]] QAction* Action(TMenuItem item) const { return FActions[Index(item)]; }
     [[nodiscard]] QMenu* PopupMenu1() const { return FPopup; }
+    [[nodiscard]] QMenu* Menu(TMenuPlace place) const { return FMenus[static_cast<std::size_t>(place)]; }
     // The Main menu's Recent Files submenu, whose entries TRecentFilesMenu keeps.
     [[nodiscard]] QMenu* RecentFiles() const { return FRecentFiles; }
     [[nodiscard]] static bool IsPopupItem(TMenuItem item);
@@ -38,12 +40,14 @@ public:
 private:
     static constexpr std::size_t ITEMS = MENU_ITEM_COUNT;
     static std::size_t Index(TMenuItem item) { return static_cast<std::size_t>(item); }
-    // Adds an item row of the command table to Menu; Tree gets the popup's, HexPane the keys of its own.
-    void Add(QMenu& menu, const TCommandRow& row, QWidget& tree, QWidget& hexPane);
+    // Makes the action of an item row of the command table; Tree gets the popup's, HexPane the keys of
+    // its own.
+    void Make(QMainWindow& window, const TCommandRow& row, QWidget& tree, QWidget& hexPane);
     void ApplyEnabled(TMenuItem item);
 
     std::array<QAction*, ITEMS> FActions{};
     std::array<bool, ITEMS> FEnabled{};
+    std::array<QMenu*, MENU_PLACE_COUNT> FMenus{};
     QMenu* FPopup = nullptr;
     QMenu* FRecentFiles = nullptr;
     bool FPopupShown = false;

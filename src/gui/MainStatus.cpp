@@ -83,4 +83,11 @@ void TMainStatus::PlacePanels() {
         x += FWidths[i];
     }
     FNote->setGeometry(FPanels[PANEL_PATH]->geometry());
+    if (FCover)
+        FCover->setGeometry(FPanels[PANEL_PATH]->geometry());
+}
+
+void TMainStatus::CoverPathPanel(QWidget* cover) {
+    FCover = cover;
+    PlacePanels();
 }

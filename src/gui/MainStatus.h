@@ -25,6 +25,9 @@ public:
     [[nodiscard]] QLabel* Panel(int panel) const { return FPanels.at(panel); }
     // The label that shows a note over the path panel, hidden while there is none.
     [[nodiscard]] QLabel* Note() const { return FNote; }
+    // Cover lies over the path panel whenever its owner shows it (the progress of long work, while the
+    // path is the one just opened or on show in the caption): the other panels stay readable.
+    void CoverPathPanel(QWidget* cover);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -40,6 +43,7 @@ private:
 
     std::array<QLabel*, PANEL_SLOTS> FPanels{};
     QLabel* FNote = nullptr;
+    QWidget* FCover = nullptr;
     QTimer* FNoteTimer = nullptr;
     std::array<int, PANEL_SLOTS> FWidths{350, 120, 220, 0, 0};
 };

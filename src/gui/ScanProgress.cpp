@@ -1,10 +1,15 @@
 #include "ScanProgress.h"
 
+#include "MainStatus.h"
+
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -36,22 +41,27 @@ bool IsUserInput(QEvent::Type type) {
 
 } // namespace
 
-TScanProgress::TScanProgress(QStatusBar& status, std::function<void()> showWindow)
+TScanProgress::TScanProgress(TMainStatus& status, std::function<void()> showWindow)
     : QObject(&status), FShowWindow(std::move(showWindow)) {
-    FBar = new QProgressBar(&status);
+    FBox = new QWidget(&status);
+    FBox->setObjectName(QStringLiteral("ScanProgressBox"));
+    FBox->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(FBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    FBar = new QProgressBar(FBox);
     FBar->setObjectName(QStringLiteral("ScanProgress"));
     FBar->setRange(0, BAR_RANGE);
-    FBar->setMaximumWidth(220);
     FBar->setTextVisible(true);
-    FCancel = new QPushButton(QStringLiteral("Cancel"), &status);
+    FCancel = new QPushButton(QStringLiteral("Cancel"), FBox);
     FCancel->setObjectName(QStringLiteral("CancelScan"));
     FCancel->setToolTip(QStringLiteral("Stops the work (Esc): a stopped scan shows the chunks found so far, "
                                        "a stopped write leaves the file as it was"));
     connect(FCancel, &QPushButton::clicked, this, [this] { FCancelled = true; });
-    status.addPermanentWidget(FBar);
-    status.addPermanentWidget(FCancel);
-    FBar->hide();
-    FCancel->hide();
+    layout->addWidget(FBar, 1);
+    layout->addWidget(FCancel);
+    FBox->hide();
+    status.CoverPathPanel(FBox);
 }
 
 TScanProgress::~TScanProgress() {
@@ -60,11 +70,26 @@ TScanProgress::~TScanProgress() {
 }
 
 void TScanProgress::Begin(const std::string& caption, std::uint64_t total) {
+    const bool goesOn = std::exchange(FJustEnded, false);
     FCaption = QString::fromUtf8(caption);
     FTotal = total;
     FCancelled = false;
     FRunning = true;
-    FStarted.start();
+    emit RunningChanged(true);
+    if (!goesOn) {
+        FStarted.start();
+        return;
+    }
+    // The work has outlasted the delay already: the new piece is told before its first step, which may
+    // be long in coming.
+    if (FStarted.elapsed() >= FDelay) {
+        if (!FShown)
+            Show();
+        FBar->setValue(0);
+        ShowCaption();
+        QApplication::processEvents();
+        FLastPaint.start();
+    }
 }
 
 bool TScanProgress::Step(std::uint64_t done) {
@@ -74,7 +99,8 @@ bool TScanProgress::Step(std::uint64_t done) {
         if (FStarted.elapsed() < FDelay)
             return true;
         Show();
-    } else if (FLastPaint.elapsed() < PAINT_INTERVAL) {
+    } else if (FLastPaint.elapsed() < PAINT_INTERVAL && done < FTotal) {
+        // The end of a piece is always shown: the bar reaches its end before the next piece's caption.
         return true;
     }
     const std::uint64_t shown = FTotal == 0 ? 0 : std::min(done, FTotal);
@@ -90,22 +116,31 @@ void TScanProgress::Show() {
     FShown = true;
     if (FShowWindow)
         FShowWindow();
-    FBar->setFormat(FCaption + QStringLiteral(" %p%"));
+    ShowCaption();
     FBar->setValue(0);
-    FBar->show();
-    FCancel->show();
+    FBox->raise();
+    FBox->show();
     qApp->installEventFilter(this);
     FLastPaint.start();
 }
 
+void TScanProgress::ShowCaption() {
+    // Work of no known size (Total 0) has no percentage to show, only that it goes on.
+    FBar->setFormat(FTotal == 0 ? FCaption + QStringLiteral("...") : FCaption + QStringLiteral(" %p%"));
+}
+
 void TScanProgress::End() {
     FRunning = false;
+    // A piece that begins before the event loop runs again is the next step of the same command: no
+    // input came between.
+    FJustEnded = true;
+    QTimer::singleShot(0, this, [this] { FJustEnded = false; });
+    emit RunningChanged(false);
     if (!FShown)
         return;
     FShown = false;
     qApp->removeEventFilter(this);
-    FBar->hide();
-    FCancel->hide();
+    FBox->hide();
 }
 
 bool TScanProgress::eventFilter(QObject* watched, QEvent* event) {

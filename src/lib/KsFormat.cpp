@@ -176,6 +176,10 @@ std::string HexOffsetText(std::uint64_t offset) {
     return text;
 }
 
+std::string ByteCountText(std::uint64_t count) {
+    return Format("%u byte%s", {count, count == 1 ? "" : "s"});
+}
+
 void AppendUnsignedRight(std::string& out, std::uint64_t value, int width) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -54,3 +54,5 @@ void AppendUnsignedRight(std::string& out, std::uint64_t value, int width); // "
 void AppendTextRight(std::string& out, std::string_view text, int width);   // "%13s" for width 13
 // An offset as the editor and the problem list show it: "0x" and at least eight hex digits.
 [[nodiscard]] std::string HexOffsetText(std::uint64_t offset);
+// A count of bytes as a sentence says it: "1 byte", "2 bytes".
+[[nodiscard]] std::string ByteCountText(std::uint64_t count);

@@ -15,6 +15,10 @@ inline constexpr std::uint32_t MB_ICONINFORMATION = 64;
 inline constexpr std::uint32_t MB_ICONMASK = 0xF0;
 // With OK and Cancel, the box asks whether to go on; with Yes and No, a question (No the default).
 inline constexpr std::uint32_t MB_OKCANCEL = 1;
+// The second button (Cancel) is the default: an Enter typed ahead leaves a change that destroys bytes
+// unmade. The first is the default without it.
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x100;
+inline constexpr std::uint32_t MB_DEFMASK = 0xF00;
 // The pressed button. A question asked where no one can answer (no handler, the dump tool) gets IDOK,
 // which is neither Yes nor No: whoever asks must take anything but IDYES as No.
 inline constexpr int IDOK = 1;

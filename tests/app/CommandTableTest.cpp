@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,11 +33,21 @@ TEST(CommandTable, HoldsEveryItemOnceAndNoKeyTwice) {
     TMenuPlace lastPlace = TMenuPlace::Main;
     for (const TCommandRow& row : CommandRows()) {
         SCOPED_TRACE(row.Name);
-        EXPECT_TRUE(names.insert(row.Name).second) << "object name used twice";
         // The bar's menus, then the popup: each place's rows together.
         EXPECT_GE(row.Place, lastPlace);
         lastPlace = row.Place;
-        EXPECT_EQ(row.Item.has_value(), row.Kind == TRowKind::Item);
+        EXPECT_EQ(row.Item.has_value(), row.Kind == TRowKind::Item || row.Kind == TRowKind::AlsoShown);
+        if (row.Kind == TRowKind::AlsoShown) {
+            // The popup's item once more in a menu of the bar, named, keyed and run by its own row.
+            const TCommandRow& own = CommandRow(*row.Item);
+            EXPECT_EQ(own.Place, TMenuPlace::Popup);
+            EXPECT_NE(row.Place, TMenuPlace::Popup);
+            EXPECT_STREQ(row.Name, own.Name);
+            EXPECT_EQ(row.Handler, nullptr);
+            EXPECT_TRUE(row.Keys[0].empty());
+            continue;
+        }
+        EXPECT_TRUE(names.insert(row.Name).second) << "object name used twice";
         if (!row.Item)
             continue;
         ++rowsOfItem[*row.Item];
@@ -87,4 +99,27 @@ TEST(CommandTable, TheCommandsThatReplaceTheViewAreMarked) {
         }
     EXPECT_EQ(marked, (std::set<TMenuItem>{TMenuItem::OpenFile1, TMenuItem::CompareWith1,
                                            TMenuItem::CloseComparison1, TMenuItem::ReanalyseFile1}));
+}
+
+// The changes of structure stand in the Edit menu too, in the popup's order; Ctrl+S, which desktop users
+// read as saving the file, saves no chunk.
+TEST(CommandTable, TheChangesOfStructureStandInTheEditMenuToo) {
+    std::vector<TMenuItem> inEdit;
+    std::vector<TMenuItem> inPopup;
+    for (const TCommandRow& row : CommandRows()) {
+        if (row.Kind == TRowKind::AlsoShown && row.Place == TMenuPlace::Edit)
+            inEdit.push_back(*row.Item);
+        for (const std::string_view key : row.Keys)
+            EXPECT_NE(key, "Ctrl+S") << row.Name;
+    }
+    for (const TCommandRow& row : CommandRows())
+        if (row.Kind == TRowKind::Item && row.Place == TMenuPlace::Popup &&
+            std::find(inEdit.begin(), inEdit.end(), *row.Item) != inEdit.end())
+            inPopup.push_back(*row.Item);
+    EXPECT_EQ(inEdit, (std::vector<TMenuItem>{TMenuItem::SaveChunkDataAs1, TMenuItem::SaveChunkAs1,
+                                              TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
+                                              TMenuItem::AddPadByte1, TMenuItem::DeleteChunk1}));
+    EXPECT_EQ(inPopup, inEdit);
+    EXPECT_EQ(CommandRow(TMenuItem::SaveChunkDataAs1).Keys[0], "Ctrl+E");
+    EXPECT_EQ(CommandRow(TMenuItem::SaveChunkAs1).Keys[0], "Ctrl+Shift+E");
 }

@@ -49,9 +49,11 @@ TEST_F(ScanProgressTest, TheScanAndTheRebuildReportAndStopWhereTheUserSays) {
         int Stop;
         std::size_t Listed;
     };
-    // The scan is asked after every SCAN_PROGRESS_CHUNKS chunks (3 times), then the rebuild (3 times).
-    for (const TCase& c : {TCase{"never", 0, CHUNKS}, TCase{"in the scan", 2, 2 * SCAN_PROGRESS_CHUNKS},
-                           TCase{"in the rebuild", 4, SCAN_PROGRESS_CHUNKS}}) {
+    // The scan is asked after every SCAN_PROGRESS_CHUNKS chunks (3 times), then the rebuild (3 times and
+    // once at its end).
+    for (const TCase& c :
+         {TCase{"never", 0, CHUNKS}, TCase{"in the scan", 2, 2 * SCAN_PROGRESS_CHUNKS},
+          TCase{"in the rebuild", 4, SCAN_PROGRESS_CHUNKS}, TCase{"at the rebuild's end", 7, CHUNKS}}) {
         SCOPED_TRACE(c.Name);
         StoppingProgress progress(c.Stop);
         Form().SetProgress(&progress);
@@ -63,11 +65,13 @@ TEST_F(ScanProgressTest, TheScanAndTheRebuildReportAndStopWhereTheUserSays) {
         EXPECT_EQ(FStatus.Text(PANEL_COUNT), ChunkCountText(c.Listed));
         if (c.Stop == 0) {
             EXPECT_TRUE(FMessages.empty());
-            EXPECT_EQ(progress.Captions, (std::vector<std::string>{"Scanning", "Building the tree"}));
-            EXPECT_EQ(progress.Totals, (std::vector<std::uint64_t>{ManyChunks().size(), CHUNKS}));
-            ASSERT_EQ(progress.Steps.size(), 6u);
+            EXPECT_EQ(progress.Captions,
+                      (std::vector<std::string>{"Scanning", "Building the tree", "Showing the tree"}));
+            EXPECT_EQ(progress.Totals, (std::vector<std::uint64_t>{ManyChunks().size(), CHUNKS, 0}));
+            ASSERT_EQ(progress.Steps.size(), 7u);
             EXPECT_EQ(progress.Steps[0], 12 + 8 * (SCAN_PROGRESS_CHUNKS - 2)) << "the offset reached";
             EXPECT_EQ(progress.Steps[3], SCAN_PROGRESS_CHUNKS) << "the chunks built";
+            EXPECT_EQ(progress.Steps[6], CHUNKS) << "the building told to its end";
         } else {
             ASSERT_EQ(FMessages.size(), 1u);
             EXPECT_EQ(FMessages[0].Caption, "Scan Cancelled");

@@ -54,6 +54,21 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // A placeholder where no writer leaves one, before a named header that leads to the end: a size
+        // damaged since, read up to that header.
+        TChunkBuilder b;
+        b.Header("JUNK", 0xFFFFFFFF).Raw(Zeros(4)).Chunk("LIST", TextBytes("INFO"));
+        TReaderCase c{"PlaceholderOfAnotherChunkBeforeANamedHeader", b.Bytes()};
+        c.Reading = "next-chunk 4";
+        cases.push_back(c);
+        TChunkBuilder zero;
+        zero.Header("JUNK", 0).Raw(Zeros(4)).Chunk("LIST", TextBytes("INFO"));
+        TReaderCase z{"SizeOfZeroOfAnotherChunkBeforeANamedHeader", zero.Bytes()};
+        z.ReadToStop = true;
+        z.Reading = "next-chunk 4";
+        cases.push_back(z);
+    }
+    {
         TReaderCase c{"TopLevelFormOfSizeZero",
                       TChunkBuilder().Header("RIFF", 0).Raw({'W', 'A', 'V', 'E'}).Bytes()};
         c.Container = true;
@@ -94,6 +109,21 @@ std::vector<TReaderCase> ReaderCases() {
         TChunkBuilder b;
         b.Header("LIST", 0).Raw({'m', 'o', 'v', 'i'}).Chunk("00dc", {1, 2, 3, 4}).Chunk("idx1", Zeros(16));
         TReaderCase c{"MoviListOfSizeZeroBeforeItsIndex", b.Bytes()};
+        c.Container = true;
+        c.Samples = TLevelSamples::MoviList;
+        c.Known.push_back("00dc");
+        c.Reading = "placeholder 16";
+        cases.push_back(c);
+    }
+    {
+        // The same with the index cut short by the end of the file: the frames still end at it.
+        TChunkBuilder b;
+        b.Header("LIST", 0)
+            .Raw({'m', 'o', 'v', 'i'})
+            .Chunk("00dc", {1, 2, 3, 4})
+            .Header("idx1", 32)
+            .Raw(Zeros(16));
+        TReaderCase c{"MoviListOfSizeZeroBeforeACutIndex", b.Bytes()};
         c.Container = true;
         c.Samples = TLevelSamples::MoviList;
         c.Known.push_back("00dc");
@@ -142,6 +172,14 @@ std::vector<TReaderCase> ReaderCases() {
         c.Level = 0;
         c.Ds64Size = 0;
         c.Reading = "placeholder 12";
+        cases.push_back(c);
+    }
+    {
+        // A copy cut inside the header of the chunk after the samples: the samples keep their size.
+        TReaderCase c{"SampleSizeBeforeACutHeader",
+                      Join(TChunkBuilder().Chunk("data", {1, 2, 3, 4}), {'l', 'e', 'v', 'l', 7})};
+        c.Samples = TLevelSamples::WaveData;
+        c.Reading = "header 4";
         cases.push_back(c);
     }
     {
@@ -203,6 +241,29 @@ std::vector<TReaderCase> ReaderCases() {
         TReaderCase c{"OddSizeWithoutItsPadByte",
                       Join(TChunkBuilder().Chunk("abcd", {1, 2, 3}, false).Chunk("efgh", {7, 7}), Zeros(6))};
         c.Reading = "header 3 unpadded";
+        cases.push_back(c);
+    }
+    {
+        // A size one too large, odd: one byte before the next header lie its ID's last three bytes and its
+        // size's first, a printable "header" whose size runs past the file, which is none.
+        std::vector<std::uint8_t> samples(0x41, 0x80);
+        samples.push_back(0); // the pad byte
+        TChunkBuilder b;
+        b.Header("fmt ", 17).Raw(Zeros(16)).Header("data", 0x41).Raw(samples);
+        TReaderCase c{"OddSizeOneTooLargeBeforeAHeader", b.Bytes()};
+        c.Known.push_back("data");
+        c.Reading = "next-chunk 16";
+        cases.push_back(c);
+    }
+    {
+        // A size two bytes short: its last bytes and the next ID's first two make a printable run whose
+        // size runs past the file, no header, for the named one two bytes on leads to the end.
+        TChunkBuilder b(true);
+        b.Header("FVER", 2).Raw({0xA2, 0x80, 'Q', '@'}).Chunk("COMM", Zeros(18));
+        TReaderCase c{"SizeTwoShortBeforeANamedHeader", b.Bytes()};
+        c.BigEndian = true;
+        c.Known.push_back("COMM");
+        c.Reading = "next-chunk 4";
         cases.push_back(c);
     }
     {

@@ -22,16 +22,7 @@ namespace {
 // The recordings, made in a folder of their own once for the whole test program.
 const TTempDir& CountedRecordings() {
     static const TTempDir dir;
-    static const bool made = [] {
-        const auto python = FindProgram("python3");
-        if (!python)
-            return false;
-        const TToolRun run = RunTool(
-            python->c_str(), dir,
-            {std::string(CHUNKWELL_TEST_DATA_DIR) + "/../cli/make-counted-recordings.py", dir.File("out")});
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
-        return run.ExitCode == 0;
-    }();
+    static const bool made = RunFixtureScript("make-counted-recordings.py", dir);
     EXPECT_TRUE(made);
     return dir;
 }

@@ -29,14 +29,8 @@ std::string SampleChunkRecording(const std::vector<std::string>& stems, const st
     for (const std::string& stem : stems)
         if (made.insert(stem).second)
             args.push_back(stem);
-    const auto python = FindProgram("python3");
-    if (!args.empty() && python) {
-        std::string script = CHUNKWELL_TEST_DATA_DIR;
-        script += "/../cli/make-sample-chunk-recordings.py";
-        args.insert(args.begin(), {script, dir.File("out")});
-        const TToolRun run = RunTool(python->c_str(), dir, args);
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    }
+    if (!args.empty())
+        RunFixtureScript("make-sample-chunk-recordings.py", dir, args);
     return dir.File("out/" + file);
 }
 

@@ -340,6 +340,22 @@ std::vector<TRefusal> Refusals() {
              return std::vector<std::string>{f, "--cut-trailing"};
          },
          "no bytes follow the last chunk"},
+        // An odd note at the end of the form, its pad byte missing, and junk after the form that the pad
+        // byte would move: the new version reads the junk as another chunk. Said as the window says it.
+        {"PadMovingTheBytesAfterTheForm",
+         [](const TTempDir& dir, const std::string& f) {
+             std::vector<std::uint8_t> bytes = ReadAllBytes(f);
+             const std::uint32_t formSize = static_cast<std::uint32_t>(bytes.size() - 8 + 11);
+             for (int i = 0; i < 4; ++i)
+                 bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(formSize >> (8 * i));
+             const std::uint8_t noteAndJunk[] = {'n', 'o', 't', 'e', 3,   0,   0,   0,   'a', 'b', 'c',
+                                                 'j', 'u', 'n', 'k', 'j', 'u', 'n', 'k', '!', '!'};
+             bytes.insert(bytes.end(), std::begin(noteAndJunk), std::end(noteAndJunk));
+             return std::vector<std::string>{dir.Write("noted.wav", bytes), "0x34C", "--add-pad"};
+         },
+         "/noted.wav' was not written: the 10 bytes after the form (from offset 0x00000357) would move on by "
+         "the pad byte and then read as other chunks than before, so the new version did not read back as "
+         "planned; to add the pad byte, cut them off first with --cut-trailing, then add it\n"},
     };
 }
 

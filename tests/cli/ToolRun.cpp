@@ -1,5 +1,7 @@
 #include "ToolRun.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,19 @@ std::optional<std::string> FindProgram(const std::string& name) {
             return candidate;
     }
     return std::nullopt;
+}
+
+bool RunFixtureScript(const std::string& script, const TTempDir& dir, const std::vector<std::string>& args) {
+    const auto python = FindProgram("python3");
+    if (!python)
+        return false;
+    std::string path = CHUNKWELL_TEST_DATA_DIR;
+    path.append("/../cli/").append(script);
+    std::vector<std::string> all{path, dir.File("out")};
+    all.insert(all.end(), args.begin(), args.end());
+    const TToolRun run = RunTool(python->c_str(), dir, all);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    return run.ExitCode == 0;
 }
 
 TToolRun DumpWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args) {

@@ -32,6 +32,11 @@ TToolRun EditWithShippedDefs(const TTempDir& dir, const std::vector<std::string>
 // The path of an executable Name on PATH, or nothing when none is installed.
 [[nodiscard]] std::optional<std::string> FindProgram(const std::string& name);
 
+// Runs the fixture generator Script of tests/cli with python3, its output folder Dir's "out" and Args
+// after it; whether it made them (a failure is a test failure too). False without python3.
+bool RunFixtureScript(const std::string& script, const TTempDir& dir,
+                      const std::vector<std::string>& args = {});
+
 // Text with each From replaced by To, the text after a replacement searched on.
 [[nodiscard]] std::string Replaced(std::string text, const std::string& from, const std::string& to);
 

@@ -23,16 +23,7 @@ constexpr std::size_t DATA_SIZE_AT = 40; // the writers put fmt's 16 bytes first
 // The recordings, made in a folder of their own once for the whole test program.
 const TTempDir& Recordings() {
     static const TTempDir dir;
-    static const bool made = [] {
-        const auto python = FindProgram("python3");
-        if (!python)
-            return false;
-        const TToolRun run = RunTool(
-            python->c_str(), dir,
-            {std::string(CHUNKWELL_TEST_DATA_DIR) + "/../cli/make-unclosed-recordings.py", dir.File("out")});
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
-        return run.ExitCode == 0;
-    }();
+    static const bool made = RunFixtureScript("make-unclosed-recordings.py", dir);
     EXPECT_TRUE(made);
     return dir;
 }

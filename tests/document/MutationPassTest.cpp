@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <set>
 
 namespace {
 
@@ -147,28 +146,6 @@ std::vector<TFixtureMutant> MutantsOfFixture(const std::vector<std::uint8_t>& in
     return mutants;
 }
 
-// The mutants that still fail, each with the reason, until the repair reading's own changes fix them:
-// remove an entry once its mutant passes (the test then says that it is known no more).
-struct TKnownMutationFailure {
-    const char* Fixture;
-    const char* Kind;
-    const char* Where;
-    const char* Reason;
-};
-constexpr TKnownMutationFailure KNOWN_MUTATION_FAILURES[] = {
-    {"sox-pcm16-mono-8k.wav", "size +1", "chunk at 12",
-     "fmt of 17 bytes has no pad byte before 'ata ', the data ID one byte on, which the repair reading "
-     "takes for the next header (four printable bytes, its size past the file) and the mend sizes over "
-     "the first sample byte"},
-};
-
-const TKnownMutationFailure* KnownMutationFailure(const std::string& fixture, const TFixtureMutant& mutant) {
-    for (const TKnownMutationFailure& known : KNOWN_MUTATION_FAILURES)
-        if (fixture == known.Fixture && mutant.Kind == known.Kind && mutant.Where == known.Where)
-            return &known;
-    return nullptr;
-}
-
 struct TMutationCounts {
     std::size_t Mutants = 0;
     std::size_t Mended = 0;
@@ -217,18 +194,13 @@ protected:
         }
     }
 
-    // Whether the result holds the samples; a failure, unless the mutant is a known one.
+    // Whether the result holds the samples; a failure where it does not.
     bool Judge(const TFixtureMutant& mutant, const std::string& what, const std::string& fault) {
         if (fault.empty())
             return true;
-        const std::string name = FFixture + ", " + mutant.Kind + " (" + mutant.Where + "), " + what;
-        if (const TKnownMutationFailure* known = KnownMutationFailure(FFixture, mutant)) {
-            FKnownSeen.insert(known);
-            std::cout << "known failure: " << name << ": " << fault << "\n";
-        } else {
-            ++FCounts.PayloadChanged;
-            ADD_FAILURE() << name << ": " << fault;
-        }
+        ++FCounts.PayloadChanged;
+        ADD_FAILURE() << FFixture << ", " << mutant.Kind << " (" << mutant.Where << "), " << what << ": "
+                      << fault;
         return false;
     }
 
@@ -280,7 +252,6 @@ protected:
     bool FBigEndian = false;
     bool FPadding = true;
     TMutationCounts FCounts;
-    std::set<const TKnownMutationFailure*> FKnownSeen;
 };
 
 TEST_F(MutationPassTest, NoMendOrAdvisedChangeAltersSamples) {
@@ -297,12 +268,7 @@ TEST_F(MutationPassTest, NoMendOrAdvisedChangeAltersSamples) {
         RunFixture(fixture);
     std::cout << "mutation pass: " << fixtures.size() << " files, " << FCounts.Mutants << " mutants, "
               << FCounts.Mended << " mended, " << FCounts.Changes << " advised changes written, "
-              << FCounts.PayloadChanged << " with samples changed, " << FKnownSeen.size()
-              << " known failures\n";
-    for (const TKnownMutationFailure& known : KNOWN_MUTATION_FAILURES)
-        EXPECT_TRUE(FKnownSeen.count(&known) != 0)
-            << known.Fixture << ", " << known.Kind << " (" << known.Where
-            << ") passes now: remove it from the known failures";
+              << FCounts.PayloadChanged << " with samples changed\n";
     EXPECT_GT(FCounts.Mended, FCounts.Mutants / 4);
     EXPECT_GT(FCounts.Changes, 0U);
 }

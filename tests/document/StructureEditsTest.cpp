@@ -182,6 +182,64 @@ TEST_F(StructureEditsTest, AddPadByteAndCutTrailingBytesMendWhatTheCheckReports)
                            .Bytes());
 }
 
+// The changes a plan lists count their bytes as a sentence does: "1 byte", "2 bytes".
+TEST_F(StructureEditsTest, TheChangesCountTheirBytes) {
+    Open(TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("odd ", TextBytes("xyz"), false)
+             .Chunk("next", TextBytes("12"))
+             .End()
+             .Bytes());
+    const TStructurePlan pad = PlanAddPadByte(FDocument, 1);
+    ASSERT_TRUE(pad.Edit) << pad.Refusal;
+    EXPECT_EQ(pad.Edit->Changes.front(), "insert 1 byte at 0x00000017");
+    const TStructurePlan removed = PlanDeleteChunk(FDocument, 2);
+    ASSERT_TRUE(removed.Edit) << removed.Refusal;
+    EXPECT_EQ(removed.Edit->Changes.front(), "remove 0x00000017..0x00000020 (10 bytes)");
+    std::vector<std::uint8_t> bytes =
+        TChunkBuilder().Begin("RIFF", "TEST").Chunk("next", TextBytes("12")).End().Bytes();
+    bytes.push_back('!');
+    Open(bytes);
+    const TStructurePlan cut = PlanCutTrailingBytes(FDocument);
+    ASSERT_TRUE(cut.Edit) << cut.Refusal;
+    EXPECT_EQ(cut.Edit->Changes.front(), "remove 0x00000016..0x00000016 (1 byte)");
+}
+
+// Why an added pad byte did not read back as planned: the bytes after the form it moves, counted, and
+// the command that cuts them first.
+TEST_F(StructureEditsTest, APadByteThatMovesTheBytesAfterTheFormSaysSo) {
+    for (const std::string junk : {"!", "junkjunk!!"}) {
+        SCOPED_TRACE(junk);
+        std::vector<std::uint8_t> bytes = TChunkBuilder()
+                                              .Begin("RIFF", "TEST")
+                                              .Chunk("next", TextBytes("12"))
+                                              .Chunk("odd ", TextBytes("xyz"), false)
+                                              .End()
+                                              .Bytes();
+        bytes.insert(bytes.end(), junk.begin(), junk.end());
+        Open(bytes);
+        const TStructurePlan pad = PlanAddPadByte(FDocument, 2);
+        ASSERT_TRUE(pad.Edit) << pad.Refusal;
+        const std::optional<std::string> why = NotAsPlannedReason(FDocument, *pad.Edit, "--cut-trailing");
+        ASSERT_TRUE(why);
+        const std::string count = junk.size() == 1 ? "the 1 byte after" : "the 10 bytes after";
+        EXPECT_EQ(why->find(count + " the form (from offset 0x00000021) would move on"), 0u) << *why;
+        const std::string cutThem = junk.size() == 1 ? "cut it off" : "cut them off";
+        EXPECT_NE(why->find(cutThem + " first with --cut-trailing, then add it"), std::string::npos) << *why;
+        // A change that is no pad byte, and a form that ends the file, have no such reason.
+        EXPECT_FALSE(NotAsPlannedReason(FDocument, *PlanDeleteChunk(FDocument, 1).Edit, "--cut-trailing"));
+    }
+    Open(TChunkBuilder()
+             .Begin("RIFF", "TEST")
+             .Chunk("next", TextBytes("12"))
+             .Chunk("odd ", TextBytes("xyz"), false)
+             .End()
+             .Bytes());
+    const TStructurePlan pad = PlanAddPadByte(FDocument, 2);
+    ASSERT_TRUE(pad.Edit) << pad.Refusal;
+    EXPECT_FALSE(NotAsPlannedReason(FDocument, *pad.Edit, "--cut-trailing"));
+}
+
 TEST_F(StructureEditsTest, Rf64SizesChangeInTheirDs64) {
     // The form's and the data chunk's sizes live in the ds64 chunk; the header fields hold 0xFFFFFFFF.
     const auto bytes = TChunkBuilder()

@@ -1,5 +1,6 @@
 // The Chunk Editor dialog as shown: how F4 and Enter open it, how it is built, typing and Write, Esc
 // and the close box, and undo and redo of its writes from the Edit menu.
+#include "ChunkEditor.h"
 #include "ChunkTreeView.h"
 #include "ChunkwellWindow.h"
 #include "FormChunkEditor.h"
@@ -176,6 +177,30 @@ private slots:
         QCOMPARE(watch.Shown, !caption.isEmpty());
         QCOMPARE(title, caption);
         QCOMPARE(FileBytes(), SmallWave());
+    }
+
+    // Wide enough for a window manager to show the title whole beside its icon and three buttons, in a
+    // bold face (openbox cut it to "Chunk I...o Editor" in the design's width), and no narrower than the
+    // design.
+    void theTitleFitsATitleBar() {
+        auto window = OpenWindow();
+        Select(*window, NODE_CHANNELS);
+        QString title;
+        int width = 0;
+        DialogWatch watch([&](TFormChunkEditor& dialog) {
+            title = dialog.windowTitle();
+            width = dialog.width();
+            dialog.reject();
+        });
+        PressOnTree(*window, Qt::Key_F4);
+        QVERIFY(watch.Shown);
+        QCOMPARE(title, QStringLiteral("Chunk Info Editor"));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int buttons = 4 * 16;
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + buttons,
+                 qPrintable(QString::number(width)));
+        QVERIFY(width >= EDITOR_CLIENT_WIDTH);
     }
 
     void typingAndWriteChangeTheFileAndTheTree() {

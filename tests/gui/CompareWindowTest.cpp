@@ -248,14 +248,16 @@ private slots:
 
     void closeComparisonReturnsToOneTree() {
         auto window = Open();
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("TreeAndHex"));
+        QTRY_VERIFY(splitter->sizes().back() > 0);
+        const QList<int> beside = splitter->sizes();
         QVERIFY(CompareWithGood(*window));
         QAction* close = window->Menus().Action(TMenuItem::CloseComparison1);
         QVERIFY(close->isEnabled());
         close->trigger();
-        // The hex pane beside the tree again, as wide as its rows.
-        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("TreeAndHex"));
+        // The hex pane beside the tree again, as wide as before the comparison.
         QCOMPARE(splitter->orientation(), Qt::Horizontal);
-        QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
+        QTRY_COMPARE(splitter->sizes(), beside);
         QVERIFY(!window->ComparePanes()->Tree()->isVisible());
         QVERIFY(!window->ComparePanes()->HexPane()->isVisible());
         QVERIFY(window->Chunk_Tree()->isHeaderHidden());

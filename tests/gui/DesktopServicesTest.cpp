@@ -1,6 +1,7 @@
 // The message box and the Open dialog as the user meets them: each is answered from a timer while it
 // runs modally.
 #include "DesktopServices.h"
+#include "ChunkBuilder.h"
 #include "ChunkwellWindow.h"
 #include "FormChunkwell.h"
 #include "FormCommands.h"
@@ -104,6 +105,60 @@ private slots:
             QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
             QVERIFY2(noIsDefault, c.Name);
             QCOMPARE(icon, QMessageBox::Warning);
+        }
+        SetMsgBoxHandler({});
+    }
+
+    // A change that takes bytes out of the file asks with a warning, Cancel the default, so that an Enter
+    // typed ahead writes nothing; one that only adds a byte asks plainly, OK the default.
+    void aChangeThatDestroysBytesAsksWithCancelFirst_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("destroys");
+        QTest::newRow("Delete Chunk") << static_cast<int>(TMenuItem::DeleteChunk1) << 2 << true;
+        QTest::newRow("Cut Trailing Bytes") << static_cast<int>(TMenuItem::CutTrailingBytes1) << 0 << true;
+        QTest::newRow("Add Pad Byte") << static_cast<int>(TMenuItem::AddPadByte1) << 3 << false;
+    }
+    void aChangeThatDestroysBytesAsksWithCancelFirst() {
+        QFETCH(int, item);
+        QFETCH(int, row);
+        QFETCH(bool, destroys);
+        // The notices of opening are answered here, the confirmation by the box.
+        SetMsgBoxHandler([](const TMessage&) { return IDOK; });
+        std::vector<std::uint8_t> bytes = TChunkBuilder()
+                                              .Begin("RIFF", "WAVE")
+                                              .Chunk("data", {1, 2, 3, 4})
+                                              .Chunk("note", {'a', 'b', 'c'}, false)
+                                              .End()
+                                              .Bytes();
+        // Bytes after the form for Cut Trailing Bytes alone: Add Pad Byte refuses to move them.
+        if (static_cast<TMenuItem>(item) == TMenuItem::CutTrailingBytes1)
+            bytes.insert(bytes.end(), 16, 0);
+        const std::string path = FDir.Write("asked.wav", bytes);
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Start({"chunkwell", path});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Store().Select(window.Store().GetNodeFromIndex(static_cast<std::uint32_t>(row)));
+        InstallMessageBoxes();
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            icon = box->icon();
+            buttons = box->standardButtons();
+            byDefault = box->standardButton(box->defaultButton());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        window.Menus().Action(static_cast<TMenuItem>(item))->trigger();
+        QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(icon, destroys ? QMessageBox::Warning : QMessageBox::Information);
+        QCOMPARE(byDefault, destroys ? QMessageBox::Cancel : QMessageBox::Ok);
+        QCOMPARE(ReadAllBytes(path), bytes);
+        if (destroys) {
+            // Enter, typed ahead, answers Cancel.
+            WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+            window.Menus().Action(static_cast<TMenuItem>(item))->trigger();
+            QCOMPARE(ReadAllBytes(path), bytes);
         }
         SetMsgBoxHandler({});
     }

@@ -502,12 +502,12 @@ private slots:
     void theOptionHidesThePaneAndPersists() {
         {
             auto window = Open();
-            // At first as wide as its rows need, text column included, in the window's first size too,
-            // where the tree keeps more than a third. A wide window has room for whole rows.
+            // At first the tree has the width its labels need and the pane what they leave, as wide as
+            // its rows at most. A wide window has room for whole rows.
             auto* splitter = window->findChild<QSplitter*>(QStringLiteral("TreeAndHex"));
             QVERIFY(splitter);
-            QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
-            QVERIFY(splitter->sizes().front() > splitter->width() / 3);
+            QTRY_VERIFY(splitter->sizes().front() >= window->Chunk_Tree()->LabelsWidth());
+            QVERIFY(window->HexPane()->width() <= window->HexPane()->sizeHint().width());
             window->resize(2000, window->height());
             QTRY_COMPARE(window->HexPane()->width(), window->HexPane()->sizeHint().width());
             QAction* option = window->Menus().Action(TMenuItem::HexPane1);

@@ -137,11 +137,11 @@ private slots:
         row("TreeFont1", "Tree &Font...", QKeySequence());
         row("EditChunk1", "&Edit Chunk...", QKeySequence(Qt::Key_F4));
         row("CopyChunkOffset1", "Copy Chunk &Offset", QKeySequence(Qt::CTRL | Qt::Key_C));
-        row("SaveChunkDataAs1", "Save Chunk &Data As...", QKeySequence(Qt::CTRL | Qt::Key_S));
-        row("SaveChunkAs1", "Save Chunk &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-        row("ReplaceChunkData1", "&Replace Chunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        row("SaveChunkDataAs1", "Save Chunk Da&ta As...", QKeySequence(Qt::CTRL | Qt::Key_E));
+        row("SaveChunkAs1", "Save Chunk &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+        row("ReplaceChunkData1", "Replace C&hunk Data...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
         row("InsertChunk1", "&Insert Chunk...", QKeySequence(Qt::Key_Insert));
-        row("AddPadByte1", "Add &Pad Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        row("AddPadByte1", "Add Pad &Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
         row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
         row("CompareWith1", "Compare &With...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
@@ -192,9 +192,11 @@ private slots:
         QCOMPARE(
             window.Menus().Action(TMenuItem::Close1)->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
-        QCOMPARE(names(top[1]->menu()), QStringList({"UndoWrite1", "RedoWrite1", "-", "OverwriteBytes1", "-",
-                                                     "Find1", "FindNext1", "FindPrevious1", "GoToOffset1",
-                                                     "-", "NextDifference1", "PreviousDifference1"}));
+        QCOMPARE(names(top[1]->menu()),
+                 QStringList({"UndoWrite1", "RedoWrite1", "-", "OverwriteBytes1", "-", "SaveChunkDataAs1",
+                              "SaveChunkAs1", "ReplaceChunkData1", "InsertChunk1", "AddPadByte1",
+                              "DeleteChunk1", "-", "Find1", "FindNext1", "FindPrevious1", "GoToOffset1", "-",
+                              "NextDifference1", "PreviousDifference1"}));
         QCOMPARE(window.Menus().Action(TMenuItem::RedoWrite1)->shortcuts(),
                  QList<QKeySequence>(
                      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
@@ -205,6 +207,24 @@ private slots:
                  QStringList({"EditChunk1", "CopyChunkOffset1", "-", "SaveChunkDataAs1", "SaveChunkAs1",
                               "ReplaceChunkData1", "InsertChunk1", "AddPadByte1", "DeleteChunk1", "-",
                               "CollapseAll1", "ExpandAll1"}));
+    }
+
+    // In each menu of the bar an access key reaches one item: a key two items shared would only move
+    // between them.
+    void theBarsMenusShareNoAccessKey() {
+        TChunkwellWindow window;
+        for (const QAction* top : window.menuBar()->actions()) {
+            QSet<QChar> keys;
+            for (const QAction* action : top->menu()->actions()) {
+                const QString text = action->text();
+                const qsizetype at = text.indexOf(QLatin1Char('&'));
+                if (action->isSeparator() || at < 0)
+                    continue;
+                const QChar key = text.at(at + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(top->text() + ": " + text));
+                keys.insert(key);
+            }
+        }
     }
 
     void thePopupMenuShowsItsKeys() {
@@ -225,8 +245,11 @@ private slots:
     void noTwoItemsShareAKey() {
         TChunkwellWindow window;
         QList<QAction*> actions = window.Menus().PopupMenu1()->actions();
+        // An item in two menus is one action with one set of keys.
         for (const QAction* top : window.menuBar()->actions())
-            actions += top->menu()->actions();
+            for (QAction* action : top->menu()->actions())
+                if (!actions.contains(action))
+                    actions += action;
         const auto scope = [](const QAction& action) {
             if (action.shortcutContext() == Qt::WindowShortcut)
                 return QStringLiteral("window");
@@ -542,6 +565,53 @@ private slots:
             QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
             QCOMPARE(shown, expected);
         }
+    }
+
+    // The changes of structure stand in the Edit menu as the popup's own items: the same actions, which
+    // the Edit menu shows enabled as the popup would for the selected node, and which run from there.
+    void theEditMenuHoldsThePopupsChanges() {
+        auto window = NewWindow();
+        const auto bytes = TChunkBuilder()
+                               .Begin("RIFF", "WAVE")
+                               .Chunk("data", {1, 2, 3, 4})
+                               .Chunk("note", {'a', 'b', 'c'}, false)
+                               .End()
+                               .Bytes();
+        const std::string path = FDir.Write("odd-edit.wav", bytes);
+        window->Start({"chunkwell", path});
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QMenu* edit = window->Menus().Menu(TMenuPlace::Edit);
+        const TMenuItem changes[] = {TMenuItem::SaveChunkDataAs1,  TMenuItem::SaveChunkAs1,
+                                     TMenuItem::ReplaceChunkData1, TMenuItem::InsertChunk1,
+                                     TMenuItem::AddPadByte1,       TMenuItem::DeleteChunk1};
+        for (TMenuItem item : changes) {
+            QAction* action = window->Menus().Action(item);
+            QVERIFY(edit->actions().contains(action));
+            QVERIFY(window->Menus().PopupMenu1()->actions().contains(action));
+        }
+        // Root, "data" (even, padded), "note" (odd, no pad byte).
+        const std::vector<std::pair<std::uint32_t, QString>> rows = {
+            {0, "000000"}, {2, "111101"}, {3, "111111"}};
+        for (const auto& [row, expected] : rows) {
+            window->Store().Select(window->Store().GetNodeFromIndex(row));
+            edit->popup(window->mapToGlobal(QPoint(0, 0)));
+            QTRY_VERIFY(edit->isVisible());
+            QString shown;
+            for (TMenuItem item : changes)
+                shown += window->Menus().Action(item)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            edit->close();
+            QCOMPARE(shown, expected);
+        }
+        // Closed, the items take their keys again wherever the popup last left them.
+        QVERIFY(window->Menus().Action(TMenuItem::DeleteChunk1)->isEnabled());
+        window->Store().Select(window->Store().GetNodeFromIndex(3));
+        FShown.clear();
+        edit->popup(window->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(edit->isVisible());
+        QTest::keyClick(edit, Qt::Key_L);
+        QCOMPARE(FShown.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(FShown[0].Message.Caption), QStringLiteral("Delete Chunk"));
+        QCOMPARE(ReadAllBytes(path).size(), bytes.size() - 11);
     }
 
     // Del on a chunk asks, and the confirmed change is on show at once; Ctrl+Z takes it back.

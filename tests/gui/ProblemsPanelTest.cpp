@@ -121,7 +121,7 @@ private slots:
     void aRowsPopupOffersItsMend() {
         const std::vector<std::tuple<std::vector<std::uint8_t>, QString, QString>> files = {
             {TChunkBuilder::CutShortWave(), QStringLiteral("data"), QStringLiteral("&Mend Sizes...")},
-            {UnpaddedNote(), QStringLiteral("note"), QStringLiteral("Add &Pad Byte")},
+            {UnpaddedNote(), QStringLiteral("note"), QStringLiteral("Add Pad &Byte")},
         };
         for (const auto& [bytes, id, offered] : files) {
             auto window = Open(bytes);

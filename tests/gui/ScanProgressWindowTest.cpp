@@ -8,10 +8,35 @@
 #include "GuiFiles.h"
 #include "KsMsgBox.h"
 #include "LibRiffChunks.h"
+#include "MainStatus.h"
 #include "ScanProgress.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+// Calls Seen at every paint of the widget watched.
+class TProgressPaintRecorder : public QObject {
+public:
+    TProgressPaintRecorder(QWidget& watched, std::function<void()> seen) : FSeen(std::move(seen)) {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            FSeen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FSeen;
+};
+
+} // namespace
 
 class ScanProgressWindowTest : public QObject {
     Q_OBJECT
@@ -83,6 +108,44 @@ private slots:
         // The window takes input again, a close included.
         QVERIFY(window.isVisible());
         QVERIFY(window.close());
+    }
+
+    // What the user sees of a long open, looked at at every paint of the bar: each piece's caption, the
+    // building to its end, the tree saying which file it reads, and the bar over the path panel only.
+    void theProgressShowsEveryPieceToItsEnd() {
+        const std::string path = ManyChunks();
+        TChunkwellWindow window(WriteDefinitions(FDir));
+        window.Start({"chunkwell"});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString hint = window.Chunk_Tree()->EmptyText();
+        TScanProgress& progress = *window.ScanProgress();
+        progress.SetDelay(0);
+        TMainStatus& status = *window.Main_Status();
+        QStringList painted;
+        QStringList treeSaid;
+        bool coversOnlyThePath = true;
+        TProgressPaintRecorder recorder(*progress.Bar(), [&] {
+            painted.append(progress.Bar()->text());
+            treeSaid.append(window.Chunk_Tree()->EmptyText());
+            const QRect bar = progress.Bar()->parentWidget()->geometry();
+            coversOnlyThePath = coversOnlyThePath && status.Panel(PANEL_PATH)->geometry().contains(bar) &&
+                                !bar.intersects(status.Panel(PANEL_COUNT)->geometry()) &&
+                                !bar.intersects(status.Panel(PANEL_TOTAL)->geometry());
+        });
+        window.Commands().FilesDropped({path});
+
+        QVERIFY2(!painted.isEmpty(), "the bar showed");
+        QCOMPARE(painted.first().section(QLatin1Char(' '), 0, 0), QStringLiteral("Scanning"));
+        QVERIFY2(painted.contains(QStringLiteral("Building the tree 100%")), qPrintable(painted.join(", ")));
+        // Each piece after the building shows its caption before it starts.
+        const qsizetype built = painted.indexOf(QStringLiteral("Building the tree 100%"));
+        QCOMPARE(painted.mid(built + 1), (QStringList{QStringLiteral("Showing the tree..."),
+                                                      QStringLiteral("Looking for problems...")}));
+        QCOMPARE(treeSaid.first(), QStringLiteral("Reading many.wav..."));
+        QVERIFY(coversOnlyThePath);
+        QCOMPARE(window.Chunk_Tree()->EmptyText(), hint);
+        QVERIFY(!progress.Bar()->isVisible());
+        QVERIFY(FMessages.empty());
     }
 
     // The file named on the command line is scanned at creation, before the window shows: a long scan

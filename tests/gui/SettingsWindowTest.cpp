@@ -10,7 +10,9 @@
 #include "ModalDialog.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QListView>
 #include <QScreen>
 #include <QtTest>
 
@@ -225,6 +227,47 @@ private slots:
         QCOMPARE(QString::fromStdString(stored.FaceName), shown.family());
         QCOMPARE(window->Chunk_Tree()->font().pixelSize(), Pixels(10));
         QVERIFY(QFontInfo(window->Chunk_Tree()->font()).fixedPitch());
+    }
+
+    // An OK without a change gives the tree back the font it showed: the face, its style, the size, no
+    // italic, the weight. The dialog lists the faces of that font's kind only.
+    void anOkWithoutAChangeKeepsTheTreeFont_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("default") << QStringLiteral("\"Courier New\" 10");
+        QTest::newRow("installed") << QStringLiteral("\"DejaVu Sans Mono\" 12");
+        QTest::newRow("bold") << QStringLiteral("\"DejaVu Sans Mono\" 9 b");
+    }
+    void anOkWithoutAChangeKeepsTheTreeFont() {
+        QFETCH(QString, description);
+        auto window = StartWindow();
+        window->SetTreeFont(description.toStdString());
+        const QFont before = window->Chunk_Tree()->font();
+        const QFontInfo shownBefore(before);
+        QStringList faces;
+        QVERIFY(RunOnModalDialogIf(
+            [](const QDialog& dialog) { return qobject_cast<const QFontDialog*>(&dialog) != nullptr; },
+            [&] { window->Menus().Action(TMenuItem::TreeFont1)->trigger(); },
+            [&faces](QDialog& dialog) {
+                // The faces are the first of the dialog's lists, the styles and sizes follow.
+                const QList<QListView*> lists = dialog.findChildren<QListView*>();
+                if (!lists.isEmpty())
+                    for (int row = 0; row < lists.front()->model()->rowCount(); ++row)
+                        faces << lists.front()->model()->index(row, 0).data().toString();
+                static_cast<QFontDialog&>(dialog).accept();
+            }));
+        const QFont after = window->Chunk_Tree()->font();
+        const QFontInfo shownAfter(after);
+        QCOMPARE(shownAfter.family(), shownBefore.family());
+        QCOMPARE(shownAfter.styleName(), shownBefore.styleName());
+        QCOMPARE(after.pixelSize(), before.pixelSize());
+        QVERIFY(!after.italic());
+        QVERIFY(!shownAfter.italic());
+        QCOMPARE(after.weight(), before.weight());
+        QCOMPARE(shownAfter.weight(), shownBefore.weight());
+        QVERIFY(faces.contains(shownBefore.family()));
+        QVERIFY2(faces.size() > 1, qPrintable(faces.join(u',')));
+        for (const QString& face : faces)
+            QVERIFY2(QFontDatabase::isFixedPitch(face), qPrintable(face));
     }
 };
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The window's bounds under a real window manager (openbox on a virtual X server), which the offscreen
 # platform cannot show: config.ini holds the outer frame, and reads back exactly as written, start after
-# start. Exits with 77, which CTest counts as a skip, when a tool is missing.
-#   tests/gui/window-bounds-under-openbox.sh CHUNKWELL DATA_DIR
+# start. With SCALE 2 (QT_SCALE_FACTOR=2 on a screen of 1600 x 1000), config.ini holds the frame in
+# device-independent pixels, and a frame larger than the screen comes back shrunk to it. Exits with 77,
+# which CTest counts as a skip, when a tool is missing.
+#   tests/gui/window-bounds-under-openbox.sh CHUNKWELL DATA_DIR [SCALE]
 set -euo pipefail
 program="$1"
 data="$2"
+scale="${3:-1}"
 for tool in Xvfb openbox xdotool wmctrl xprop xwininfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
@@ -179,6 +182,59 @@ set_maximised() {
     wmctrl -i -r "$window" -b "$1,maximized_vert,maximized_horz"
 }
 
+finish() {
+    [ ! -e "$config.lock" ] || fail "config.ini.lock is left beside config.ini"
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures checks failed"
+        exit 1
+    fi
+    echo "all window bounds as expected"
+    exit 0
+}
+
+# The frame, in the screen's own pixels, lies within Expected (as frame prints it, in device-independent
+# pixels) doubled, and reaches to a pixel of each of its edges: openbox's extents are odd pixels, which
+# are half pixels at a scale of 2.
+frame_doubles() {
+    local ex ey ew eh x y w h
+    read -r ex ey ew eh <<<"$(echo "$1" | tr ',x' '  ')"
+    seen="$(frame)"
+    read -r x y w h <<<"$(echo "$seen" | tr ',x' '  ')"
+    ex=$((2 * ex)) ey=$((2 * ey)) ew=$((2 * ew)) eh=$((2 * eh))
+    [ "$x" -ge "$ex" ] && [ "$y" -ge "$ey" ] && [ $((x + w)) -le $((ex + ew)) ] &&
+        [ $((y + h)) -le $((ey + eh)) ] && [ $((x - ex)) -le 1 ] && [ $((y - ey)) -le 1 ] &&
+        [ $((ex + ew - x - w)) -le 1 ] && [ $((ey + eh - y - h)) -le 1 ]
+}
+
+expect_doubled_frame() {
+    wait_until 60 frame_doubles "$1" || fail "$2: the frame is $seen on the screen, expected $1 doubled"
+}
+
+if [ "$scale" = 2 ]; then
+    start_screen 1600x1000
+    export QT_SCALE_FACTOR=2
+    # First start: the default 960 x 680 is larger than the screen's 800 x 500: it takes the screen.
+    start_window
+    expect_doubled_frame "0,0 800x500" "first start at scale 2"
+    close_window
+    expect_saved "State=0 Width=800 Height=500 Left=0 Top=0 " "first start at scale 2"
+    # A frame stored larger than the screen (at a scale of 1, on a larger one) comes back on it.
+    sed -i 's/^Width=.*/Width=1100/; s/^Height=.*/Height=700/; s/^Left=.*/Left=100/; s/^Top=.*/Top=50/' "$config"
+    start_window
+    expect_doubled_frame "0,0 800x500" "stored 1100 x 700 at scale 2"
+    close_window
+    expect_saved "State=0 Width=800 Height=500 Left=0 Top=0 " "stored 1100 x 700 at scale 2"
+    # A frame that fits comes back as stored, start after start, without growing.
+    sed -i 's/^Width=.*/Width=600/; s/^Height=.*/Height=400/; s/^Left=.*/Left=100/; s/^Top=.*/Top=50/' "$config"
+    for step in 1 2; do
+        start_window
+        expect_doubled_frame "100,50 600x400" "stored 600 x 400 at scale 2, start $step"
+        close_window
+        expect_saved "State=0 Width=600 Height=400 Left=100 Top=50 " "stored 600 x 400 at scale 2, start $step"
+    done
+    finish
+fi
+
 start_screen 1920x1080
 
 # First start: the frame is the default 960 x 680, centred.
@@ -235,9 +291,4 @@ start_window
 expect_frame "160,20 960x680" "title bar above the screen"
 close_window
 
-[ ! -e "$config.lock" ] || fail "config.ini.lock is left beside config.ini"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures checks failed"
-    exit 1
-fi
-echo "all window bounds as expected"
+finish
