@@ -51,6 +51,8 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "fact-sample-count";
     case TProblemKind::Ds64SampleCount:
         return "ds64-sample-count";
+    case TProblemKind::CommSampleFrames:
+        return "comm-sample-frames";
     case TProblemKind::IndexOutsideMovi:
         return "index-outside-movi";
     case TProblemKind::IndexOutsideMoviCount:
@@ -78,8 +80,12 @@ std::string_view ProblemKindName(TProblemKind kind) {
 }
 
 bool ExpectsSize(TProblemKind kind) {
-    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate &&
-           kind != TProblemKind::FactSampleCount && kind != TProblemKind::Ds64SampleCount;
+    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate && !IsSampleCountFault(kind);
+}
+
+bool IsSampleCountFault(TProblemKind kind) {
+    return kind == TProblemKind::FactSampleCount || kind == TProblemKind::Ds64SampleCount ||
+           kind == TProblemKind::CommSampleFrames;
 }
 
 bool IsSizeFault(TProblemKind kind) {
@@ -94,6 +100,7 @@ bool IsSizeFault(TProblemKind kind) {
     case TProblemKind::Ds64DataSize:
     case TProblemKind::FactSampleCount:
     case TProblemKind::Ds64SampleCount:
+    case TProblemKind::CommSampleFrames:
     case TProblemKind::SamplesPastSize:
     case TProblemKind::SizeWrapped:
         return true;
@@ -208,6 +215,10 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::Ds64SampleCount:
         text = Format("ds64 sampleCount %s does not match the %u frames of [data]",
+                      {PlaceholderText(found), problem.Reference});
+        break;
+    case TProblemKind::CommSampleFrames:
+        text = Format("numSampleFrames %s does not match the %u frames of [SSND]",
                       {PlaceholderText(found), problem.Reference});
         break;
     case TProblemKind::IndexOutsideMovi:

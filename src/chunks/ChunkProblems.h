@@ -99,6 +99,9 @@ enum class TProblemKind : std::uint8_t {
     FactSampleCount,
     // The same of an RF64/BW64 form's ds64 sampleCount. At the field; as FactSampleCount.
     Ds64SampleCount,
+    // The same of an AIFF/AIFC form's COMM numSampleFrames, which counts the frames of its SSND chunk.
+    // At the field; as FactSampleCount.
+    CommSampleFrames,
     // An AVI idx1 entry that points outside the movi list (only the first few are listed). At the entry;
     // ID the entry's chunk ID; Found the file position it points at.
     IndexOutsideMovi,
@@ -192,3 +195,5 @@ TChunkProblem& AddProblem(std::vector<TChunkProblem>& problems, const TChunkList
 // Whether the kind says that a size field holds the wrong value, which a size mend may set right; a
 // sample count that follows a mended size is one too.
 [[nodiscard]] bool IsSizeFault(TProblemKind kind);
+// Whether the kind is a sample count that follows a mended size (FactSampleCount, ...).
+[[nodiscard]] bool IsSampleCountFault(TProblemKind kind);

@@ -293,7 +293,7 @@ private:
             return Format("its field at 0x%.8x is no sample count of a chunk read where it is",
                           {mend.FieldOffset});
         const TRiffChunk& data = exact.FChunks[count->Data];
-        const std::uint64_t frames = data.WalkSize() / count->FrameBytes;
+        const std::uint64_t frames = FramesOf(*count, data.WalkSize());
         if (!IsExpected(data.Offset, expected) || count->Value != frames || frames != mend.NewSize)
             return Format("a strict reading after it would count %u frames in %s, not %u",
                           {frames, ChunkText(data), count->Value});
@@ -446,7 +446,7 @@ void PlanCountMends(const TRiffChunkReader& reader, TMendPlan& plan) {
         mend.ChunkOffset = chunk.Offset;
         std::memcpy(mend.ID, chunk.ID, 4);
         mend.OldSize = count.Value;
-        mend.NewSize = dataMend.NewSize / count.FrameBytes;
+        mend.NewSize = FramesOf(count, dataMend.NewSize);
         mend.FieldOffset = count.FieldOffset;
         mend.FieldWidth = count.Width;
         mend.Target = TMendTarget::SampleCount;
@@ -554,8 +554,7 @@ namespace {
 // mend of its chunk, or for a ds64 fault the mend of the ds64 field at its offset.
 template <typename TEntry, typename TMendOf>
 const TEntry* EntryFor(const std::vector<TEntry>& entries, const TChunkProblem& problem, TMendOf mendOf) {
-    const bool count =
-        problem.Kind == TProblemKind::FactSampleCount || problem.Kind == TProblemKind::Ds64SampleCount;
+    const bool count = IsSampleCountFault(problem.Kind);
     if (IsDs64Fault(problem.Kind) || count) {
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
             return mendOf(entry).FieldOffset == problem.Offset &&

@@ -29,12 +29,13 @@
 //   once the others are mended a new scan reads by it and shows what is left to mend. A ds64 too short
 //   for its fields or with a table count past its chunk is left alone.
 //
-// A sample count follows the mended size of its WAVE form's data chunk (SampleCounts.h): a fact chunk's
-// dwSampleLength or an RF64/BW64 ds64 chunk's sampleCount that was a placeholder or counted the frames
-// of the old size is set to the frames of the new one, as a mend of its own (Target SampleCount, its
-// chunk the fact or ds64 chunk, its sizes counts of frames). It is proven with the size mends, and its
-// proof reads the count back and counts the data chunk's frames in the mended reading. A count whose
-// data size is left out is left out too.
+// A sample count follows the mended size of its form's chunk of samples (SampleCounts.h): a WAVE fact
+// chunk's dwSampleLength or an RF64/BW64 ds64 chunk's sampleCount beside data, an AIFF/AIFC COMM chunk's
+// numSampleFrames beside SSND, that was a placeholder or counted the frames of the old size is set to
+// the frames of the new one, as a mend of its own (Target SampleCount, its chunk the fact, ds64 or COMM
+// chunk, its sizes counts of frames). It is proven with the size mends, and its proof reads the count
+// back and counts the sample chunk's frames in the mended reading. A count whose sample chunk's size is
+// left out is left out too.
 //
 // A mend is proven before it is proposed: its bytes are laid over the file in memory and the file is
 // read again with the sizes exactly as the fields then hold them (FExactSizes). The mend stands only when

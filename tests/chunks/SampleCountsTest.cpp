@@ -1,6 +1,6 @@
-// The sample counts that follow a mended data size: which counts the check reports and the mend sets
-// (a placeholder, or the frames of the stale size, of data whose frames the bytes tell), which it leaves
-// alone, and that the mended bytes need nothing more.
+// The sample counts that follow a mended data or SSND size: which counts the check reports and the mend
+// sets (a placeholder, or the frames of the stale size, of samples whose frames the bytes tell), which it
+// leaves alone, and that the mended bytes need nothing more.
 #include "SampleCounts.h"
 #include "ChunkBuilder.h"
 #include "ChunkProblems.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -70,6 +71,33 @@ std::vector<std::uint8_t> CountedRf64(std::uint64_t dataSize, std::uint64_t samp
     return b.Raw(std::vector<std::uint8_t>(COUNTED_DATA_BYTES, 0x81)).Bytes();
 }
 
+// The COMM chunks of the AIFF and AIFC cases: a compression type ("" for an AIFF), channels and
+// sampleSize.
+struct TCountedComm {
+    const char* Compression;
+    std::uint16_t Channels, Bits;
+};
+
+// An AIFF (or AIFC) form of COMM and SSND, 40 bytes of samples after SSND's offset and blockSize fields,
+// as a writer left it: the FORM and SSND sizes, numSampleFrames and SSND's offset given.
+std::vector<std::uint8_t> CountedAiff(TCountedComm comm, std::uint32_t formSize, std::uint32_t ssndSize,
+                                      std::uint32_t frames, std::uint32_t offset = 0) {
+    const bool aifc = comm.Compression[0] != '\0';
+    TChunkBuilder b(true);
+    b.Header("FORM", formSize).Raw(TextBytes(aifc ? "AIFC" : "AIFF"));
+    b.Header("COMM", aifc ? 24 : 18).U16(comm.Channels).U32(frames).U16(comm.Bits);
+    b.Raw({0x40, 0x0B, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}); // 8000 Hz, 80-bit extended
+    if (aifc)
+        b.Raw(TextBytes(comm.Compression)).Raw({0x00, 0x00}); // an empty compressionName, padded
+    b.Header("SSND", ssndSize).U32(offset).U32(0);
+    return b.Raw(std::vector<std::uint8_t>(COUNTED_DATA_BYTES, 0x81)).Bytes();
+}
+
+// Whether the bytes are an IFF form, which is read big-endian.
+bool IsCountedIff(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "FORM");
+}
+
 struct TCountCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -119,6 +147,37 @@ std::vector<TCountCase> CountCases() {
         {"Rf64SampleCountLeftZero", CountedRf64(0, 0), "ds64-sample-count@36[ds64]:0->10; ",
          "ds64@36/8 0->10; data@28/8 0->40; "},
         {"Rf64SampleCountRight", CountedRf64(0, 10), "", "data@28/8 0->40; "},
+        // ffmpeg's AIFF, killed: FORM, SSND and numSampleFrames at 0. 16-bit stereo, 4 bytes a frame.
+        {"AiffLeftZero", CountedAiff({"", 2, 16}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->10; ",
+         "FORM@4/4 0->86; COMM@22/4 0->10; SSND@42/4 0->48; "},
+        {"AiffPlaceholder", CountedAiff({"", 2, 16}, PLACEHOLDER_SIZE, PLACEHOLDER_SIZE, PLACEHOLDER_SIZE),
+         "comm-sample-frames@22[COMM]:4294967295->10; ",
+         "FORM@4/4 4294967295->86; COMM@22/4 4294967295->10; SSND@42/4 4294967295->48; "},
+        // A header last rewritten after four frames.
+        {"AiffOfAnEarlyHeader", CountedAiff({"", 2, 16}, 4 + 26 + 8 + 24, 24, 4),
+         "comm-sample-frames@22[COMM]:4->10; ", "FORM@4/4 62->86; COMM@22/4 4->10; SSND@42/4 24->48; "},
+        // The offset field puts 4 bytes before the first frame: 36 bytes of frames.
+        {"AiffFramesAfterAnOffset", CountedAiff({"", 2, 16}, 0, 0, 0, 4),
+         "comm-sample-frames@22[COMM]:0->9; ", "FORM@4/4 0->86; COMM@22/4 0->9; SSND@42/4 0->48; "},
+        // 24-bit samples in 3 bytes, 6 a frame: the 4 bytes of a partial frame are no frame.
+        {"AiffPartialFrame", CountedAiff({"", 2, 24}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->6; ",
+         "FORM@4/4 0->86; COMM@22/4 0->6; SSND@42/4 0->48; "},
+        {"AiffOfNeitherSize", CountedAiff({"", 2, 16}, 0, 0, 7), "", "FORM@4/4 0->86; SSND@42/4 0->48; "},
+        {"AiffSsndSizeRight", CountedAiff({"", 2, 16}, 86, 48, 0), "", ""},
+        {"AifcNone", CountedAiff({"NONE", 2, 16}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->10; ",
+         "FORM@4/4 0->92; COMM@22/4 0->10; SSND@48/4 0->48; "},
+        {"AifcSowt", CountedAiff({"sowt", 1, 16}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->20; ",
+         "FORM@4/4 0->92; COMM@22/4 0->20; SSND@48/4 0->48; "},
+        {"AifcIn24", CountedAiff({"in24", 1, 24}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->13; ",
+         "FORM@4/4 0->92; COMM@22/4 0->13; SSND@48/4 0->48; "},
+        {"AifcFloat", CountedAiff({"fl32", 1, 32}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->10; ",
+         "FORM@4/4 0->92; COMM@22/4 0->10; SSND@48/4 0->48; "},
+        {"AifcDouble", CountedAiff({"FL64", 2, 64}, 0, 0, 0), "comm-sample-frames@22[COMM]:0->2; ",
+         "FORM@4/4 0->92; COMM@22/4 0->2; SSND@48/4 0->48; "},
+        // Compressed samples, and a sampleSize their type does not store: left alone.
+        {"AifcCompressed", CountedAiff({"ima4", 1, 16}, 0, 0, 0), "", "FORM@4/4 0->92; SSND@48/4 0->48; "},
+        {"AifcFloatOfAnotherSampleSize", CountedAiff({"fl32", 1, 16}, 0, 0, 0), "",
+         "FORM@4/4 0->92; SSND@48/4 0->48; "},
     };
 }
 
@@ -141,7 +200,7 @@ std::string DescribeCountMends(const std::vector<TSizeMend>& mends) {
 std::string DescribeCountProblems(const std::vector<TChunkProblem>& problems) {
     std::string out;
     for (const TChunkProblem& p : problems) {
-        if (p.Kind != TProblemKind::FactSampleCount && p.Kind != TProblemKind::Ds64SampleCount)
+        if (!IsSampleCountFault(p.Kind))
             continue;
         out.append(ProblemKindName(p.Kind)).append("@").append(std::to_string(p.Offset));
         out.append("[").append(IdText(p.ID)).append("]:").append(std::to_string(p.Found));
@@ -156,6 +215,7 @@ protected:
         FReader = std::make_unique<TRiffChunkReader>(FDir.Write("counted.wav", bytes),
                                                      FDir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
         FReader->FOddPadding = true;
+        FReader->FBigEndian = IsCountedIff(bytes);
         FReader->FLenientSizes = lenient;
         FReader->ScanFile(0);
         return *FReader;
@@ -174,7 +234,7 @@ TEST_P(SampleCountsTest, CheckAndMendTheCountsThatFollowTheData) {
     EXPECT_TRUE(plan.LeftOut.empty());
     // What the check says a count should be is what the mend writes there.
     for (const TChunkProblem& problem : problems) {
-        if (problem.Kind != TProblemKind::FactSampleCount && problem.Kind != TProblemKind::Ds64SampleCount)
+        if (!IsSampleCountFault(problem.Kind))
             continue;
         const TSizeMend* mend = MendFor(plan, problem);
         ASSERT_NE(mend, nullptr) << ProblemText(problem);
@@ -191,7 +251,7 @@ TEST_P(SampleCountsTest, MendedBytesNeedNothingMore) {
     std::vector<bool> written(bytes.size(), false);
     for (const TSizeMend& mend : PlanSizeMends(Scan(bytes, true)).Mends) {
         ASSERT_LE(mend.FieldOffset + mend.FieldWidth, bytes.size());
-        const std::vector<std::uint8_t> now = EncodeSizeMend(mend, false);
+        const std::vector<std::uint8_t> now = EncodeSizeMend(mend, IsCountedIff(bytes));
         for (std::size_t i = 0; i < now.size(); ++i) {
             bytes[mend.FieldOffset + i] = now[i];
             written[mend.FieldOffset + i] = true;

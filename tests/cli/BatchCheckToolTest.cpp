@@ -67,7 +67,7 @@ protected:
     std::string PipeLine() const { return FDir.File("pipe.wav") + ": not checked: not a regular file"; }
     std::string NestedLine() const {
         return FDir.File("sub/nested.aiff") +
-               ": 2 problems, first 0x00000000: [FORM] form size 0 is a placeholder, not the file size minus "
+               ": 3 problems, first 0x00000000: [FORM] form size 0 is a placeholder, not the file size minus "
                "8, should be 206";
     }
 

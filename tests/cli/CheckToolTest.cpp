@@ -89,6 +89,7 @@ const std::map<std::string, std::string>& BrokenFixtures() {
          "0x00000584: [LIST] size 0xFFFFFFFF is a placeholder its writer did not fill in, should be 3788\n"},
         {"ffmpeg-pipe-mono-8k.aiff",
          "0x00000000: [FORM] form size 0 is a placeholder, not the file size minus 8, should be 206\n"
+         "0x00000016: [COMM] numSampleFrames 0 does not match the 80 frames of [SSND], should be 80\n"
          "0x00000026: [SSND] size 0 is a placeholder its writer did not fill in, "
          "should be 168\n"},
         {"ffmpeg-pipe-pcm16-8k.wav",

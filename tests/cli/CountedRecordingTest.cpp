@@ -1,7 +1,8 @@
-// Recordings whose sample count (a fact chunk's, an RF64 ds64's) went unset or stale with their sizes,
-// as make-counted-recordings.py writes them with sox and ffmpeg: the check tells the count, the mend sets
-// it to the frames the data holds beside the sizes and writes nothing else, and the decoders then count
-// and read those frames as they read them from the intact original.
+// Recordings whose sample count (a fact chunk's, an RF64 ds64's, an AIFF COMM's numSampleFrames) went
+// unset or stale with their sizes, as make-counted-recordings.py writes them with sox and ffmpeg: the
+// check tells the count, the mend sets it to the frames the samples hold beside the sizes and writes
+// nothing else, and the decoders then count and read those frames as they read them from the intact
+// original.
 #include "Decoders.h"
 #include "TempDir.h"
 #include "TestData.h"
@@ -26,14 +27,17 @@ const TTempDir& CountedRecordings() {
     return dir;
 }
 
-std::string CountedRecordingPath(const std::string& name) {
-    return CountedRecordings().File("out/" + name + ".wav");
+std::string CountedRecordingPath(const std::string& name, const std::string& extension) {
+    return CountedRecordings().File("out/" + name + extension);
 }
 
 struct TCountedRecording {
     const char* Name;
-    const char* CountLine; // the start of --check's line for the count, up to its value
-    std::size_t DataAt;    // the first byte of the samples
+    const char* Extension;   // of the file, by which the decoders open it
+    const char* CountLine;   // the start of --check's line for the count, up to its value
+    const char* SampleChunk; // the chunk whose frames it counts
+    bool BigEndian;          // the count's byte order
+    std::size_t DataAt;      // the first byte of the samples
     std::uint32_t FrameBytes;
     std::size_t CountAt;
     std::size_t CountWidth;
@@ -45,17 +49,23 @@ void PrintTo(const TCountedRecording& recording, std::ostream* out) {
 }
 
 std::vector<TCountedRecording> CountedRecordingCases() {
-    // sox writes fmt with 18 bytes, then fact, then data; ffmpeg's RF64 ds64, fmt, LIST INFO, data.
-    return {
-        {"sox-float", "0x0000002E: [fact] sample count ", 58, 4, 46, 4, {{4, 4}, {46, 4}, {54, 4}}},
-        {"sox-float-zeroed", "0x0000002E: [fact] sample count ", 58, 4, 46, 4, {{4, 4}, {46, 4}, {54, 4}}},
-        {"ffmpeg-rf64", "0x00000024: [ds64] ds64 sampleCount ", 114, 2, 36, 8, {{20, 8}, {28, 8}, {36, 8}}}};
+    // sox writes fmt with 18 bytes, then fact, then data; ffmpeg's RF64 ds64, fmt, LIST INFO, data; its
+    // AIFF COMM of 18 bytes, then SSND with an offset of 0.
+    const char* fact = "0x0000002E: [fact] sample count ";
+    const char* ds64 = "0x00000024: [ds64] ds64 sampleCount ";
+    const char* comm = "0x00000016: [COMM] numSampleFrames ";
+    return {{"sox-float", ".wav", fact, "data", false, 58, 4, 46, 4, {{4, 4}, {46, 4}, {54, 4}}},
+            {"sox-float-zeroed", ".wav", fact, "data", false, 58, 4, 46, 4, {{4, 4}, {46, 4}, {54, 4}}},
+            {"ffmpeg-rf64", ".wav", ds64, "data", false, 114, 2, 36, 8, {{20, 8}, {28, 8}, {36, 8}}},
+            {"ffmpeg-aiff", ".aiff", comm, "SSND", true, 54, 2, 22, 4, {{4, 4}, {22, 4}, {42, 4}}}};
 }
 
-std::uint64_t CountedValueAt(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width) {
+std::uint64_t CountedValueAt(const std::vector<std::uint8_t>& bytes, const TCountedRecording& recording) {
     std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;)
-        value = value << 8 | bytes[at + i];
+    for (std::size_t i = 0; i < recording.CountWidth; ++i) {
+        const std::size_t byte = recording.BigEndian ? i : recording.CountWidth - 1 - i;
+        value = value << 8 | bytes[recording.CountAt + byte];
+    }
     return value;
 }
 
@@ -89,7 +99,7 @@ protected:
     void SetUp() override {
         if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
             GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
-        Broken = ReadAllBytes(CountedRecordingPath(GetParam().Name));
+        Broken = ReadAllBytes(CountedRecordingPath(GetParam().Name, GetParam().Extension));
         ASSERT_GT(Broken.size(), GetParam().DataAt);
         Frames = (Broken.size() - GetParam().DataAt) / GetParam().FrameBytes;
     }
@@ -101,19 +111,21 @@ protected:
 
 TEST_P(CountedRecording, CheckTellsTheCountOfTheFramesHeld) {
     const TCountedRecording& c = GetParam();
-    const TToolRun check = DumpWithShippedDefs(Dir, {"--check", CountedRecordingPath(c.Name)});
+    const TToolRun check = DumpWithShippedDefs(Dir, {"--check", CountedRecordingPath(c.Name, c.Extension)});
     EXPECT_EQ(check.ExitCode, 3); // problems found
     const std::string frames = std::to_string(Frames);
     std::string line = c.CountLine;
-    line += std::to_string(CountedValueAt(Broken, c.CountAt, c.CountWidth));
+    line += std::to_string(CountedValueAt(Broken, c));
     line += " does not match the " + frames;
-    line += " frames of [data], should be " + frames + "\n";
+    line += " frames of [";
+    line += c.SampleChunk;
+    line += "], should be " + frames + "\n";
     EXPECT_NE(check.Out.find(line), std::string::npos) << check.Out;
 }
 
 TEST_P(CountedRecording, MendSetsTheCountAndTheDecodersReadEveryFrameHeld) {
     const TCountedRecording& c = GetParam();
-    const std::string path = Dir.Write("mended.wav", Broken);
+    const std::string path = Dir.Write(std::string("mended") + c.Extension, Broken);
     const TToolRun mend = EditWithShippedDefs(Dir, {"--mend-sizes", path});
     ASSERT_EQ(mend.ExitCode, 0) << mend.Err;
     EXPECT_NE(mend.Out.find(" sample count\n"), std::string::npos) << mend.Out;
@@ -128,10 +140,11 @@ TEST_P(CountedRecording, MendSetsTheCountAndTheDecodersReadEveryFrameHeld) {
             ASSERT_EQ(mended[at], Broken[at]) << "at " << at;
         }
     }
-    EXPECT_EQ(CountedValueAt(mended, c.CountAt, c.CountWidth), Frames);
+    EXPECT_EQ(CountedValueAt(mended, c), Frames);
     const TToolRun check = DumpWithShippedDefs(Dir, {"--check", path});
     EXPECT_EQ(check.Out.find("sample count"), std::string::npos) << check.Out;
     EXPECT_EQ(check.Out.find("sampleCount"), std::string::npos) << check.Out;
+    EXPECT_EQ(check.Out.find("numSampleFrames"), std::string::npos) << check.Out;
 
     // soxi and ffprobe count the frames the data holds.
     const std::string frames = std::to_string(Frames);
@@ -145,7 +158,7 @@ TEST_P(CountedRecording, MendSetsTheCountAndTheDecodersReadEveryFrameHeld) {
 
     // Every decoder reads those frames as it reads them from the intact original, which holds the same
     // samples and, where the writer was killed, more after them.
-    const std::string intact = CountedRecordingPath(std::string(c.Name) + "-intact");
+    const std::string intact = CountedRecordingPath(std::string(c.Name) + "-intact", c.Extension);
     const std::vector<std::uint8_t> intactBytes = ReadAllBytes(intact);
     const std::uint64_t intactFrames = (intactBytes.size() - c.DataAt) / c.FrameBytes;
     ASSERT_TRUE(std::equal(Broken.begin() + static_cast<std::ptrdiff_t>(c.DataAt), Broken.end(),

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""Writes recordings whose sample counts (a fact chunk's, an RF64 ds64's) went unset with their sizes,
-each beside its intact original.
+"""Writes recordings whose sample counts (a fact chunk's, an RF64 ds64's, an AIFF COMM's) went unset with
+their sizes, each beside its intact original.
 
 Usage: make-counted-recordings.py OUT_DIR
 
-For each recording NAME, OUT_DIR gets NAME.wav as it was left and NAME-intact.wav as its writer leaves it
-when it finishes. The samples are noise from a seeded generator, so every run writes the same bytes.
+For each recording NAME, OUT_DIR gets NAME.wav (NAME.aiff) as it was left and NAME-intact.wav
+(NAME-intact.aiff) as its writer leaves it when it finishes. The samples are noise from a seeded
+generator, so every run writes the same bytes.
 - sox-float: sox writing 32-bit float, whose header holds a placeholder data size and a fact count of
   the frames of that size until it closes. The writer reads the samples from a pipe that is never
   closed and is killed once its file stops growing.
 - sox-float-zeroed: the intact sox-float with its RIFF and data sizes and its fact count set to 0.
 - ffmpeg-rf64: ffmpeg writing RF64 to a pipe, which leaves every ds64 size and the sample count at 0,
   killed as sox is; its intact original is ffmpeg's RF64 written to a file, which it can seek back in.
+- ffmpeg-aiff: ffmpeg writing 16-bit AIFF to a file, killed as the recovery corpus kills its writers
+  (once it has read every byte it was given and its file has stopped growing): FORM, SSND and COMM's
+  numSampleFrames stay 0. It is given more samples than it takes to judge its input, 5 seconds, before
+  it writes any.
 """
 import pathlib
 import random
@@ -20,15 +25,19 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts" / "recovery-corpus"))
+import killed_writer  # noqa: E402
+
 RATE = 16000
 SECONDS = 3
+AIFF_SECONDS = 10
 RAW_INPUT = ["-t", "raw", "-r", str(RATE), "-e", "signed", "-b", "16", "-c", "1", "-"]
 FFMPEG_INPUT = ["ffmpeg", "-v", "error", "-nostdin", "-f", "s16le", "-ar", str(RATE), "-ac", "1"]
 
 
-def noise() -> bytes:
+def noise(seconds: int) -> bytes:
     generator = random.Random(7)
-    count = RATE * SECONDS
+    count = RATE * seconds
     return struct.pack(f"<{count}h", *(generator.randrange(-20000, 20000) for _ in range(count)))
 
 
@@ -72,7 +81,7 @@ def zeroed_counts(intact: bytes) -> bytes:
 def main() -> None:
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    samples = noise()
+    samples = noise(SECONDS)
     sox_float = ["-b", "32", "-e", "floating-point"]
     finished(["sox"] + RAW_INPUT + sox_float + [str(out / "sox-float-intact.wav")], samples)
     killed_once_still(["sox"] + RAW_INPUT + sox_float + [str(out / "sox-float.wav")], samples,
@@ -82,6 +91,11 @@ def main() -> None:
     rf64 = ["-i", "-", "-rf64", "always", "-f", "wav"]
     finished(FFMPEG_INPUT + rf64 + ["-y", str(out / "ffmpeg-rf64-intact.wav")], samples)
     killed_once_still(FFMPEG_INPUT + rf64 + ["-"], samples, out / "ffmpeg-rf64.wav", True)
+    aiff = FFMPEG_INPUT + ["-i", "-", "-c:a", "pcm_s16be", "-f", "aiff", "-y"]
+    aiff_samples = noise(AIFF_SECONDS)
+    killed_writer.run_to_end(aiff + [str(out / "ffmpeg-aiff-intact.aiff")], aiff_samples,
+                             out / "ffmpeg-aiff-intact.aiff")
+    killed_writer.run_killed(aiff + [str(out / "ffmpeg-aiff.aiff")], aiff_samples, out / "ffmpeg-aiff.aiff")
 
 
 if __name__ == "__main__":

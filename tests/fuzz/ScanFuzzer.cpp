@@ -205,8 +205,9 @@ TChunkList ReadMended(const TRiffChunkReader& reader, const std::string& mendedB
 }
 
 // No mend writes into a payload of the lenient reading: the data of a chunk that is no container (but
-// for a ds64 field in the ds64 chunk), a container's sub-type, or the data of a container whose
-// children are not listed, each cut to its chunk's room (its parent's data, the file).
+// for a ds64 field in the ds64 chunk and a sample count in its own chunk), a container's sub-type, or the
+// data of a container whose children are not listed, each cut to its chunk's room (its parent's data, the
+// file).
 void CheckMendsOutsidePayloads(const TRiffChunkReader& reader, const std::vector<TSizeMend>& mends) {
     struct TRoom {
         std::int32_t Level;
@@ -228,9 +229,12 @@ void CheckMendsOutsidePayloads(const TRiffChunkReader& reader, const std::vector
                 continue;
             const bool ds64Field =
                 mend.FieldWidth == DS64_SIZE_WIDTH && !chunk.IsContainer() && HasId(chunk.ID, "ds64");
-            FUZZ_CHECK(ds64Field, "mend of the chunk at " + std::to_string(mend.ChunkOffset) +
-                                      " writes into the payload of the chunk at " +
-                                      std::to_string(chunk.Offset));
+            // A sample count lies in the data of its own fact, ds64 or COMM chunk, which holds no samples.
+            const bool countField =
+                mend.Target == TMendTarget::SampleCount && mend.ChunkOffset == chunk.Offset;
+            FUZZ_CHECK(ds64Field || countField, "mend of the chunk at " + std::to_string(mend.ChunkOffset) +
+                                                    " writes into the payload of the chunk at " +
+                                                    std::to_string(chunk.Offset));
         }
     }
 }
