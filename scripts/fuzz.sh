@@ -33,9 +33,6 @@ else
     corpus_root="$(mktemp -d)"
 fi
 trap 'rm -rf "$corpus_root"' EXIT
-# The harnesses' scratch files go here too, so that a crashed run leaves nothing behind.
-export TMPDIR="$corpus_root/scratch"
-mkdir -p "$TMPDIR"
 mkdir -p "$build/logs"
 
 seeds_of() {
@@ -56,18 +53,29 @@ dictionary_of() {
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-failed=()
+# The harnesses run side by side, each with a folder of its own for its scratch files (so that a crashed
+# run leaves nothing behind): the pass takes the time of one, and on two cores each still runs long
+# enough to catch shallow faults.
+pids=()
 for harness in "${harnesses[@]}"; do
     corpus="$corpus_root/$harness"
     artifacts="$build/artifacts/$harness"
     log="$build/logs/$harness.log"
-    mkdir -p "$corpus" "$artifacts"
+    mkdir -p "$corpus" "$artifacts" "$corpus_root/scratch-$harness"
     # shellcheck disable=SC2046 # one word per seed file
     cp $(seeds_of "$harness") "$corpus/"
     echo "fuzz: $harness for ${seconds}s (log: $log)"
+    TMPDIR="$corpus_root/scratch-$harness" "$build/bin/fuzz_$harness" -max_total_time="$seconds" -timeout=30 \
+        -print_final_stats=1 -dict="$(dictionary_of "$harness")" -artifact_prefix="$artifacts/" "$corpus" \
+        >"$log" 2>&1 &
+    pids+=("$!")
+done
+failed=()
+for i in "${!harnesses[@]}"; do
+    harness="${harnesses[$i]}"
+    log="$build/logs/$harness.log"
     status=0
-    "$build/bin/fuzz_$harness" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-        -dict="$(dictionary_of "$harness")" -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+    wait "${pids[$i]}" || status=$?
     # The last status line holds the run's figures: executions, coverage, features, corpus.
     grep -E '^#[0-9]+' "$log" | tail -n 1 | sed "s/^/fuzz: $harness: /" || true
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" |
