@@ -1,0 +1,13 @@
+// chunkwell-edit --rebuild-as: a WAVE whose first bytes are gone, its samples written to a new file under
+// a canonical header of the settings given (src/document/WaveRebuild.h).
+#pragma once
+
+#include "EditOptions.h"
+
+#include <ostream>
+
+// Prints the plan on Out (the settings, the destroyed region, where the samples start, the frames kept
+// and what of FILE is left out); unless DryRun, writes OutputFileName, reads it back and proves it before
+// it takes that name. FILE is never written. Returns the exit status: 0 written or a dry run, 1 when FILE
+// cannot be read, holds no frame after its destroyed region, or the copy is refused or not as planned.
+int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err);
