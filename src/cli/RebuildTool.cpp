@@ -17,19 +17,20 @@ std::string PlanText(const TWaveSettings& settings, const TSampleStart& start, c
                        Format(" (fmt of %u bytes", {std::uint64_t{rebuild.Fmt.size()}}) +
                        (settings.Extensible() ? ", WAVE_FORMAT_EXTENSIBLE" : "") +
                        (settings.Float ? ", a fact chunk" : "") + ")\n";
-    text += Format("  destroyed: 0x%.8x bytes of 0x%.2x from the start\n",
-                   {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}});
+    text += Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
+                   {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
     if (start.DataHeader)
         text += Format("  samples start at 0x%.8x, after the data header that survived at 0x%.8x\n",
                        {start.Start, *start.DataHeader});
     else
         text += Format("  samples start at 0x%.8x, the first whole frame after the destroyed region\n",
                        {start.Start});
-    text += Format("  kept: %u frames of %u bytes (%u bytes) from 0x%.8x\n",
-                   {frames, std::uint64_t{settings.BlockAlign()}, start.Length, start.Start});
+    text += Format("  kept: %u frames of %u bytes (%u bytes), 0x%.8x..0x%.8x\n",
+                   {frames, std::uint64_t{settings.BlockAlign()}, start.Length, start.Start,
+                    start.Start + start.Length - 1});
     const std::uint64_t after = start.FileSize - start.Start - start.Length;
-    text +=
-        Format("  left out: 0x%.8x bytes before the samples, %u bytes after them\n", {start.Start, after});
+    text += Format("  left out: the %u bytes before the samples, %u after the last whole frame\n",
+                   {start.Start, after});
     text += Format("  new file: a header of %u bytes, %u bytes in all\n",
                    {std::uint64_t{rebuild.Header.size()}, rebuild.Plan.NewSize()});
     return text;
