@@ -109,6 +109,16 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          options.RebuildAs = parsed.Settings;
          return std::nullopt;
      }},
+    {{"--rebuild-from", "GOOD",
+      "write FILE's samples after its destroyed start to NEW with GOOD's chunks before them"},
+     [](TEditOptions& options, const std::string* good) -> TRefusal {
+         if (!good || good->empty())
+             return std::string("--rebuild-from needs a GOOD file");
+         if (!options.RebuildFrom.empty())
+             return std::string("--rebuild-from given twice");
+         options.RebuildFrom = *good;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
       "with --mend-sizes, a change of structure or a rebuild: write the changed file to NEW and leave FILE "
       "as "
@@ -137,7 +147,8 @@ constexpr TToolHelp EDIT_HELP = {
     "--replace-data, --insert-*, --add-pad, --cut-trailing) updates every size around it and writes a new\n"
     "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.\n"
     "--rebuild-as writes the samples of a WAVE whose first bytes are gone (zeroed or overwritten) to NEW\n"
-    "under a new header of the settings given, FILE left as it is.",
+    "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
+    "the same recorder, FILE left as it is.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -220,14 +231,14 @@ std::optional<std::string> ParseStructureOperands(const std::vector<std::string>
 std::optional<std::string> ParseRebuildOperands(const std::vector<std::string>& operands,
                                                 const TEditOptions& options, std::string& fileName) {
     if (options.MendSizes || options.Action != TStructureAction::None || options.WithHeader)
-        return std::string("--rebuild-as goes alone with --output and --dry-run");
+        return std::string("a rebuild goes alone with --output and --dry-run");
     if (options.Strict || options.BigEndian || !options.OddPadding || !options.DefinitionsDir.empty())
-        return std::string("--rebuild-as writes a WAVE of its own: no --strict, --big-endian, --no-padding "
-                           "or --defs");
+        return std::string("a rebuild writes a WAVE of its own: no --strict, --big-endian, --no-padding or "
+                           "--defs");
     if (options.OutputFileName.empty())
-        return std::string("--rebuild-as never writes over FILE: it needs --output NEW");
+        return std::string("a rebuild never writes over FILE: it needs --output NEW");
     if (operands.size() != 1)
-        return std::string(operands.empty() ? "FILE is missing" : "--rebuild-as takes FILE alone");
+        return std::string(operands.empty() ? "FILE is missing" : "a rebuild takes FILE alone");
     fileName = operands[0];
     return std::nullopt;
 }
@@ -256,7 +267,9 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             return "unknown option '" + arg + "'";
         }
     }
-    if (options.RebuildAs)
+    if (options.RebuildAs && !options.RebuildFrom.empty())
+        return std::string("--rebuild-as and --rebuild-from cannot go together");
+    if (options.RebuildAs || !options.RebuildFrom.empty())
         return ParseRebuildOperands(operands, options, options.FileName);
     if (options.MendSizes && options.Action != TStructureAction::None)
         return std::string("--mend-sizes and a change of structure cannot go together");

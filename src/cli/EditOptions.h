@@ -51,6 +51,9 @@ struct TEditOptions {
     // --rebuild-as: FILE's samples after its destroyed start written to OutputFileName under a canonical
     // WAVE header of these settings.
     std::optional<TWaveSettings> RebuildAs;
+    // --rebuild-from: the same from a good file of the same recorder and settings, whose chunks before
+    // its samples stand for those FILE lost.
+    std::string RebuildFrom;
     // The file the action reads (IN) or, for --extract, writes (OUT).
     std::string ActionFileName;
     // With --extract: the chunk with its header and pad byte, as --insert-* takes it.
@@ -73,7 +76,9 @@ inline constexpr char EDIT_USAGE[] =
     "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
     "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
-    "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] [--dry-run] --output NEW FILE\n"
+    "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] | --rebuild-from GOOD [--dry-run] "
+    "--output NEW "
+    "FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

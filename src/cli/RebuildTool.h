@@ -1,5 +1,5 @@
-// chunkwell-edit --rebuild-as: a WAVE whose first bytes are gone, its samples written to a new file under
-// a canonical header of the settings given (src/document/WaveRebuild.h).
+// chunkwell-edit --rebuild-as and --rebuild-from: a WAVE whose first bytes are gone, its samples written to
+// a new file under a canonical header of the settings given or a good file's chunks (src/document).
 #pragma once
 
 #include "EditOptions.h"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -182,7 +183,7 @@ TEST(RebuildAsRefusals, WriteNothing) {
         {"no output",
          {"--rebuild-as", "16000,2,16", "@FILE"},
          2,
-         "chunkwell-edit: --rebuild-as never writes over FILE: it needs --output NEW"},
+         "chunkwell-edit: a rebuild never writes over FILE: it needs --output NEW"},
         {"bad settings",
          {"--rebuild-as", "16000,2", "--output", "@NEW", "@FILE"},
          2,
@@ -195,7 +196,7 @@ TEST(RebuildAsRefusals, WriteNothing) {
         {"with a change of structure",
          {"--rebuild-as", "16000,2,16", "--output", "@NEW", "@FILE", "--cut-trailing"},
          2,
-         "chunkwell-edit: --rebuild-as goes alone with --output and --dry-run"},
+         "chunkwell-edit: a rebuild goes alone with --output and --dry-run"},
         {"output over FILE",
          {"--rebuild-as", "16000,2,16", "--output", "@FILE", "@FILE"},
          1,
