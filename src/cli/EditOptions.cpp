@@ -95,8 +95,34 @@ constexpr TEditOption EDIT_OPTIONS[] = {
      [](TEditOptions& options, const std::string*) {
          return SetAction(options, TStructureAction::CutTrailing, nullptr);
      }},
+    {{"--rebuild-as", "SETTINGS",
+      "write FILE's samples after its destroyed start to NEW under a WAVE header for "
+      "RATE,CHANNELS,BITS[,float]"},
+     [](TEditOptions& options, const std::string* settings) -> TRefusal {
+         if (!settings)
+             return std::string("--rebuild-as needs RATE,CHANNELS,BITS[,float]");
+         if (options.RebuildAs)
+             return std::string("--rebuild-as given twice");
+         TWaveSettingsParse parsed = ParseWaveSettings(*settings);
+         if (!parsed.Settings)
+             return parsed.Error;
+         options.RebuildAs = parsed.Settings;
+         return std::nullopt;
+     }},
+    {{"--rebuild-from", "GOOD",
+      "write FILE's samples after its destroyed start to NEW with GOOD's chunks before them"},
+     [](TEditOptions& options, const std::string* good) -> TRefusal {
+         if (!good || good->empty())
+             return std::string("--rebuild-from needs a GOOD file");
+         if (!options.RebuildFrom.empty())
+             return std::string("--rebuild-from given twice");
+         options.RebuildFrom = *good;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
-      "with --mend-sizes or a change of structure: write the changed file to NEW and leave FILE as it is"},
+      "with --mend-sizes, a change of structure or a rebuild: write the changed file to NEW and leave FILE "
+      "as "
+      "it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
          if (!file || file->empty())
              return std::string("--output needs a NEW file");
@@ -119,7 +145,10 @@ constexpr TToolHelp EDIT_HELP = {
     "sizes that make a file cut short or written to a pipe read as its chunks lie, in the byte order its\n"
     "form calls for. Those writes never change the file's length. A change of structure (--delete,\n"
     "--replace-data, --insert-*, --add-pad, --cut-trailing) updates every size around it and writes a new\n"
-    "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.",
+    "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.\n"
+    "--rebuild-as writes the samples of a WAVE whose first bytes are gone (zeroed or overwritten) to NEW\n"
+    "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
+    "the same recorder, FILE left as it is.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -130,7 +159,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  2  a bad command line",
     "  chunkwell-edit --dry-run song.wav 0 size=36\n"
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
-    "  chunkwell-edit song.wav 0x24 --delete"};
+    "  chunkwell-edit song.wav 0x24 --delete\n"
+    "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -197,6 +227,22 @@ std::optional<std::string> ParseStructureOperands(const std::vector<std::string>
     return cut ? std::nullopt : ParseOffset(operands[1], options.Offset);
 }
 
+// A rebuild reads a file whose start is gone: no scan options apply, and FILE is never written.
+std::optional<std::string> ParseRebuildOperands(const std::vector<std::string>& operands,
+                                                const TEditOptions& options, std::string& fileName) {
+    if (options.MendSizes || options.Action != TStructureAction::None || options.WithHeader)
+        return std::string("a rebuild goes alone with --output and --dry-run");
+    if (options.Strict || options.BigEndian || !options.OddPadding || !options.DefinitionsDir.empty())
+        return std::string("a rebuild writes a WAVE of its own: no --strict, --big-endian, --no-padding or "
+                           "--defs");
+    if (options.OutputFileName.empty())
+        return std::string("a rebuild never writes over FILE: it needs --output NEW");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "a rebuild takes FILE alone");
+    fileName = operands[0];
+    return std::nullopt;
+}
+
 } // namespace
 
 std::span<const TToolOption<TEditOptions>> EditOptionTable() {
@@ -221,6 +267,10 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             return "unknown option '" + arg + "'";
         }
     }
+    if (options.RebuildAs && !options.RebuildFrom.empty())
+        return std::string("--rebuild-as and --rebuild-from cannot go together");
+    if (options.RebuildAs || !options.RebuildFrom.empty())
+        return ParseRebuildOperands(operands, options, options.FileName);
     if (options.MendSizes && options.Action != TStructureAction::None)
         return std::string("--mend-sizes and a change of structure cannot go together");
     if (options.MendSizes)

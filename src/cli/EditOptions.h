@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ToolOptions.h"
+#include "WaveRebuild.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,12 @@ struct TEditOptions {
     // it is; empty: change FileName.
     std::string OutputFileName;
     TStructureAction Action = TStructureAction::None;
+    // --rebuild-as: FILE's samples after its destroyed start written to OutputFileName under a canonical
+    // WAVE header of these settings.
+    std::optional<TWaveSettings> RebuildAs;
+    // --rebuild-from: the same from a good file of the same recorder and settings, whose chunks before
+    // its samples stand for those FILE lost.
+    std::string RebuildFrom;
     // The file the action reads (IN) or, for --extract, writes (OUT).
     std::string ActionFileName;
     // With --extract: the chunk with its header and pad byte, as --insert-* takes it.
@@ -69,6 +76,9 @@ inline constexpr char EDIT_USAGE[] =
     "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
     "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
+    "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] | --rebuild-from GOOD [--dry-run] "
+    "--output NEW "
+    "FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

@@ -4,6 +4,7 @@
 #include "EditTool.h"
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
+#include "RebuildTool.h"
 #include "StructureTool.h"
 #include "ToolSupport.h"
 
@@ -26,10 +27,11 @@ int main(int argc, char** argv) {
     // A new version written under a temporary name (where the folder offers no unnamed files) is removed
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
-    const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
-                       : options.Action != TStructureAction::None
-                           ? RunStructureEdit(options, std::cout, std::cerr)
-                           : RunEdit(options, std::cout, std::cerr);
+    const int status =
+        options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
+        : options.MendSizes                               ? RunMendSizes(options, std::cout, std::cerr)
+        : options.Action != TStructureAction::None        ? RunStructureEdit(options, std::cout, std::cerr)
+                                                          : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;
 }

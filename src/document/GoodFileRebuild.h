@@ -1,0 +1,39 @@
+// A WAVE whose first bytes are gone rebuilt from a good file of the same recorder and settings: the
+// good file's chunks before its samples, every chunk of the broken file still whole after its destroyed
+// region, and the broken file's samples (src/document/WaveRebuild.h for the rebuild without one).
+#pragma once
+
+#include "WaveRebuild.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One chunk of the new file before its samples, and where it comes from.
+struct TRebuildChunk {
+    std::string Id;
+    std::uint64_t Offset = 0; // in its source
+    std::uint32_t Size = 0;
+    bool FromGood = true;
+};
+
+struct TGoodFileRebuild {
+    TWaveRebuild Rebuild;
+    TSampleStart Samples;
+    std::uint32_t BlockAlign = 0;
+    std::vector<TRebuildChunk> Chunks;
+    // The chunks of the broken file that its destroyed region reaches into, left out.
+    std::vector<TRebuildChunk> PartlyDestroyed;
+    bool SamplesWhereGoodsAre = false; // the broken file's samples start at the good file's offset
+};
+
+struct TGoodFileRebuildResult {
+    std::optional<TGoodFileRebuild> Planned;
+    std::string Error;
+};
+
+// The rebuild of FileName from Good; refused when Good is no WAVE with fmt and data, when a fmt that
+// survived in FileName differs from Good's, or when FileName holds no frame after its destroyed region.
+[[nodiscard]] TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good,
+                                                         const std::string& fileName);

@@ -1,0 +1,270 @@
+#include "WaveRebuild.h"
+
+#include "KsNumbers.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace {
+
+constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
+constexpr std::uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
+constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+// Read this far past the destroyed region for a data header that survived it.
+constexpr std::uint64_t DATA_HEADER_REACH = 64 * 1024;
+constexpr std::size_t READ_BLOCK = 64 * 1024;
+
+void Put16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift & 0xFF));
+}
+
+void PutId(std::vector<std::uint8_t>& bytes, const char (&id)[5]) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(id[i]));
+}
+
+std::uint32_t Get32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+// The speaker positions writers give the channels when nothing else says them: the first ones in
+// WAVE_FORMAT_EXTENSIBLE's order (front left, front right, centre, LFE, ...), centre for one channel.
+std::uint32_t DefaultChannelMask(std::uint16_t channels) {
+    if (channels == 1)
+        return 0x4;
+    return channels >= 18 ? 0 : (std::uint32_t{1} << channels) - 1;
+}
+
+bool ReadAt(std::ifstream& in, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
+    return in.gcount() == static_cast<std::streamsize>(count);
+}
+
+std::uint64_t SizeOf(std::ifstream& in) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    return static_cast<std::uint64_t>(in.tellg());
+}
+
+// The first byte that differs from the first byte of the file, or the file's size.
+std::uint64_t EndOfRun(std::ifstream& in, std::uint64_t fileSize, std::uint8_t value) {
+    std::vector<std::uint8_t> block(READ_BLOCK);
+    for (std::uint64_t at = 0; at < fileSize;) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, fileSize - at));
+        if (!ReadAt(in, at, block.data(), count))
+            return at;
+        const auto other = std::find_if(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count),
+                                        [value](std::uint8_t byte) { return byte != value; });
+        if (other != block.begin() + static_cast<std::ptrdiff_t>(count))
+            return at + static_cast<std::uint64_t>(other - block.begin());
+        at += count;
+    }
+    return fileSize;
+}
+
+// A data header at an even offset from the first changed byte on (a chunk starts on an even offset),
+// whose size fits the file or is a streaming writer's placeholder.
+std::optional<std::uint64_t> SurvivingDataHeader(std::ifstream& in, std::uint64_t from,
+                                                 std::uint64_t fileSize) {
+    const std::uint64_t first = from & ~std::uint64_t{1};
+    const std::uint64_t end = std::min(fileSize, first + DATA_HEADER_REACH);
+    if (end < first + 8)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - first));
+    if (!ReadAt(in, first, bytes.data(), bytes.size()))
+        return std::nullopt;
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 2) {
+        if (bytes[at] != 'd' || bytes[at + 1] != 'a' || bytes[at + 2] != 't' || bytes[at + 3] != 'a')
+            continue;
+        const std::uint32_t size = Get32(&bytes[at + 4]);
+        const std::uint64_t offset = first + at;
+        if (size == 0 || size == 0xFFFFFFFF || offset + 8 + size <= fileSize)
+            return offset;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::uint32_t TWaveSettings::BlockAlign() const {
+    return std::uint32_t{Channels} * ((std::uint32_t{Bits} + 7) / 8);
+}
+
+bool TWaveSettings::Extensible() const {
+    return Channels > 2 || Bits > 16;
+}
+
+TWaveSettingsParse ParseWaveSettings(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+        parts.push_back(text.substr(from, comma - from));
+    parts.push_back(text.substr(from));
+    const auto refused = [&text](const std::string& why) {
+        return TWaveSettingsParse{std::nullopt, "'" + text + "' is no RATE,CHANNELS,BITS[,float]: " + why};
+    };
+    if (parts.size() < 3 || parts.size() > 4)
+        return refused("three or four parts");
+    if (parts.size() == 4 && parts[3] != "float")
+        return refused("the fourth part can only be float");
+    const auto rate = ParseInt64(parts[0]);
+    const auto channels = ParseInt64(parts[1]);
+    const auto bits = ParseInt64(parts[2]);
+    if (!rate || *rate < 1 || *rate > 0xFFFFFFFF)
+        return refused("RATE is a number of samples a second from 1");
+    if (!channels || *channels < 1 || *channels > 64)
+        return refused("CHANNELS is a number from 1 to 64");
+    const bool isFloat = parts.size() == 4;
+    if (!bits || (isFloat ? *bits != 32 && *bits != 64 : *bits < 8 || *bits > 32))
+        return refused(isFloat ? "float samples have 32 or 64 bits" : "BITS is a number from 8 to 32");
+    TWaveSettings settings{static_cast<std::uint32_t>(*rate), static_cast<std::uint16_t>(*channels),
+                           static_cast<std::uint16_t>(*bits), isFloat};
+    if (std::uint64_t{settings.BlockAlign()} * settings.Rate > 0xFFFFFFFF)
+        return refused("a second of such samples is more bytes than fmt can say");
+    return {settings, {}};
+}
+
+std::string WaveSettingsText(const TWaveSettings& settings) {
+    return std::to_string(settings.Rate) + " Hz, " + std::to_string(settings.Channels) +
+           (settings.Channels == 1 ? " channel, " : " channels, ") + std::to_string(settings.Bits) +
+           (settings.Float ? "-bit float" : "-bit PCM");
+}
+
+std::vector<std::uint8_t> CanonicalFmt(const TWaveSettings& settings) {
+    const std::uint16_t tag = settings.Float ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;
+    const std::uint32_t blockAlign = settings.BlockAlign();
+    std::vector<std::uint8_t> fmt;
+    Put16(fmt, settings.Extensible() ? WAVE_FORMAT_EXTENSIBLE : tag);
+    Put16(fmt, settings.Channels);
+    Put32(fmt, settings.Rate);
+    Put32(fmt, std::uint64_t{settings.Rate} * blockAlign);
+    Put16(fmt, blockAlign);
+    Put16(fmt, blockAlign / settings.Channels * 8);
+    if (settings.Extensible()) {
+        Put16(fmt, 22);
+        Put16(fmt, settings.Bits);
+        Put32(fmt, DefaultChannelMask(settings.Channels));
+        // The sub-format GUID: the format tag followed by the fixed part every such GUID shares.
+        Put16(fmt, tag);
+        const std::array<std::uint8_t, 14> guidRest = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        fmt.insert(fmt.end(), guidRest.begin(), guidRest.end());
+    } else if (settings.Float) {
+        Put16(fmt, 0);
+    }
+    return fmt;
+}
+
+std::vector<std::uint8_t> CanonicalWaveHeader(const TWaveSettings& settings, std::uint64_t dataSize) {
+    const std::vector<std::uint8_t> fmt = CanonicalFmt(settings);
+    std::vector<std::uint8_t> chunks;
+    PutId(chunks, "fmt ");
+    Put32(chunks, fmt.size());
+    chunks.insert(chunks.end(), fmt.begin(), fmt.end());
+    if (settings.Float) {
+        PutId(chunks, "fact");
+        Put32(chunks, 4);
+        Put32(chunks, dataSize / settings.BlockAlign());
+    }
+    PutId(chunks, "data");
+    Put32(chunks, dataSize);
+    std::vector<std::uint8_t> header;
+    PutId(header, "RIFF");
+    Put32(header, 4 + chunks.size() + dataSize + dataSize % 2);
+    PutId(header, "WAVE");
+    header.insert(header.end(), chunks.begin(), chunks.end());
+    return header;
+}
+
+TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
+                                   std::uint64_t frameOrigin) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return {std::nullopt, "cannot read '" + fileName + "'"};
+    TSampleStart found;
+    found.FileSize = SizeOf(in);
+    std::uint8_t first = 0;
+    if (found.FileSize == 0 || !ReadAt(in, 0, &first, 1))
+        return {std::nullopt, "'" + fileName + "' is empty"};
+    found.DestroyedValue = first;
+    found.DestroyedEnd = EndOfRun(in, found.FileSize, first);
+    found.DataHeader = SurvivingDataHeader(in, found.DestroyedEnd, found.FileSize);
+    std::uint64_t end = found.FileSize;
+    if (found.DataHeader) {
+        found.Start = *found.DataHeader + 8;
+        std::uint8_t size[4];
+        if (ReadAt(in, *found.DataHeader + 4, size, 4) && Get32(size) != 0 && Get32(size) != 0xFFFFFFFF)
+            end = found.Start + Get32(size);
+    } else {
+        // The first whole frame after the destroyed region: a frame the run reaches into is partly gone.
+        const std::uint64_t past = found.DestroyedEnd > frameOrigin ? found.DestroyedEnd - frameOrigin : 0;
+        found.Start = frameOrigin + (past + blockAlign - 1) / blockAlign * blockAlign;
+    }
+    if (found.Start >= end || end - found.Start < blockAlign)
+        return {std::nullopt, "'" + fileName + "' holds no sample frame after its destroyed region"};
+    found.Length = (end - found.Start) / blockAlign * blockAlign;
+    return {found, {}};
+}
+
+TWaveRebuild PlanWaveRebuild(const TWaveSettings& settings, const TSampleStart& start) {
+    TWaveRebuild rebuild;
+    rebuild.Header = CanonicalWaveHeader(settings, start.Length);
+    rebuild.Fmt = CanonicalFmt(settings);
+    rebuild.SourceStart = start.Start;
+    rebuild.DataLength = start.Length;
+    rebuild.Plan.Add(rebuild.Header);
+    rebuild.Plan.Copy(0, start.Start, start.Length);
+    if (start.Length % 2 != 0)
+        rebuild.Plan.AddZeros(1);
+    return rebuild;
+}
+
+bool HoldsWaveRebuild(const std::string& path, const std::string& source, const TWaveRebuild& rebuild) {
+    std::ifstream in(path, std::ios::binary);
+    std::ifstream from(source, std::ios::binary);
+    if (!in || !from || SizeOf(in) != rebuild.Plan.NewSize())
+        return false;
+    std::vector<std::uint8_t> header(rebuild.Header.size());
+    if (!ReadAt(in, 0, header.data(), header.size()) || header != rebuild.Header)
+        return false;
+    // The walk a reader makes: fmt as planned, then the data chunk holding the planned bytes.
+    bool fmtSeen = false;
+    std::uint64_t at = 12;
+    std::uint8_t chunk[8];
+    while (ReadAt(in, at, chunk, 8)) {
+        const std::uint32_t size = Get32(chunk + 4);
+        const std::string id(reinterpret_cast<const char*>(chunk), 4);
+        if (id == "fmt ") {
+            std::vector<std::uint8_t> fmt(size);
+            fmtSeen = ReadAt(in, at + 8, fmt.data(), fmt.size()) && fmt == rebuild.Fmt;
+        } else if (id == "data") {
+            if (!fmtSeen || size != rebuild.DataLength)
+                return false;
+            std::vector<std::uint8_t> written(READ_BLOCK);
+            std::vector<std::uint8_t> original(READ_BLOCK);
+            for (std::uint64_t done = 0; done < size;) {
+                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, size - done));
+                if (!ReadAt(in, at + 8 + done, written.data(), count) ||
+                    !ReadAt(from, rebuild.SourceStart + done, original.data(), count) ||
+                    !std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(count),
+                                original.begin()))
+                    return false;
+                done += count;
+            }
+            return true;
+        }
+        at += 8 + size + size % 2;
+    }
+    return false;
+}

@@ -1,0 +1,219 @@
+// Recordings whose first bytes are gone, as make-rebuild-recordings.py writes them with sox and ffmpeg,
+// rebuilt with --rebuild-from from a sibling of the same writer and settings: the sibling's chunks
+// before its samples stand for those lost, the chunks the broken file still holds whole are kept, and
+// every decoder reads the frames the broken file holds as it reads them from the intact original.
+#include "Decoders.h"
+#include "TempDir.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const TTempDir& GoodRebuildRecordings() {
+    static const TTempDir dir;
+    static const bool made = RunFixtureScript("make-rebuild-recordings.py", dir);
+    EXPECT_TRUE(made);
+    return dir;
+}
+
+std::string GoodRebuildPath(const std::string& name) {
+    return GoodRebuildRecordings().File("out/" + name + ".wav");
+}
+
+struct TRebuildFromCase {
+    const char* Name;
+    std::size_t Zeroed; // the bytes the test zeroes at the start of the intact original
+    std::uint32_t BlockAlign;
+    std::vector<const char*> Plan; // lines the plan must hold
+};
+
+void PrintTo(const TRebuildFromCase& c, std::ostream* out) {
+    *out << c.Name << " " << c.Zeroed;
+}
+
+std::vector<TRebuildFromCase> RebuildFromCases() {
+    std::vector<TRebuildFromCase> cases;
+    for (const std::size_t zeroed : {512, 4096}) {
+        cases.push_back({"sox-16", zeroed, 4, {"  from GOOD: [fmt ] at 0x0000000C (16 bytes)\n"}});
+        cases.push_back({"ffmpeg-16", zeroed, 4, {"  from GOOD: [fmt ] at 0x0000000C (16 bytes)\n"}});
+        cases.push_back({"ffmpeg-24x6", zeroed, 18, {"  from GOOD: [fmt ] at 0x0000000C (40 bytes)\n"}});
+    }
+    // The zeros reach just past the bext chunk: the LIST after it is kept, and the samples start after
+    // the data header that survived.
+    cases.push_back({"ffmpeg-meta",
+                     512,
+                     4,
+                     {"  from GOOD: [bext] at 0x00000024 (602 bytes)\n",
+                      "  kept of FILE: [LIST] at 0x00000286 (234 bytes)\n",
+                      ", after the data header that survived at 0x00000378\n"}});
+    // The zeros end inside the LIST: it is left out and named, and the sibling's stands for it.
+    cases.push_back({"ffmpeg-meta",
+                     700,
+                     4,
+                     {"  from GOOD: [LIST] at 0x00000286 (234 bytes)\n",
+                      "  partly destroyed, left out: [LIST] at 0x00000286 (234 bytes)\n"}});
+    cases.push_back({"ffmpeg-meta", 4096, 4, {"  from GOOD: [LIST] at 0x00000286 (234 bytes)\n"}});
+    return cases;
+}
+
+std::uint32_t GoodRebuildLe32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// The ID and size of each chunk of a WAVE up to data, and where data's samples start.
+std::pair<std::vector<std::pair<std::string, std::uint32_t>>, std::size_t>
+GoodRebuildChunks(const std::vector<std::uint8_t>& wave) {
+    std::vector<std::pair<std::string, std::uint32_t>> chunks;
+    for (std::size_t at = 12; at + 8 <= wave.size();) {
+        const std::uint32_t size = GoodRebuildLe32(wave, at + 4);
+        chunks.emplace_back(std::string(wave.begin() + static_cast<std::ptrdiff_t>(at),
+                                        wave.begin() + static_cast<std::ptrdiff_t>(at + 4)),
+                            size);
+        if (chunks.back().first == "data")
+            return {chunks, at + 8};
+        at += 8 + size + size % 2;
+    }
+    return {chunks, 0};
+}
+
+std::optional<std::string> GoodRebuildSoxSamples(const TTempDir& dir, const std::string& path) {
+    const auto sox = FindProgram("sox");
+    if (!sox)
+        return std::nullopt;
+    const TToolRun run = RunTool(sox->c_str(), dir, {path, "-t", "raw", "-"});
+    return run.ExitCode == 0 ? std::optional<std::string>(run.Out) : std::nullopt;
+}
+
+class RebuildFrom : public ::testing::TestWithParam<TRebuildFromCase> {
+protected:
+    void SetUp() override {
+        if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
+            GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
+    }
+
+    TTempDir Dir;
+};
+
+TEST_P(RebuildFrom, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderReads) {
+    const TRebuildFromCase& c = GetParam();
+    const std::string intactPath = GoodRebuildPath(std::string(c.Name) + "-intact");
+    const std::string goodPath = GoodRebuildPath(std::string(c.Name) + "-sibling");
+    const std::vector<std::uint8_t> intact = ReadAllBytes(intactPath);
+    std::vector<std::uint8_t> broken = intact;
+    std::fill(broken.begin(), broken.begin() + static_cast<std::ptrdiff_t>(c.Zeroed), std::uint8_t{0});
+    const std::string brokenPath = Dir.Write("broken.wav", broken);
+
+    // Where the samples the broken file holds start, told from the intact original: after its data
+    // header where that survived, else the first whole frame after the zeros.
+    const auto [intactChunks, samples] = GoodRebuildChunks(intact);
+    ASSERT_GT(samples, 0u);
+    const std::size_t firstKept = static_cast<std::size_t>(
+        std::find_if(broken.begin(), broken.end(), [](std::uint8_t b) { return b != 0; }) - broken.begin());
+    std::size_t start = samples;
+    if (samples - 8 < firstKept)
+        start = samples +
+                (std::max(firstKept, samples) - samples + c.BlockAlign - 1) / c.BlockAlign * c.BlockAlign;
+    const std::size_t frames = (broken.size() - start) / c.BlockAlign;
+
+    const std::string rebuilt = Dir.File("rebuilt.wav");
+    const TToolRun run =
+        RunTool(CHUNKWELL_EDIT_EXE, Dir, {"--rebuild-from", goodPath, "--output", rebuilt, brokenPath});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* line : c.Plan)
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << " is not in\n" << run.Out;
+    char startLine[64];
+    std::snprintf(startLine, sizeof startLine, "  samples start at 0x%.8zX, ", start);
+    EXPECT_NE(run.Out.find(startLine), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadAllBytes(brokenPath), broken);
+
+    // The intact original's chunks, the data size that of the frames held, the samples byte for byte.
+    const std::vector<std::uint8_t> result = ReadAllBytes(rebuilt);
+    auto [resultChunks, resultSamples] = GoodRebuildChunks(result);
+    ASSERT_GT(resultSamples, 0u);
+    std::vector<std::pair<std::string, std::uint32_t>> expected = intactChunks;
+    expected.back().second = static_cast<std::uint32_t>(frames * c.BlockAlign);
+    EXPECT_EQ(resultChunks, expected);
+    EXPECT_EQ(GoodRebuildLe32(result, 4), result.size() - 8);
+    ASSERT_EQ(result.size(), resultSamples + frames * c.BlockAlign);
+    EXPECT_TRUE(std::equal(result.begin() + static_cast<std::ptrdiff_t>(resultSamples), result.end(),
+                           intact.begin() + static_cast<std::ptrdiff_t>(start)));
+
+    const std::size_t intactFrames = (intact.size() - samples) / c.BlockAlign;
+    const std::size_t skipped = (start - samples) / c.BlockAlign;
+    std::vector<TNamedDecoder> decoders = InstalledDecoders();
+    decoders.push_back({"sox in the samples' encoding", {".wav"}, GoodRebuildSoxSamples});
+    int compared = 0;
+    for (const TNamedDecoder& decoder : decoders) {
+        const std::optional<std::string> original = decoder.Decode(Dir, intactPath);
+        // Python's wave before 3.12 reads no WAVE_FORMAT_EXTENSIBLE; sox dithers 24 bits down to 16.
+        if (!Opens(decoder, rebuilt) || !original || decoder.Decode(Dir, intactPath) != original)
+            continue;
+        const std::optional<std::string> read = decoder.Decode(Dir, rebuilt);
+        ASSERT_TRUE(read) << decoder.Name;
+        const std::size_t frameBytes = original->size() / intactFrames;
+        EXPECT_EQ(read->size(), frames * frameBytes) << decoder.Name;
+        EXPECT_TRUE(original->compare(skipped * frameBytes, std::string::npos, *read) == 0) << decoder.Name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, RebuildFrom, ::testing::ValuesIn(RebuildFromCases()),
+                         [](const ::testing::TestParamInfo<TRebuildFromCase>& info) {
+                             std::string name = info.param.Name;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name + "Zeroed" + std::to_string(info.param.Zeroed);
+                         });
+
+// A GOOD of other settings than the fmt FILE still holds, a FILE with nothing after its destroyed
+// region, and a GOOD that is no WAVE are refused, and nothing is written.
+TEST(RebuildFromRefusals, WriteNothing) {
+    if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
+        GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
+    TTempDir dir;
+    std::vector<std::uint8_t> headerGone = ReadAllBytes(GoodRebuildPath("ffmpeg-meta-intact"));
+    std::fill(headerGone.begin(), headerGone.begin() + 12, std::uint8_t{0});
+    const std::string fmtSurvives = dir.Write("fmt-survives.wav", headerGone);
+    const std::string allZeros = dir.Write("zeros.wav", std::vector<std::uint8_t>(8192, 0));
+    const std::string notWave = dir.Write("not.wav", std::vector<std::uint8_t>(64, 'x'));
+    const std::string other = GoodRebuildPath("ffmpeg-24x6-sibling");
+    const std::string sibling = GoodRebuildPath("ffmpeg-meta-sibling");
+    const std::string newPath = dir.File("new.wav");
+    const std::vector<std::tuple<std::string, std::string, std::string>> refusals = {
+        {other, fmtSurvives,
+         "' at 0x0000000C differs from that of '" + other + "', a file of other settings: nothing written\n"},
+        {sibling, allZeros, "holds no sample frame after its destroyed region: nothing written\n"},
+        {notWave, fmtSurvives, "' is no RIFF WAVE: nothing written\n"},
+    };
+    for (const auto& [good, file, message] : refusals) {
+        SCOPED_TRACE(good + " " + file);
+        const std::vector<std::uint8_t> before = ReadAllBytes(file);
+        const TToolRun run =
+            RunTool(CHUNKWELL_EDIT_EXE, dir, {"--rebuild-from", good, "--output", newPath, file});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadAllBytes(file), before);
+        EXPECT_FALSE(std::filesystem::exists(newPath));
+    }
+    const TToolRun both =
+        RunTool(CHUNKWELL_EDIT_EXE, dir,
+                {"--rebuild-from", sibling, "--rebuild-as", "16000,2,16", "--output", newPath, fmtSurvives});
+    EXPECT_EQ(both.ExitCode, 2);
+    EXPECT_EQ(both.Err.rfind("chunkwell-edit: --rebuild-as and --rebuild-from cannot go together\n", 0), 0u)
+        << both.Err;
+    EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+
+} // namespace
