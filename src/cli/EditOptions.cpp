@@ -95,6 +95,13 @@ constexpr TEditOption EDIT_OPTIONS[] = {
      [](TEditOptions& options, const std::string*) {
          return SetAction(options, TStructureAction::CutTrailing, nullptr);
      }},
+    {{"--to-rf64", "",
+      "turn FILE, a RIFF/WAVE whose sizes wrapped past 4 GiB, into RF64 in the room of the JUNK chunk after "
+      "WAVE (FILE alone)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.ToRf64 = true;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
       "with --mend-sizes or a change of structure: write the changed file to NEW and leave FILE as it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
@@ -119,7 +126,9 @@ constexpr TToolHelp EDIT_HELP = {
     "sizes that make a file cut short or written to a pipe read as its chunks lie, in the byte order its\n"
     "form calls for. Those writes never change the file's length. A change of structure (--delete,\n"
     "--replace-data, --insert-*, --add-pad, --cut-trailing) updates every size around it and writes a new\n"
-    "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.",
+    "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.\n"
+    "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
+    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -178,6 +187,20 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
     return std::nullopt;
 }
 
+std::optional<std::string> ParseToRf64Operands(const std::vector<std::string>& operands,
+                                               TEditOptions& options) {
+    if (options.MendSizes || options.Action != TStructureAction::None)
+        return std::string("--to-rf64 is a change of its own: no --mend-sizes or change of structure");
+    if (options.Strict)
+        return std::string("--to-rf64 needs the lenient scan: no --strict");
+    if (!options.OutputFileName.empty())
+        return std::string("--to-rf64 writes the headers of FILE in place: no --output");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "--to-rf64 takes FILE alone");
+    options.FileName = operands[0];
+    return std::nullopt;
+}
+
 std::optional<std::string> ParseStructureOperands(const std::vector<std::string>& operands,
                                                   TEditOptions& options) {
     if (options.WithHeader && options.Action != TStructureAction::Extract)
@@ -221,6 +244,8 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
             return "unknown option '" + arg + "'";
         }
     }
+    if (options.ToRf64)
+        return ParseToRf64Operands(operands, options);
     if (options.MendSizes && options.Action != TStructureAction::None)
         return std::string("--mend-sizes and a change of structure cannot go together");
     if (options.MendSizes)

@@ -43,6 +43,8 @@ struct TEditOptions {
     // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
     // SETTING, and the byte order is the one the file's form calls for.
     bool MendSizes = false;
+    // Turn a RIFF/WAVE whose sizes wrapped past 4 GiB into RF64 instead of one edit: FILE alone.
+    bool ToRf64 = false;
     // With --mend-sizes or a structure action: the file to write the changed copy to, FileName left as
     // it is; empty: change FileName.
     std::string OutputFileName;
@@ -69,6 +71,7 @@ inline constexpr char EDIT_USAGE[] =
     "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
     "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
+    "       chunkwell-edit [--defs DIR] [--dry-run] --to-rf64 FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

@@ -4,6 +4,7 @@
 #include "EditTool.h"
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
+#include "Rf64Tool.h"
 #include "StructureTool.h"
 #include "ToolSupport.h"
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     // A new version written under a temporary name (where the folder offers no unnamed files) is removed
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
-    const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
+    const int status = options.ToRf64      ? RunToRf64(options, std::cout, std::cerr)
+                       : options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
                        : options.Action != TStructureAction::None
                            ? RunStructureEdit(options, std::cout, std::cerr)
                            : RunEdit(options, std::cout, std::cerr);
