@@ -82,8 +82,12 @@ std::optional<TSizeMend> MendOf(const TRiffChunk& chunk, std::size_t index, cons
     mend.NewSize = readSize;
     mend.FieldOffset = field.Offset;
     mend.FieldWidth = field.Width;
+    // Only sizes that wrapped are what --to-rf64 turns into ds64 fields: a file cut short is mended first.
     if (field.Width == HEADER_SIZE_WIDTH && readSize > LARGEST_HEADER_SIZE)
-        refusal = Format("a 32-bit size cannot hold %u", {readSize});
+        refusal = Format(chunk.SizeSource() == TSizeSource::Wrapped
+                             ? "a 32-bit size cannot hold %u; chunkwell-edit --to-rf64 converts it"
+                             : "a 32-bit size cannot hold %u",
+                         {readSize});
     return mend;
 }
 

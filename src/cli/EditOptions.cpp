@@ -119,6 +119,13 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          options.RebuildFrom = *good;
          return std::nullopt;
      }},
+    {{"--to-rf64", "",
+      "turn FILE, a RIFF/WAVE whose sizes wrapped past 4 GiB, into RF64 in the room of the JUNK chunk after "
+      "WAVE (FILE alone)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.ToRf64 = true;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
       "with --mend-sizes, a change of structure or a rebuild: write the changed file to NEW and leave FILE "
       "as "
@@ -148,7 +155,9 @@ constexpr TToolHelp EDIT_HELP = {
     "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.\n"
     "--rebuild-as writes the samples of a WAVE whose first bytes are gone (zeroed or overwritten) to NEW\n"
     "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
-    "the same recorder, FILE left as it is.",
+    "the same recorder, FILE left as it is.\n"
+    "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
+    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -204,6 +213,20 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
         return std::string("--mend-sizes needs the lenient scan: no --strict");
     if (operands.size() != 1)
         return std::string(operands.empty() ? "FILE is missing" : "--mend-sizes takes FILE alone");
+    options.FileName = operands[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseToRf64Operands(const std::vector<std::string>& operands,
+                                               TEditOptions& options) {
+    if (options.MendSizes || options.Action != TStructureAction::None)
+        return std::string("--to-rf64 is a change of its own: no --mend-sizes or change of structure");
+    if (options.Strict)
+        return std::string("--to-rf64 needs the lenient scan: no --strict");
+    if (!options.OutputFileName.empty())
+        return std::string("--to-rf64 writes the headers of FILE in place: no --output");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "--to-rf64 takes FILE alone");
     options.FileName = operands[0];
     return std::nullopt;
 }
@@ -269,8 +292,12 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
     }
     if (options.RebuildAs && !options.RebuildFrom.empty())
         return std::string("--rebuild-as and --rebuild-from cannot go together");
+    if (options.ToRf64 && (options.RebuildAs || !options.RebuildFrom.empty()))
+        return std::string("--to-rf64 and a rebuild cannot go together");
     if (options.RebuildAs || !options.RebuildFrom.empty())
         return ParseRebuildOperands(operands, options, options.FileName);
+    if (options.ToRf64)
+        return ParseToRf64Operands(operands, options);
     if (options.MendSizes && options.Action != TStructureAction::None)
         return std::string("--mend-sizes and a change of structure cannot go together");
     if (options.MendSizes)

@@ -44,6 +44,8 @@ struct TEditOptions {
     // Mend the sizes of a file cut short or streamed instead of one edit: FILE alone, no OFFSET or
     // SETTING, and the byte order is the one the file's form calls for.
     bool MendSizes = false;
+    // Turn a RIFF/WAVE whose sizes wrapped past 4 GiB into RF64 instead of one edit: FILE alone.
+    bool ToRf64 = false;
     // With --mend-sizes or a structure action: the file to write the changed copy to, FileName left as
     // it is; empty: change FileName.
     std::string OutputFileName;
@@ -79,6 +81,7 @@ inline constexpr char EDIT_USAGE[] =
     "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] | --rebuild-from GOOD [--dry-run] "
     "--output NEW "
     "FILE\n"
+    "       chunkwell-edit [--defs DIR] [--dry-run] --to-rf64 FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

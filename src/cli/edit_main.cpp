@@ -5,6 +5,7 @@
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
 #include "RebuildTool.h"
+#include "Rf64Tool.h"
 #include "StructureTool.h"
 #include "ToolSupport.h"
 
@@ -28,10 +29,11 @@ int main(int argc, char** argv) {
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
     const int status =
-        options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
-        : options.MendSizes                               ? RunMendSizes(options, std::cout, std::cerr)
-        : options.Action != TStructureAction::None        ? RunStructureEdit(options, std::cout, std::cerr)
-                                                          : RunEdit(options, std::cout, std::cerr);
+        options.ToRf64                                      ? RunToRf64(options, std::cout, std::cerr)
+        : options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
+        : options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
+        : options.Action != TStructureAction::None          ? RunStructureEdit(options, std::cout, std::cerr)
+                                                            : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;
 }

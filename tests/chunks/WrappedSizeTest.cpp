@@ -45,24 +45,24 @@ std::vector<TWrappedCase> WrappedCases() {
          {5000000000, false, 0},
          "RIFF@0 wrapped 705032740/5000000036; fmt @12 16/16; data@36 wrapped 705032704/5000000000; ",
          "RIFF@0: size wrapped past 4 GiB, should be 5000000036; not mended: a 32-bit size cannot hold "
-         "5000000036\n"
+         "5000000036; chunkwell-edit --to-rf64 converts it\n"
          "data@36: size wrapped past 4 GiB, should be 5000000000; not mended: a 32-bit size cannot hold "
-         "5000000000\n"},
+         "5000000000; chunkwell-edit --to-rf64 converts it\n"},
         {"ListAfterTheData",
          {4500000001, true, 0},
          "RIFF@0 wrapped 205032766/4500000062; fmt @12 16/16; data@36 wrapped 205032705/4500000001; "
          "LIST@4500000046 16/16; ISFT@4500000058 4/4; ",
          "RIFF@0: size wrapped past 4 GiB, should be 4500000062; not mended: a 32-bit size cannot hold "
-         "4500000062\n"
+         "4500000062; chunkwell-edit --to-rf64 converts it\n"
          "data@36: size wrapped past 4 GiB, should be 4500000001; not mended: a 32-bit size cannot hold "
-         "4500000001\n"},
+         "4500000001; chunkwell-edit --to-rf64 converts it\n"},
         {"TwiceWrapped",
          {9000000000, false, 0},
          "RIFF@0 wrapped 410065444/9000000036; fmt @12 16/16; data@36 wrapped 410065408/9000000000; ",
          "RIFF@0: size wrapped past 4 GiB, should be 9000000036; not mended: a 32-bit size cannot hold "
-         "9000000036\n"
+         "9000000036; chunkwell-edit --to-rf64 converts it\n"
          "data@36: size wrapped past 4 GiB, should be 9000000000; not mended: a 32-bit size cannot hold "
-         "9000000000\n"},
+         "9000000000; chunkwell-edit --to-rf64 converts it\n"},
         // A copy cut short: no multiple of 2^32 leads to where the chunks end. The samples after the sizes
         // continue the data, as after any size written before the recording ended.
         {"CutShort",

@@ -213,6 +213,11 @@ TEST(RebuildFromRefusals, WriteNothing) {
     EXPECT_EQ(both.ExitCode, 2);
     EXPECT_EQ(both.Err.rfind("chunkwell-edit: --rebuild-as and --rebuild-from cannot go together\n", 0), 0u)
         << both.Err;
+    const TToolRun withRf64 = RunTool(
+        CHUNKWELL_EDIT_EXE, dir, {"--rebuild-from", sibling, "--to-rf64", "--output", newPath, fmtSurvives});
+    EXPECT_EQ(withRf64.ExitCode, 2);
+    EXPECT_EQ(withRf64.Err.rfind("chunkwell-edit: --to-rf64 and a rebuild cannot go together\n", 0), 0u)
+        << withRf64.Err;
     EXPECT_FALSE(std::filesystem::exists(newPath));
 }
 

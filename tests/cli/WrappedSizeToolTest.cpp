@@ -60,9 +60,9 @@ TEST_F(WrappedSizeTool, CheckSaysTheSizesWrapped) {
     EXPECT_EQ(run.ExitCode, 3) << run.Err;
     EXPECT_EQ(run.Out,
               "0x00000000: [RIFF] size wrapped past 4 GiB, should be 5000000036; not mended: a 32-bit "
-              "size cannot hold 5000000036\n"
+              "size cannot hold 5000000036; chunkwell-edit --to-rf64 converts it\n"
               "0x00000024: [data] size wrapped past 4 GiB, should be 5000000000; not mended: a 32-bit "
-              "size cannot hold 5000000000\n");
+              "size cannot hold 5000000000; chunkwell-edit --to-rf64 converts it\n");
 }
 
 TEST_F(WrappedSizeTool, MendWritesNothing) {
@@ -72,9 +72,9 @@ TEST_F(WrappedSizeTool, MendWritesNothing) {
     EXPECT_EQ(run.Out,
               "nothing to mend\n"
               "not mended: 0x00000000  RIFF  size 705032740, should be 5000000036: a 32-bit size cannot "
-              "hold 5000000036\n"
+              "hold 5000000036; chunkwell-edit --to-rf64 converts it\n"
               "not mended: 0x00000024  data  size 705032704, should be 5000000000: a 32-bit size cannot "
-              "hold 5000000000\n");
+              "hold 5000000000; chunkwell-edit --to-rf64 converts it\n");
     // The sizes lie in the headers at the start; the file keeps its length.
     EXPECT_EQ(WrappedToolHead(FPath, SPARSE_WAVE_SAMPLES_AT), head);
     EXPECT_EQ(std::filesystem::file_size(FPath), FFileSize);
