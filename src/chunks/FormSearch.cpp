@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -122,12 +123,13 @@ std::optional<std::uint64_t> FileSize(int handle) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-} // namespace
-
-std::optional<std::vector<TFoundForm>> FindForms(int handle, const TProfileSnapshot& definitions) {
+// The forms that start from From up to To.
+std::optional<std::vector<TFoundForm>> FindFormsIn(int handle, const TProfileSnapshot& definitions,
+                                                   std::uint64_t from, std::uint64_t to) {
     const std::optional<std::uint64_t> fileSize = FileSize(handle);
     if (!fileSize)
         return std::nullopt;
+    to = std::min(to, *fileSize);
     const std::vector<TSearchForm> forms = SearchedForms(definitions);
     std::vector<unsigned char> firstBytes;
     for (const TSearchForm& form : forms)
@@ -139,10 +141,11 @@ std::optional<std::vector<TFoundForm>> FindForms(int handle, const TProfileSnaps
     constexpr std::size_t carried = ID_LENGTH - 1;
     std::vector<unsigned char> block(carried + FORM_SEARCH_BLOCK);
     std::size_t held = 0;
-    std::uint64_t blockStart = 0;
-    for (std::uint64_t next = 0; next < *fileSize;) {
+    std::uint64_t blockStart = from;
+    for (std::uint64_t next = from; next < to;) {
         std::size_t got = 0;
-        if (!ReadAt(handle, next, block.data() + held, FORM_SEARCH_BLOCK, got))
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(FORM_SEARCH_BLOCK, to - next));
+        if (!ReadAt(handle, next, block.data() + held, wanted, got))
             return std::nullopt;
         if (got == 0)
             break;
@@ -177,6 +180,12 @@ std::optional<std::vector<TFoundForm>> FindForms(int handle, const TProfileSnaps
     return found;
 }
 
+} // namespace
+
+std::optional<std::vector<TFoundForm>> FindForms(int handle, const TProfileSnapshot& definitions) {
+    return FindFormsIn(handle, definitions, 0, UINT64_MAX);
+}
+
 std::optional<TFoundForm> FormAt(int handle, const TProfileSnapshot& definitions, std::uint64_t offset) {
     const std::optional<std::uint64_t> fileSize = FileSize(handle);
     if (!fileSize || offset + ID_LENGTH > *fileSize)
@@ -189,4 +198,16 @@ std::optional<TFoundForm> FormAt(int handle, const TProfileSnapshot& definitions
         if (std::memcmp(id.data(), form.ID.data(), ID_LENGTH) == 0)
             return WalkForm(handle, form, offset, *fileSize);
     return std::nullopt;
+}
+
+std::optional<TFoundForm> FormToExtract(int handle, const TProfileSnapshot& definitions,
+                                        std::uint64_t offset) {
+    std::optional<TFoundForm> form = FormAt(handle, definitions, offset);
+    if (!form)
+        return std::nullopt;
+    const std::uint64_t end = offset + CHUNK_HEADER + form->ChunksSize;
+    const std::optional<std::vector<TFoundForm>> inside = FindFormsIn(handle, definitions, offset + 1, end);
+    if (inside && !inside->empty())
+        form->ChunksSize = inside->front().Offset - offset - CHUNK_HEADER;
+    return form;
 }

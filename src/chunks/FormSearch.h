@@ -30,3 +30,8 @@ struct TFoundForm {
 // The form that starts at Offset of Handle, when one starts there and its chunks chain.
 [[nodiscard]] std::optional<TFoundForm> FormAt(int handle, const TProfileSnapshot& definitions,
                                                std::uint64_t offset);
+
+// FormAt, its extent ended where another form starts inside it: a file cut short whose next file was
+// written over its end, as in a card image or files joined after one was cut.
+[[nodiscard]] std::optional<TFoundForm> FormToExtract(int handle, const TProfileSnapshot& definitions,
+                                                      std::uint64_t offset);

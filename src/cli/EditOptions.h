@@ -29,6 +29,7 @@ enum class TStructureAction {
     InsertInto,
     AddPad,      // --add-pad
     CutTrailing, // --cut-trailing: FILE alone
+    ExtractForm, // --extract-form OUT: the form at OFFSET, its sizes mended, saved to OUT
 };
 
 struct TEditOptions {
@@ -47,7 +48,7 @@ struct TEditOptions {
     // it is; empty: change FileName.
     std::string OutputFileName;
     TStructureAction Action = TStructureAction::None;
-    // The file the action reads (IN) or, for --extract, writes (OUT).
+    // The file the action reads (IN) or, for --extract and --extract-form, writes (OUT).
     std::string ActionFileName;
     // With --extract: the chunk with its header and pad byte, as --insert-* takes it.
     bool WithHeader = false;
@@ -68,6 +69,7 @@ inline constexpr char EDIT_USAGE[] =
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE OFFSET --delete | --replace-data IN | "
     "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
     "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
+    "       chunkwell-edit [--defs DIR] FILE OFFSET --extract-form OUT\n"
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 

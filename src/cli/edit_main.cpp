@@ -2,6 +2,7 @@
 // the sizes of a file cut short or streamed mended.
 #include "EditOptions.h"
 #include "EditTool.h"
+#include "FormExtractTool.h"
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
 #include "StructureTool.h"
@@ -26,10 +27,11 @@ int main(int argc, char** argv) {
     // A new version written under a temporary name (where the folder offers no unnamed files) is removed
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
-    const int status = options.MendSizes ? RunMendSizes(options, std::cout, std::cerr)
-                       : options.Action != TStructureAction::None
-                           ? RunStructureEdit(options, std::cout, std::cerr)
-                           : RunEdit(options, std::cout, std::cerr);
+    const int status =
+        options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
+        : options.Action == TStructureAction::ExtractForm ? RunExtractForm(options, std::cout, std::cerr)
+        : options.Action != TStructureAction::None        ? RunStructureEdit(options, std::cout, std::cerr)
+                                                          : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;
 }
