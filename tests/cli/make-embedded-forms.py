@@ -8,7 +8,9 @@ Python's wave with an odd number of data bytes; those of a writer that is not in
 and:
 - image.bin: the WAVEs inside bytes of a seeded generator, at odd offsets, one after 64 KiB of zeros,
   as a card image whose file system is gone holds them;
-- joined.bin: the WAVEs one after another, as cat joins them.
+- joined.bin: the WAVEs one after another, as cat joins them;
+- overlapped.bin: the first WAVE cut in the middle of its samples, the last right after it, as a card
+  holds a recording cut short whose space the next one took.
 forms.txt has a line per WAVE held: "FILE OFFSET WAVE".
 """
 import pathlib
@@ -58,6 +60,11 @@ def main() -> int:
         lines.append(f"joined.bin {len(joined)} {name}")
         joined += (out / name).read_bytes()
     (out / "joined.bin").write_bytes(joined)
+    first = (out / names[0]).read_bytes()
+    overlapped = first[:len(first) // 2 + 1]
+    lines.append(f"overlapped.bin 0 {names[0]}")
+    lines.append(f"overlapped.bin {len(overlapped)} {names[-1]}")
+    (out / "overlapped.bin").write_bytes(overlapped + (out / names[-1]).read_bytes())
     (out / "forms.txt").write_text("\n".join(lines) + "\n")
     return 0
 

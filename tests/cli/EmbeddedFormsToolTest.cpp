@@ -1,13 +1,18 @@
-// chunkwell-dump --find-forms on WAVEs of real writers held past the start of a file, as
-// make-embedded-forms.py puts them inside random bytes and one after another: exactly they are listed.
-// Form IDs followed by anything but chained chunks are not.
+// WAVEs of real writers held past the start of a file, as make-embedded-forms.py puts them inside random
+// bytes and one after another: chunkwell-dump --find-forms lists exactly them (form IDs followed by
+// anything but chained chunks are not), and chunkwell-edit --extract-form gives files that every
+// decoder reads as it reads the originals.
 #include "ChunkBuilder.h"
+#include "Decoders.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +142,101 @@ TEST(FindForms, ListsOnlyChainedChunks) {
         const TToolRun run = DumpWithShippedDefs(dir, {"--find-forms", path});
         EXPECT_EQ(run.ExitCode, 0) << testCase.Name << ": " << run.Err;
         EXPECT_EQ(run.Out, testCase.Listing) << testCase.Name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string DecodedPrefixMismatch(const std::string& extracted, const std::string& original) {
+    if (extracted.empty() || extracted.size() > original.size())
+        return "decoded " + std::to_string(extracted.size()) + " bytes of " + std::to_string(original.size());
+    return original.compare(0, extracted.size(), extracted) == 0 ? "" : "the samples differ";
+}
+
+class ExtractFormFrom : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (!FindProgram("python3"))
+            GTEST_SKIP() << "python3 is not installed";
+        Held = FormsHeldBy(GetParam());
+        ASSERT_FALSE(Held.empty());
+    }
+    TTempDir Dir;
+    std::vector<TEmbeddedForm> Held;
+};
+
+// A WAVE whole in its holder comes out byte for byte; the one cut short by the next (overlapped.bin's
+// first) comes out with the samples it still holds, which the decoders read as the original's first.
+TEST_P(ExtractFormFrom, DecodersReadTheOriginalsSamples) {
+    const std::vector<TNamedDecoder> decoders = InstalledDecoders();
+    for (const TEmbeddedForm& form : Held) {
+        const std::string original = EmbeddedForms().File("out/" + form.Wave);
+        const std::string name = std::to_string(form.Offset) + "-" + form.Wave;
+        const std::string out = Dir.File(name);
+        const TToolRun run = EditWithShippedDefs(Dir, {EmbeddedForms().File("out/" + GetParam()),
+                                                       std::to_string(form.Offset), "--extract-form", out});
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Err;
+        const bool cut = GetParam() == "overlapped.bin" && form.Offset == 0;
+        if (!cut) {
+            EXPECT_EQ(ReadAllBytes(out), ReadAllBytes(original)) << name;
+        }
+        std::size_t decoded = 0;
+        for (const TNamedDecoder& decoder : decoders) {
+            if (!Opens(decoder, original))
+                continue;
+            const std::optional<std::string> before = decoder.Decode(Dir, original);
+            const std::optional<std::string> after = decoder.Decode(Dir, out);
+            ASSERT_TRUE(before && after) << decoder.Name << " on " << name;
+            EXPECT_EQ(DecodedPrefixMismatch(*after, *before), "") << decoder.Name << " on " << name;
+            if (!cut) {
+                EXPECT_EQ(after->size(), before->size()) << decoder.Name << " on " << name;
+            }
+            ++decoded;
+        }
+        EXPECT_GE(decoded, 1U) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ExtractFormFrom,
+                         ::testing::Values("image.bin", "joined.bin", "overlapped.bin"),
+                         [](const auto& info) {
+                             return info.param == "image.bin"    ? "Image"
+                                    : info.param == "joined.bin" ? "Joined"
+                                                                 : "Overlapped";
+                         });
+
+TEST(ExtractForm, RefusesWithNothingWritten) {
+    if (!FindProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const TTempDir dir;
+    const std::string image = EmbeddedForms().File("out/image.bin");
+    const std::uint64_t held = FormsHeldBy("image.bin").front().Offset;
+    const std::string folder = dir.File("a-folder");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.File("a-fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct TRefusalCase {
+        std::string Offset;
+        std::string Out;
+        std::string Message;
+    };
+    const std::vector<TRefusalCase> cases = {
+        {std::to_string(held + 1), dir.File("none.wav"), "no form of [Forms] whose chunks chain starts at "},
+        {"0", dir.File("start.wav"), "no form of [Forms] whose chunks chain starts at 0x00000000"},
+        {std::to_string(held), folder, "was not written: it is a folder"},
+        {std::to_string(held), fifo, "was not written: it is not a regular file"},
+    };
+    for (const TRefusalCase& refusal : cases) {
+        const TToolRun run = EditWithShippedDefs(dir, {image, refusal.Offset, "--extract-form", refusal.Out});
+        EXPECT_EQ(run.ExitCode, 1) << refusal.Offset;
+        EXPECT_NE(run.Err.find(refusal.Message), std::string::npos) << run.Err;
+        // The folder and the FIFO stay as they were; no file takes the name of a refused OUT.
+        EXPECT_EQ(std::filesystem::is_directory(refusal.Out), refusal.Out == folder) << refusal.Out;
+        EXPECT_EQ(std::filesystem::is_fifo(refusal.Out), refusal.Out == fifo) << refusal.Out;
+        EXPECT_EQ(std::filesystem::exists(refusal.Out), refusal.Out == folder || refusal.Out == fifo)
+            << refusal.Out;
     }
 }
 
