@@ -123,9 +123,10 @@ std::optional<std::uint64_t> FileSize(int handle) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-// The forms that start from From up to To.
-std::optional<std::vector<TFoundForm>> FindFormsIn(int handle, const TProfileSnapshot& definitions,
-                                                   std::uint64_t from, std::uint64_t to) {
+} // namespace
+
+std::optional<std::vector<TFoundForm>> FindFormsBetween(int handle, const TProfileSnapshot& definitions,
+                                                        std::uint64_t from, std::uint64_t to) {
     const std::optional<std::uint64_t> fileSize = FileSize(handle);
     if (!fileSize)
         return std::nullopt;
@@ -180,10 +181,8 @@ std::optional<std::vector<TFoundForm>> FindFormsIn(int handle, const TProfileSna
     return found;
 }
 
-} // namespace
-
 std::optional<std::vector<TFoundForm>> FindForms(int handle, const TProfileSnapshot& definitions) {
-    return FindFormsIn(handle, definitions, 0, UINT64_MAX);
+    return FindFormsBetween(handle, definitions, 0, UINT64_MAX);
 }
 
 std::optional<TFoundForm> FormAt(int handle, const TProfileSnapshot& definitions, std::uint64_t offset) {
@@ -206,7 +205,8 @@ std::optional<TFoundForm> FormToExtract(int handle, const TProfileSnapshot& defi
     if (!form)
         return std::nullopt;
     const std::uint64_t end = offset + CHUNK_HEADER + form->ChunksSize;
-    const std::optional<std::vector<TFoundForm>> inside = FindFormsIn(handle, definitions, offset + 1, end);
+    const std::optional<std::vector<TFoundForm>> inside =
+        FindFormsBetween(handle, definitions, offset + 1, end);
     if (inside && !inside->empty())
         form->ChunksSize = inside->front().Offset - offset - CHUNK_HEADER;
     return form;

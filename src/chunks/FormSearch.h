@@ -27,6 +27,10 @@ struct TFoundForm {
 [[nodiscard]] std::optional<std::vector<TFoundForm>> FindForms(int handle,
                                                                const TProfileSnapshot& definitions);
 
+// FindForms of the forms that start from From up to To, where they may run on past To.
+[[nodiscard]] std::optional<std::vector<TFoundForm>>
+FindFormsBetween(int handle, const TProfileSnapshot& definitions, std::uint64_t from, std::uint64_t to);
+
 // The form that starts at Offset of Handle, when one starts there and its chunks chain.
 [[nodiscard]] std::optional<TFoundForm> FormAt(int handle, const TProfileSnapshot& definitions,
                                                std::uint64_t offset);
