@@ -241,3 +241,51 @@ TEST(ExtractForm, RefusesWithNothingWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// The lines --check gives of the forms in Holder: the forms after the first, or the forms of a holder
+// that starts with none.
+std::vector<std::string> FormPlaceLines(const std::string& holder) {
+    const std::vector<TEmbeddedForm> held = FormsHeldBy(holder);
+    std::vector<std::string> lines;
+    if (held.front().Offset != 0) {
+        std::string offsets;
+        for (const TEmbeddedForm& form : held)
+            offsets += (offsets.empty() ? "" : ", ") + HexOffsetOfForm(form.Offset);
+        std::string line = "0x00000000: [RIFF] no form at the start; forms found at ";
+        line += offsets;
+        lines.push_back(line + "\n");
+        return lines;
+    }
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        std::string line = HexOffsetOfForm(held[i].Offset);
+        line += ": [RIFF] another RIFF form starts at ";
+        line += HexOffsetOfForm(held[i].Offset);
+        lines.push_back(line + " after the main form\n");
+    }
+    return lines;
+}
+
+TEST(CheckFormPlaces, TellsTheFormsTheMainFormLeaves) {
+    if (!FindProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const TTempDir dir;
+    for (const std::string holder : {"image.bin", "joined.bin"}) {
+        const std::string path = EmbeddedForms().File("out/" + holder);
+        const TToolRun lenient = DumpWithShippedDefs(dir, {"--check", path});
+        EXPECT_EQ(lenient.ExitCode, 3) << holder;
+        const TToolRun strict = DumpWithShippedDefs(dir, {"--strict", "--check", path});
+        for (const std::string& line : FormPlaceLines(holder)) {
+            EXPECT_NE(lenient.Out.find(line), std::string::npos) << holder << ": " << line << lenient.Out;
+            EXPECT_EQ(strict.Out.find(line), std::string::npos) << holder << ": " << strict.Out;
+        }
+        EXPECT_EQ(strict.Out.find("form starts at"), std::string::npos) << strict.Out;
+        EXPECT_EQ(strict.Out.find("no form at the start"), std::string::npos) << strict.Out;
+    }
+    // A WAVE alone is told of neither.
+    const TToolRun alone = DumpWithShippedDefs(dir, {"--check", EmbeddedForms().File("out/wave.wav")});
+    EXPECT_EQ(alone.Out.find("form starts at"), std::string::npos) << alone.Out;
+}
+
+} // namespace
