@@ -137,6 +137,8 @@ std::optional<std::vector<TFoundForm>> FindFormsBetween(int handle, const TProfi
         if (std::find(firstBytes.begin(), firstBytes.end(), form.ID[0]) == firstBytes.end())
             firstBytes.push_back(static_cast<unsigned char>(form.ID[0]));
 
+    std::vector<TFoundForm> found;
+    // Per block, so that a file full of form IDs costs no more memory than one block of them.
     std::vector<std::pair<std::uint64_t, const TSearchForm*>> candidates;
     // Each block starts with the last bytes of the one before, so an ID across the boundary is seen.
     constexpr std::size_t carried = ID_LENGTH - 1;
@@ -167,17 +169,16 @@ std::optional<std::vector<TFoundForm>> FindFormsBetween(int handle, const TProfi
                 ++at;
             }
         }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const auto& left, const auto& right) { return left.first < right.first; });
+        for (const auto& [offset, form] : candidates)
+            if (std::optional<TFoundForm> walked = WalkForm(handle, *form, offset, *fileSize))
+                found.push_back(std::move(*walked));
+        candidates.clear();
         held = std::min(carried, filled);
         std::memmove(block.data(), block.data() + filled - held, held);
         blockStart += filled - held;
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& left, const auto& right) { return left.first < right.first; });
-
-    std::vector<TFoundForm> found;
-    for (const auto& [offset, form] : candidates)
-        if (std::optional<TFoundForm> walked = WalkForm(handle, *form, offset, *fileSize))
-            found.push_back(std::move(*walked));
     return found;
 }
 
