@@ -75,6 +75,10 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "damaged-id";
     case TProblemKind::SizeWrapped:
         return "size-wrapped";
+    case TProblemKind::AnotherFormAfter:
+        return "another-form-after";
+    case TProblemKind::FormsNotAtStart:
+        return "forms-not-at-start";
     }
     return "unknown";
 }
@@ -255,6 +259,13 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::SizeWrapped:
         text = "size wrapped past 4 GiB";
+        break;
+    case TProblemKind::AnotherFormAfter:
+        text = Format("another %s form starts at 0x%.8x after the main form",
+                      {IdUtf8(problem.ID), problem.Offset});
+        break;
+    case TProblemKind::FormsNotAtStart:
+        text = Format("no form at the start; forms found at %s", {WhatIsNeeded(problem)});
         break;
     }
     return text;

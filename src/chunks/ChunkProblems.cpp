@@ -1,5 +1,6 @@
 #include "ChunkProblems.h"
 
+#include "FormPlaceProblems.h"
 #include "IndexChunks.h"
 #include "KsBytes.h"
 #include "KsText.h"
@@ -452,6 +453,12 @@ std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader) {
                                                std::make_move_iterator(needs.end()));
         std::inplace_merge(
             problems.begin(), firstNeed, problems.end(),
+            [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
+        std::vector<TChunkProblem> places = FindFormPlaceProblems(reader);
+        const auto firstPlace = problems.insert(problems.end(), std::make_move_iterator(places.begin()),
+                                                std::make_move_iterator(places.end()));
+        std::inplace_merge(
+            problems.begin(), firstPlace, problems.end(),
             [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
     }
     return problems;

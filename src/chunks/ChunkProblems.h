@@ -138,6 +138,13 @@ enum class TProblemKind : std::uint8_t {
     // size plus whole multiples of 2^32. No 32-bit size holds it. At the chunk; Found its size; Expected
     // the bytes read.
     SizeWrapped,
+    // A form of [Forms] whose chunks chain, in the bytes after the main form (not one of the main form's
+    // ID and another sub-type, as an OpenDML AVI goes on in). Only after a lenient scan. At the form; ID
+    // its ID.
+    AnotherFormAfter,
+    // A file that starts with no form of [Forms] and holds some whose chunks chain. Only after a lenient
+    // scan. At 0; ID the first form's; Found how many; Words: their offsets ("0x000003E9, 0x00001F6C").
+    FormsNotAtStart,
 };
 
 // The words from the definitions that the problems of what a form needs are told with.

@@ -71,6 +71,14 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
          options.CompareWith = *good;
          return std::nullopt;
      }},
+    {{"--find-forms", "",
+      "list the forms that start anywhere in FILE (a disk image, files joined end to end) whose chunks "
+      "chain by their sizes: offset, form, sub-type, size as the header says and as the chunks read, "
+      "chunk count"},
+     [](TDumpOptions& options, const std::string*) -> TRefusal {
+         options.FindForms = true;
+         return std::nullopt;
+     }},
     {{"--defs", "DIR", "read RiffDef.ini and KnownChunks.ini from DIR instead of the program's directory"},
      [](TDumpOptions& options, const std::string* dir) -> TRefusal {
          if (!dir)
@@ -97,7 +105,8 @@ constexpr TToolHelp DUMP_HELP = {
     "per file and a summary object, a line each. On a terminal a count of the files goes to standard\n"
     "error as they are checked. With --compare GOOD, one line per difference of FILE from GOOD: the\n"
     "chunk's path, its offsets in GOOD and in FILE, and what differs (missing, extra, size, data, a\n"
-    "decoded field's value).",
+    "decoded field's value). With --find-forms, a line per form of [Forms] that starts anywhere in\n"
+    "FILE and whose chunks chain by their sizes to its end (or to the file's end), then their count.",
     "  FILE    the file to read; - reads standard input (only as the one FILE). After --, FILE may\n"
     "          start with -. Several FILEs need --check; each is checked whatever its first bytes.\n"
     "  FOLDER  with --check: the folder's files whose first four bytes name a form of [Forms] in\n"
@@ -112,7 +121,8 @@ constexpr TToolHelp DUMP_HELP = {
     "  chunkwell-dump song.wav\n"
     "  chunkwell-dump --check --json song.wav\n"
     "  chunkwell-dump --check --recursive ~/Music\n"
-    "  chunkwell-dump --compare good.wav broken.wav"};
+    "  chunkwell-dump --compare good.wav broken.wav\n"
+    "  chunkwell-dump --find-forms card.img"};
 
 } // namespace
 
@@ -140,7 +150,8 @@ std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& arg
     }
     const std::vector<std::string>& operands = options.Operands;
     if (operands.empty() || (!options.Check && (operands.size() > 1 || options.Recursive)) ||
-        (!options.CompareWith.empty() && (options.Check || operands.size() > 1)))
+        (!options.CompareWith.empty() && (options.Check || operands.size() > 1)) ||
+        (options.FindForms && (options.Check || !options.CompareWith.empty())))
         return std::nullopt;
     // Standard input is copied whole before its scan, which a batch of files has no room for.
     if (operands.size() > 1 && std::find(operands.begin(), operands.end(), "-") != operands.end())

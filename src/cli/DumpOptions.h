@@ -30,16 +30,19 @@ struct TDumpOptions {
     std::string FileName;       // the first operand
     // Every FILE (and with --check, FOLDER) operand in command-line order; several only with --check.
     std::vector<std::string> Operands;
+    // --find-forms: the forms that start anywhere in the file instead of the tree.
+    bool FindForms = false;
     // --compare GOOD: the differences of FileName from GOOD instead of the tree.
     std::string CompareWith;
     // --help: the help is printed instead of a dump, whatever else the command line holds after it.
     bool Help = false;
 };
 
-inline constexpr char DUMP_USAGE[] =
-    "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
-    "[--padding | --no-padding] [--no-fields] [--json] [--check [--recursive] | --compare GOOD] [--defs DIR] "
-    "FILE...";
+inline constexpr char DUMP_USAGE[] = "usage: chunkwell-dump [--strict] [--big-endian | --little-endian] "
+                                     "[--padding | --no-padding] [--no-fields] [--json] [--check "
+                                     "[--recursive] | --compare GOOD | --find-forms] "
+                                     "[--defs DIR] "
+                                     "FILE...";
 
 // The exit status of --check when the file (of a batch: any file) has problems.
 inline constexpr int PROBLEMS_FOUND = 3;
@@ -50,7 +53,8 @@ inline constexpr int FILES_DIFFER = 4;
 [[nodiscard]] std::span<const TToolOption<TDumpOptions>> DumpOptionTable();
 
 // Nothing when the command line is not understood: no FILE, several without --check, "-" among several,
-// --recursive without --check. Parsing stops at --help, which needs no FILE.
+// --recursive without --check, --find-forms with --check or --compare. Parsing stops at --help, which needs
+// no FILE.
 [[nodiscard]] std::optional<TDumpOptions> ParseDumpOptions(const std::vector<std::string>& args);
 
 // The text --help prints.

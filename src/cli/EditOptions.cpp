@@ -11,12 +11,14 @@ using TRefusal = std::optional<std::string>;
 TRefusal SetAction(TEditOptions& options, TStructureAction action, const std::string* file) {
     if (options.Action != TStructureAction::None)
         return std::string("one change of structure at a time");
-    const bool takesFile = action == TStructureAction::Extract || action == TStructureAction::ReplaceData ||
+    const bool takesFile = action == TStructureAction::Extract || action == TStructureAction::ExtractForm ||
+                           action == TStructureAction::ReplaceData ||
                            action == TStructureAction::InsertBefore ||
                            action == TStructureAction::InsertAfter || action == TStructureAction::InsertInto;
     if (takesFile && (!file || file->empty()))
-        return std::string(action == TStructureAction::Extract ? "--extract needs an OUT file"
-                                                               : "the change needs an IN file");
+        return std::string(action == TStructureAction::Extract       ? "--extract needs an OUT file"
+                           : action == TStructureAction::ExtractForm ? "--extract-form needs an OUT file"
+                                                                     : "the change needs an IN file");
     options.Action = action;
     if (file)
         options.ActionFileName = *file;
@@ -65,6 +67,13 @@ constexpr TEditOption EDIT_OPTIONS[] = {
     {{"--extract", "OUT", "save the data of the chunk at OFFSET to OUT; FILE is not written"},
      [](TEditOptions& options, const std::string* file) {
          return SetAction(options, TStructureAction::Extract, file);
+     }},
+    {{"--extract-form", "OUT",
+      "save the form that starts at OFFSET (as --find-forms of chunkwell-dump lists it) to OUT with its "
+      "sizes "
+      "mended as --mend-sizes mends them; FILE is not written"},
+     [](TEditOptions& options, const std::string* file) {
+         return SetAction(options, TStructureAction::ExtractForm, file);
      }},
     {{"--with-header", "", "with --extract: save the whole chunk, header and pad byte included"},
      [](TEditOptions& options, const std::string*) -> TRefusal {
@@ -169,7 +178,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit --dry-run song.wav 0 size=36\n"
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
     "  chunkwell-edit song.wav 0x24 --delete\n"
-    "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav"};
+    "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
+    "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -239,6 +249,10 @@ std::optional<std::string> ParseStructureOperands(const std::vector<std::string>
         return std::string("--extract writes OUT only: no --output");
     if (options.Action == TStructureAction::Extract && options.DryRun)
         return std::string("--extract writes nothing to FILE: no --dry-run");
+    if (options.Action == TStructureAction::ExtractForm &&
+        (!options.OutputFileName.empty() || options.DryRun || options.Strict))
+        return std::string(
+            "--extract-form writes OUT only, from the lenient scan: no --output, --dry-run or --strict");
     const bool cut = options.Action == TStructureAction::CutTrailing;
     const std::size_t wanted = cut ? 1 : 2;
     if (operands.size() < wanted)

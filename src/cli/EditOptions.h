@@ -30,6 +30,7 @@ enum class TStructureAction {
     InsertInto,
     AddPad,      // --add-pad
     CutTrailing, // --cut-trailing: FILE alone
+    ExtractForm, // --extract-form OUT: the form at OFFSET, its sizes mended, saved to OUT
 };
 
 struct TEditOptions {
@@ -56,7 +57,7 @@ struct TEditOptions {
     // --rebuild-from: the same from a good file of the same recorder and settings, whose chunks before
     // its samples stand for those FILE lost.
     std::string RebuildFrom;
-    // The file the action reads (IN) or, for --extract, writes (OUT).
+    // The file the action reads (IN) or, for --extract and --extract-form, writes (OUT).
     std::string ActionFileName;
     // With --extract: the chunk with its header and pad byte, as --insert-* takes it.
     bool WithHeader = false;
@@ -77,6 +78,7 @@ inline constexpr char EDIT_USAGE[] =
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE OFFSET --delete | --replace-data IN | "
     "--insert-before IN | --insert-after IN | --insert-into IN | --add-pad\n"
     "       chunkwell-edit [OPTION...] FILE OFFSET --extract OUT [--with-header]\n"
+    "       chunkwell-edit [--defs DIR] FILE OFFSET --extract-form OUT\n"
     "       chunkwell-edit [OPTION...] [--dry-run] [--output NEW] FILE --cut-trailing\n"
     "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] | --rebuild-from GOOD [--dry-run] "
     "--output NEW "

@@ -39,6 +39,7 @@ TStructurePlan Plan(const TChunkDocument& document, std::size_t chunk, const TEd
         return PlanCutTrailingBytes(document);
     case TStructureAction::None:
     case TStructureAction::Extract:
+    case TStructureAction::ExtractForm:
         break;
     }
     return {std::nullopt, "no change of structure was asked for"};

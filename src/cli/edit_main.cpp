@@ -2,6 +2,7 @@
 // the sizes of a file cut short or streamed mended.
 #include "EditOptions.h"
 #include "EditTool.h"
+#include "FormExtractTool.h"
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
 #include "RebuildTool.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         options.ToRf64                                      ? RunToRf64(options, std::cout, std::cerr)
         : options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
         : options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
+        : options.Action == TStructureAction::ExtractForm   ? RunExtractForm(options, std::cout, std::cerr)
         : options.Action != TStructureAction::None          ? RunStructureEdit(options, std::cout, std::cerr)
                                                             : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();

@@ -7,6 +7,7 @@
 #include "DumpOptions.h"
 #include "DumpWriter.h"
 #include "ErrorReport.h"
+#include "FindFormsTool.h"
 #include "ProblemsWriter.h"
 #include "ToolScan.h"
 #include "ToolSupport.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     }
     if (!options->CompareWith.empty())
         return RunCompare(*options, stdout, std::cerr);
+    if (options->FindForms)
+        return RunFindForms(*options, stdout, std::cerr);
     if (IsBatchCheck(*options))
         return RunBatchCheck(*options);
     TDumpInput input;
