@@ -3,6 +3,7 @@
 // with, from the first whole frame the broken file still holds, and every decoder then reads those
 // frames as it reads them from the intact original. Refused command lines and files write nothing.
 #include "Decoders.h"
+#include "TailDecoding.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
@@ -73,14 +74,6 @@ std::string RebuildHex(std::uint64_t value) {
 }
 
 // sox's reading in the samples' own encoding: 24 bits stay 24 bits, undithered.
-std::optional<std::string> RebuildSoxSamples(const TTempDir& dir, const std::string& path) {
-    const auto sox = FindProgram("sox");
-    if (!sox)
-        return std::nullopt;
-    const TToolRun run = RunTool(sox->c_str(), dir, {path, "-t", "raw", "-"});
-    return run.ExitCode == 0 ? std::optional<std::string>(run.Out) : std::nullopt;
-}
-
 class RebuildAs : public ::testing::TestWithParam<TRebuildAsCase> {
 protected:
     void SetUp() override {
@@ -144,23 +137,7 @@ TEST_P(RebuildAs, WritesTheFramesHeldUnderANewHeaderThatEveryDecoderReads) {
 
     const std::size_t intactFrames = (intact.size() - samples) / c.BlockAlign;
     const std::size_t skipped = (start - samples) / c.BlockAlign;
-    std::vector<TNamedDecoder> decoders = InstalledDecoders();
-    decoders.push_back({"sox in the samples' encoding", {".wav"}, RebuildSoxSamples});
-    int compared = 0;
-    for (const TNamedDecoder& decoder : decoders) {
-        const std::optional<std::string> original = decoder.Decode(Dir, intactPath);
-        // Python's wave before 3.12 reads no WAVE_FORMAT_EXTENSIBLE; sox dithers 24 bits down to 16.
-        if (!Opens(decoder, rebuilt) || !original || decoder.Decode(Dir, intactPath) != original)
-            continue;
-        const std::optional<std::string> read = decoder.Decode(Dir, rebuilt);
-        ASSERT_TRUE(read) << decoder.Name;
-        const std::size_t frameBytes = original->size() / intactFrames;
-        ASSERT_EQ(original->size(), frameBytes * intactFrames) << decoder.Name;
-        EXPECT_EQ(read->size(), frames * frameBytes) << decoder.Name;
-        EXPECT_TRUE(original->compare(skipped * frameBytes, std::string::npos, *read) == 0) << decoder.Name;
-        ++compared;
-    }
-    EXPECT_GE(compared, 2);
+    EXPECT_GE(DecodersReadingTheTail(Dir, intactPath, rebuilt, intactFrames, skipped, frames), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RebuildAs, ::testing::ValuesIn(RebuildAsCases()),

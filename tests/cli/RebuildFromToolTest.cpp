@@ -3,6 +3,7 @@
 // before its samples stand for those lost, the chunks the broken file still holds whole are kept, and
 // every decoder reads the frames the broken file holds as it reads them from the intact original.
 #include "Decoders.h"
+#include "TailDecoding.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
@@ -88,14 +89,6 @@ GoodRebuildChunks(const std::vector<std::uint8_t>& wave) {
     return {chunks, 0};
 }
 
-std::optional<std::string> GoodRebuildSoxSamples(const TTempDir& dir, const std::string& path) {
-    const auto sox = FindProgram("sox");
-    if (!sox)
-        return std::nullopt;
-    const TToolRun run = RunTool(sox->c_str(), dir, {path, "-t", "raw", "-"});
-    return run.ExitCode == 0 ? std::optional<std::string>(run.Out) : std::nullopt;
-}
-
 class RebuildFrom : public ::testing::TestWithParam<TRebuildFromCase> {
 protected:
     void SetUp() override {
@@ -152,22 +145,7 @@ TEST_P(RebuildFrom, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderReads
 
     const std::size_t intactFrames = (intact.size() - samples) / c.BlockAlign;
     const std::size_t skipped = (start - samples) / c.BlockAlign;
-    std::vector<TNamedDecoder> decoders = InstalledDecoders();
-    decoders.push_back({"sox in the samples' encoding", {".wav"}, GoodRebuildSoxSamples});
-    int compared = 0;
-    for (const TNamedDecoder& decoder : decoders) {
-        const std::optional<std::string> original = decoder.Decode(Dir, intactPath);
-        // Python's wave before 3.12 reads no WAVE_FORMAT_EXTENSIBLE; sox dithers 24 bits down to 16.
-        if (!Opens(decoder, rebuilt) || !original || decoder.Decode(Dir, intactPath) != original)
-            continue;
-        const std::optional<std::string> read = decoder.Decode(Dir, rebuilt);
-        ASSERT_TRUE(read) << decoder.Name;
-        const std::size_t frameBytes = original->size() / intactFrames;
-        EXPECT_EQ(read->size(), frames * frameBytes) << decoder.Name;
-        EXPECT_TRUE(original->compare(skipped * frameBytes, std::string::npos, *read) == 0) << decoder.Name;
-        ++compared;
-    }
-    EXPECT_GE(compared, 2);
+    EXPECT_GE(DecodersReadingTheTail(Dir, intactPath, rebuilt, intactFrames, skipped, frames), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RebuildFrom, ::testing::ValuesIn(RebuildFromCases()),
