@@ -15,6 +15,10 @@
 namespace {
 
 constexpr std::uint64_t FORM_HEADER_BYTES = 8;
+// How far the check looks for forms: the first 64 MiB after the main form, or of a file that starts with
+// none. A check reads a few MiB, whatever the file's size (a 100 GB recording with bytes after its form
+// must not be read to its end); --find-forms searches a whole card image.
+constexpr std::uint64_t CHECK_SEARCH_BYTES = 64 * 1024 * 1024;
 
 // The first top-level chunk when it is a form of [Forms].
 const TRiffChunk* MainForm(const TRiffChunkReader& reader) {
@@ -51,7 +55,8 @@ std::vector<TChunkProblem> FindFormPlaceProblems(const TRiffChunkReader& reader)
     if (!main) {
         if (FormAt(handle, definitions, 0))
             return problems;
-        const std::optional<std::vector<TFoundForm>> forms = FindForms(handle, definitions);
+        const std::optional<std::vector<TFoundForm>> forms =
+            FindFormsBetween(handle, definitions, 0, std::min(reader.FFileSize, CHECK_SEARCH_BYTES));
         if (!forms || forms->empty())
             return problems;
         std::string offsets;
@@ -67,8 +72,8 @@ std::vector<TChunkProblem> FindFormPlaceProblems(const TRiffChunkReader& reader)
     const std::uint64_t mainEnd = main->Offset + FORM_HEADER_BYTES + reader.FChunks.LongSize(*main);
     if (mainEnd >= reader.FFileSize)
         return problems;
-    const std::optional<std::vector<TFoundForm>> after =
-        FindFormsBetween(handle, definitions, mainEnd, reader.FFileSize);
+    const std::optional<std::vector<TFoundForm>> after = FindFormsBetween(
+        handle, definitions, mainEnd, std::min(reader.FFileSize, mainEnd + CHECK_SEARCH_BYTES));
     if (!after)
         return problems;
     for (const TFoundForm& form : *after) {

@@ -288,4 +288,28 @@ TEST(CheckFormPlaces, TellsTheFormsTheMainFormLeaves) {
     EXPECT_EQ(alone.Out.find("form starts at"), std::string::npos) << alone.Out;
 }
 
+// The check looks through the first 64 MiB after the main form; --find-forms through the whole file.
+TEST(CheckFormPlaces, LooksThroughTheFirst64MiBAfterTheMainForm) {
+    const TTempDir dir;
+    TChunkBuilder wave;
+    wave.Begin("RIFF", "WAVE").Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
+    wave.Chunk("data", std::vector<std::uint8_t>(64, 0x05)).End();
+    const std::vector<std::uint8_t> form = wave.Bytes();
+    for (const std::uint64_t gap : {std::uint64_t{1024}, std::uint64_t{65} * 1024 * 1024}) {
+        SCOPED_TRACE(gap);
+        const std::string path = dir.Write("far.bin", form);
+        // The gap a hole of the file, so that the test writes 65 MiB of nothing.
+        {
+            std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(form.size() + gap));
+            out.write(reinterpret_cast<const char*>(form.data()), static_cast<std::streamsize>(form.size()));
+        }
+        const bool near = gap < 64 * 1024 * 1024;
+        const TToolRun check = DumpWithShippedDefs(dir, {"--check", path});
+        EXPECT_EQ(check.Out.find("another RIFF form starts at") != std::string::npos, near) << check.Out;
+        const TToolRun find = DumpWithShippedDefs(dir, {"--find-forms", path});
+        EXPECT_NE(find.Out.find("2 forms"), std::string::npos) << find.Out;
+    }
+}
+
 } // namespace
