@@ -53,7 +53,8 @@ std::string HexOffsetOfForm(std::uint64_t offset) {
     return text.str();
 }
 
-class FindFormsIn : public ::testing::TestWithParam<std::string> {
+// A holder of made forms (GetParam, a file the generator wrote) and the forms it holds.
+class FormsHolder : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (!FindProgram("python3"))
@@ -64,6 +65,8 @@ protected:
     TTempDir Dir;
     std::vector<TEmbeddedForm> Held;
 };
+
+class FindFormsIn : public FormsHolder {};
 
 TEST_P(FindFormsIn, ListsExactlyTheWavesHeld) {
     const TToolRun run =
@@ -155,17 +158,7 @@ std::string DecodedPrefixMismatch(const std::string& extracted, const std::strin
     return original.compare(0, extracted.size(), extracted) == 0 ? "" : "the samples differ";
 }
 
-class ExtractFormFrom : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        if (!FindProgram("python3"))
-            GTEST_SKIP() << "python3 is not installed";
-        Held = FormsHeldBy(GetParam());
-        ASSERT_FALSE(Held.empty());
-    }
-    TTempDir Dir;
-    std::vector<TEmbeddedForm> Held;
-};
+class ExtractFormFrom : public FormsHolder {};
 
 // A WAVE whole in its holder comes out byte for byte; the one cut short by the next (overlapped.bin's
 // first) comes out with the samples it still holds, which the decoders read as the original's first.
