@@ -129,16 +129,23 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          return std::nullopt;
      }},
     {{"--to-rf64", "",
-      "turn FILE, a RIFF/WAVE whose sizes wrapped past 4 GiB, into RF64 in the room of the JUNK chunk after "
-      "WAVE (FILE alone)"},
+      "turn FILE, a RIFF/WAVE whose sizes wrapped past 4 GiB, into RF64: in the room of a JUNK chunk after "
+      "WAVE, else by a copy with ds64 inserted (FILE alone)"},
      [](TEditOptions& options, const std::string*) -> TRefusal {
          options.ToRf64 = true;
          return std::nullopt;
      }},
+    {{"--to-riff", "",
+      "turn FILE, an RF64 or BW64 WAVE whose sizes all fit in 32 bits, into RIFF: ds64 becomes JUNK (FILE "
+      "alone)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.ToRiff = true;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
-      "with --mend-sizes, a change of structure or a rebuild: write the changed file to NEW and leave FILE "
-      "as "
-      "it is"},
+      "with --mend-sizes, a change of structure, a rebuild, --to-rf64 or --to-riff: write the changed file "
+      "to "
+      "NEW and leave FILE as it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
          if (!file || file->empty())
              return std::string("--output needs a NEW file");
@@ -166,7 +173,9 @@ constexpr TToolHelp EDIT_HELP = {
     "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
     "the same recorder, FILE left as it is.\n"
     "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
-    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE.",
+    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE;\n"
+    "without one, a new version with ds64 inserted is written beside FILE, read back and renamed over it.\n"
+    "--to-riff turns an RF64 whose sizes all fit in 32 bits back into RIFF, its ds64 chunk a JUNK chunk.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -179,7 +188,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
     "  chunkwell-edit song.wav 0x24 --delete\n"
     "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
-    "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav"};
+    "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav\n"
+    "  chunkwell-edit --to-rf64 --output long.rf64.wav long.wav"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -227,16 +237,17 @@ std::optional<std::string> ParseMendOperands(const std::vector<std::string>& ope
     return std::nullopt;
 }
 
-std::optional<std::string> ParseToRf64Operands(const std::vector<std::string>& operands,
-                                               TEditOptions& options) {
+std::optional<std::string> ParseConversionOperands(const std::vector<std::string>& operands,
+                                                   TEditOptions& options) {
+    const std::string option = options.ToRf64 ? "--to-rf64" : "--to-riff";
+    if (options.ToRf64 && options.ToRiff)
+        return std::string("--to-rf64 and --to-riff cannot go together");
     if (options.MendSizes || options.Action != TStructureAction::None)
-        return std::string("--to-rf64 is a change of its own: no --mend-sizes or change of structure");
+        return option + " is a change of its own: no --mend-sizes or change of structure";
     if (options.Strict)
-        return std::string("--to-rf64 needs the lenient scan: no --strict");
-    if (!options.OutputFileName.empty())
-        return std::string("--to-rf64 writes the headers of FILE in place: no --output");
+        return option + " needs the lenient scan: no --strict";
     if (operands.size() != 1)
-        return std::string(operands.empty() ? "FILE is missing" : "--to-rf64 takes FILE alone");
+        return operands.empty() ? std::string("FILE is missing") : option + " takes FILE alone";
     options.FileName = operands[0];
     return std::nullopt;
 }
@@ -308,10 +319,12 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
         return std::string("--rebuild-as and --rebuild-from cannot go together");
     if (options.ToRf64 && (options.RebuildAs || !options.RebuildFrom.empty()))
         return std::string("--to-rf64 and a rebuild cannot go together");
+    if (options.ToRiff && (options.RebuildAs || !options.RebuildFrom.empty()))
+        return std::string("--to-riff and a rebuild cannot go together");
     if (options.RebuildAs || !options.RebuildFrom.empty())
         return ParseRebuildOperands(operands, options, options.FileName);
-    if (options.ToRf64)
-        return ParseToRf64Operands(operands, options);
+    if (options.ToRf64 || options.ToRiff)
+        return ParseConversionOperands(operands, options);
     if (options.MendSizes && options.Action != TStructureAction::None)
         return std::string("--mend-sizes and a change of structure cannot go together");
     if (options.MendSizes)

@@ -47,8 +47,10 @@ struct TEditOptions {
     bool MendSizes = false;
     // Turn a RIFF/WAVE whose sizes wrapped past 4 GiB into RF64 instead of one edit: FILE alone.
     bool ToRf64 = false;
-    // With --mend-sizes or a structure action: the file to write the changed copy to, FileName left as
-    // it is; empty: change FileName.
+    // Turn an RF64 or BW64 WAVE whose sizes all fit in 32 bits into RIFF instead of one edit: FILE alone.
+    bool ToRiff = false;
+    // With --mend-sizes, a structure action, a rebuild or a conversion: the file to write the changed
+    // copy to, FileName left as it is; empty: change FileName.
     std::string OutputFileName;
     TStructureAction Action = TStructureAction::None;
     // --rebuild-as: FILE's samples after its destroyed start written to OutputFileName under a canonical
@@ -83,7 +85,7 @@ inline constexpr char EDIT_USAGE[] =
     "       chunkwell-edit --rebuild-as RATE,CHANNELS,BITS[,float] | --rebuild-from GOOD [--dry-run] "
     "--output NEW "
     "FILE\n"
-    "       chunkwell-edit [--defs DIR] [--dry-run] --to-rf64 FILE\n"
+    "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --to-rf64 | --to-riff FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

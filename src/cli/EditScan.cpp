@@ -6,6 +6,7 @@
 #include "ToolSupport.h"
 
 #include <exception>
+#include <unistd.h>
 
 bool ScanForChange(TChunkDocument& document, const std::string& fileName, const TToolScan& scan,
                    std::ostream& err) {
@@ -22,4 +23,17 @@ bool ScanForChange(TChunkDocument& document, const std::string& fileName, const 
         return false;
     }
     return true;
+}
+
+TSpliceOptions CopyProgress(std::ostream& err) {
+    TSpliceOptions options;
+    if (isatty(STDERR_FILENO))
+        options.Progress = [&err](std::uint64_t done, std::uint64_t total) {
+            err << '\r' << EDIT_MESSAGE_PREFIX << (total == 0 ? 100 : done * 100 / total) << "% written"
+                << std::flush;
+            if (done >= total)
+                err << '\n';
+            return true;
+        };
+    return options;
 }

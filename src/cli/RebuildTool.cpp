@@ -7,7 +7,6 @@
 #include "WaveRebuild.h"
 
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -89,15 +88,7 @@ int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err
         return 0;
     }
     out << plan << std::flush;
-    TSpliceOptions splice;
-    if (isatty(STDERR_FILENO))
-        splice.Progress = [&err](std::uint64_t done, std::uint64_t total) {
-            err << '\r' << EDIT_MESSAGE_PREFIX << (total == 0 ? 100 : done * 100 / total) << "% written"
-                << std::flush;
-            if (done >= total)
-                err << '\n';
-            return true;
-        };
+    TSpliceOptions splice = CopyProgress(err);
     splice.Prove = [&](const std::string& path) {
         return HoldsWaveRebuild(path, options.FileName, *rebuild);
     };

@@ -8,7 +8,6 @@
 #include "ToolSupport.h"
 
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -45,20 +44,6 @@ TStructurePlan Plan(const TChunkDocument& document, std::size_t chunk, const TEd
     return {std::nullopt, "no change of structure was asked for"};
 }
 
-// Progress on a terminal only: a script reading the tool's error stream gets messages, not a counter.
-TSpliceOptions ProgressOptions(std::ostream& err) {
-    TSpliceOptions options;
-    if (isatty(STDERR_FILENO))
-        options.Progress = [&err](std::uint64_t done, std::uint64_t total) {
-            err << '\r' << EDIT_MESSAGE_PREFIX << (total == 0 ? 100 : done * 100 / total) << "% written"
-                << std::flush;
-            if (done >= total)
-                err << '\n';
-            return true;
-        };
-    return options;
-}
-
 int Report(const TSpliceResult& result, const std::string& shownName, std::ostream& err) {
     if (result.Outcome == TSpliceOutcome::Written)
         return 0;
@@ -69,7 +54,7 @@ int Report(const TSpliceResult& result, const std::string& shownName, std::ostre
 int Extract(const TChunkDocument& document, std::size_t chunk, const TEditOptions& options, std::ostream& out,
             std::ostream& err) {
     const TSplicePlan plan = ChunkBytesPlan(document, chunk, options.WithHeader);
-    TSpliceOptions splice = ProgressOptions(err);
+    TSpliceOptions splice = CopyProgress(err);
     splice.Expected = document.ChunkReader->ScannedFile();
     const TSpliceResult result = WriteSplicedCopy({options.FileName}, plan, options.ActionFileName, splice);
     if (const int status = Report(result, Format("'%s'", {OneLine(options.ActionFileName)}), err))
@@ -117,7 +102,7 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
         return 0;
     }
     const TSpliceResult result =
-        WriteStructureEdit(document, *plan.Edit, options.OutputFileName, ProgressOptions(err));
+        WriteStructureEdit(document, *plan.Edit, options.OutputFileName, CopyProgress(err));
     const std::string written =
         options.OutputFileName.empty() ? shownName : Format("'%s'", {OneLine(options.OutputFileName)});
     if (result.Outcome == TSpliceOutcome::NotAsPlanned)

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
     const int status =
-        options.ToRf64                                      ? RunToRf64(options, std::cout, std::cerr)
+        options.ToRf64 || options.ToRiff                    ? RunRf64Conversion(options, std::cout, std::cerr)
         : options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
         : options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
         : options.Action == TStructureAction::ExtractForm   ? RunExtractForm(options, std::cout, std::cerr)

@@ -4,7 +4,6 @@
 // ffmpeg the last sample frames as they were written. sox reads such a file by decoding every frame
 // before the ones asked for (half a minute for 5 GiB, even for --i), too slow for the suite. Only the headers
 // and the last frames take disk space, so each case runs in milliseconds.
-#include "SparseWave.h"
 #include "TempDir.h"
 #include "ToolRun.h"
 
@@ -181,17 +180,18 @@ struct TToRf64Refusal {
     const char* Why;
 };
 
-// Files --to-rf64 leaves as they are: a WAVE within 4 GiB, and a wrapped one without the JUNK room (as
-// sox writes it).
+// Files --to-rf64 leaves as they are: a WAVE within 4 GiB, and one that is RF64 already. (A wrapped one
+// without the JUNK room, as sox writes it, is converted by copy: ToRf64CopyToolTest.)
 TEST(ToRf64ToolRefusals, NothingWrittenAndTheMessageSaysWhy) {
     TTempDir dir;
     const std::string small = dir.File("small.wav");
     WriteRf64TestWave(small, FfmpegLayoutWave(4000, 28));
-    const std::string noJunk = dir.File("nojunk.wav");
-    WriteSparseWave(noJunk, {5 * RF64_TEST_GIB, false, 0});
+    TFfmpegLayoutWave rf64 = FfmpegLayoutWave(4000, 28);
+    rf64.Header.replace(0, 4, "RF64");
+    WriteRf64TestWave(dir.File("rf64.wav"), rf64);
     const TToRf64Refusal refusals[] = {
         {"small.wav", "not a RIFF/WAVE whose sizes wrapped past 4 GiB"},
-        {"nojunk.wav", "no JUNK chunk of 28 bytes or more right after WAVE"},
+        {"rf64.wav", "not a RIFF/WAVE whose sizes wrapped past 4 GiB"},
     };
     for (const TToRf64Refusal& refusal : refusals) {
         const std::string path = dir.File(refusal.Name);
