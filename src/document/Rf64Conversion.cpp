@@ -150,11 +150,13 @@ TSplicePlan ConversionSplice(const TRf64Conversion& conversion) {
     return plan;
 }
 
+// Restored stays true when every old byte is back, though the system may not confirm its flush.
 void PutBack(const TRiffChunkReader& scanned, const std::vector<TByteReplacement>& written, bool& restored) {
-    for (auto change = written.rbegin(); change != written.rend(); ++change)
-        restored = scanned.WriteChange({change->Offset, change->Replacement, change->Expected}) ==
-                       TReplaceResult::Replaced &&
-                   restored;
+    for (auto change = written.rbegin(); change != written.rend(); ++change) {
+        const TReplaceResult result =
+            scanned.WriteChange({change->Offset, change->Replacement, change->Expected});
+        restored = restored && (result == TReplaceResult::Replaced || result == TReplaceResult::Unconfirmed);
+    }
 }
 
 std::string SizeText(std::uint64_t size) {

@@ -6,6 +6,8 @@
 //                                CHUNKWELL_TEST_FSYNC_SECONDS gives (30 without it)
 //   CHUNKWELL_TEST_NO_TMPFILE=1  no unnamed file can be made (open with O_TMPFILE fails), as on a file
 //                                system that offers none
+//   CHUNKWELL_TEST_READ_BACK=fail once a file has been opened for writing, no file opens for reading
+//                                only (EIO), as a disk that fails the reading back of what was written
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -42,9 +44,17 @@ void MarkSync(int fd) {
     close(out);
 }
 
+bool WrittenYet = false;
+
 int OpenAs(const char* symbol, const char* path, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE && EnvironmentSays("CHUNKWELL_TEST_NO_TMPFILE", "1")) {
         errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY)
+        WrittenYet = true;
+    else if (WrittenYet && EnvironmentSays("CHUNKWELL_TEST_READ_BACK", "fail")) {
+        errno = EIO;
         return -1;
     }
     using TOpen = int (*)(const char*, int, ...);
@@ -81,6 +91,14 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = ModeArgument(flags, arguments);
     va_end(arguments);
     return OpenAs("open", path, flags, mode);
+}
+
+// The named temporary file of a folder without unnamed ones is made by mkostemp, whose own open the
+// stand-in above never sees.
+int mkostemp(char* pattern, int flags) {
+    WrittenYet = true;
+    using TMake = int (*)(char*, int);
+    return reinterpret_cast<TMake>(dlsym(RTLD_NEXT, "mkostemp"))(pattern, flags);
 }
 
 int open64(const char* path, int flags, ...) {

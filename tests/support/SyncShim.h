@@ -1,5 +1,5 @@
 // The environment that loads tests/shim/SyncShim.cpp into a tool run by RunTool, with the shim's own
-// settings: a failing or slow fsync, a folder without unnamed files.
+// settings: a failing or slow fsync, a folder without unnamed files, a reading back that fails.
 #pragma once
 
 #include <cstdlib>
