@@ -57,7 +57,8 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
               OpenNewFile(path);
               SelectNodeStartingAt(offset);
           }),
-      FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView) {}
+      FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView),
+      FConversion(form, [this](std::uint64_t offset) { RescanAfterWrite(offset); }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -216,6 +217,9 @@ std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
         return TMenuItem::AddPadByte1;
     if (problem.Kind == TProblemKind::UnlistedBytes && !problem.Chunk)
         return TMenuItem::CutTrailingBytes1;
+    // No 32-bit size holds the true one: only RF64's ds64 chunk does.
+    if (problem.Kind == TProblemKind::SizeWrapped)
+        return TMenuItem::ConvertToRf64_1;
     if (IsSizeFault(problem.Kind))
         return TMenuItem::MendSizes1;
     return std::nullopt;
@@ -230,6 +234,8 @@ void TFormCommands::MendProblem(std::size_t row) {
         AddPadByte_Click();
     else if (*mend == TMenuItem::CutTrailingBytes1)
         CutTrailingBytes_Click();
+    else if (*mend == TMenuItem::ConvertToRf64_1)
+        ConvertToRf64_Click();
     else
         MendSizes_Click();
 }

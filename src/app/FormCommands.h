@@ -5,6 +5,7 @@
 
 #include "ChunkProblems.h"
 #include "CompareCommands.h"
+#include "ConversionCommands.h"
 #include "EditCommands.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
@@ -104,6 +105,8 @@ public:
     void InsertChunk_Click() { FStructure.InsertChunk_Click(); }
     void AddPadByte_Click() { FStructure.AddPadByte_Click(); }
     void CutTrailingBytes_Click() { FStructure.CutTrailingBytes_Click(); }
+    void ConvertToRf64_Click() { FConversion.ConvertToRf64_Click(); }
+    void ConvertToRiff_Click() { FConversion.ConvertToRiff_Click(); }
     [[nodiscard]] TStructureCommands& Structure() { return FStructure; }
     // Asks for a good file to hold the open one against (TCompareCommands).
     void CompareWith_Click();
@@ -114,8 +117,8 @@ public:
     // A problem of the panel was chosen: its chunk is selected, or the field it names where the chunk
     // shows its fields.
     void ProblemActivated(std::size_t row);
-    // The command that mends the problem of the panel's Row (Add Pad Byte, Cut Trailing Bytes or Mend
-    // Sizes), or nothing for a problem no command mends.
+    // The command that mends the problem of the panel's Row (Add Pad Byte, Cut Trailing Bytes, Mend
+    // Sizes, or Convert to RF64 for a size wrapped past 4 GiB), or nothing for a problem no command mends.
     [[nodiscard]] std::optional<TMenuItem> ProblemMend(std::size_t row) const;
     // Selects the problem's chunk and runs the command that mends it.
     void MendProblem(std::size_t row);
@@ -166,6 +169,7 @@ private:
     TOverwriteGate FOverwrite;
     TStructureCommands FStructure;
     TCompareCommands FCompare;
+    TConversionCommands FConversion;
     std::vector<TChunkProblem> FProblems;
     TRecentFiles FRecentFiles;
 };
