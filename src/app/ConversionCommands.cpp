@@ -59,7 +59,9 @@ bool TConversionCommands::Write(const TRf64Conversion& conversion, const char* c
     const std::string file = Quoted(Form.CurrentFileName);
     if (conversion.InPlace()) {
         const TRf64WriteResult result = WriteConversionInPlace(*Form.ChunkReader, conversion);
-        Form.Document().NoteOwnWrite();
+        // A refusal before the first write leaves the times another program's write may have left.
+        if (result.Written > 0)
+            Form.Document().NoteOwnWrite();
         if (result.Outcome == TRf64WriteOutcome::Written)
             return true;
         const std::string why = result.Outcome == TRf64WriteOutcome::WriteFailed

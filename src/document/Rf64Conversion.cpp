@@ -327,11 +327,13 @@ TRf64WriteResult WriteConversionInPlace(const TRiffChunkReader& scanned, const T
             if (result.Result == TReplaceResult::Unconfirmed)
                 written.push_back(change);
             result.Offset = change.Offset;
+            result.Written = written.size();
             PutBack(scanned, written, result.Restored);
             return result;
         }
         written.push_back(change);
     }
+    result.Written = written.size();
     if (!ReadsAsConverted(scanned, conversion, scanned.FFileName)) {
         result.Outcome = TRf64WriteOutcome::NotAsConverted;
         PutBack(scanned, written, result.Restored);

@@ -87,6 +87,8 @@ struct TRf64WriteResult {
     std::uint64_t Offset = 0;                       // WriteFailed: where the write failed
     TReplaceResult Result = TReplaceResult::Failed; // WriteFailed: what became of that write
     bool Restored = true; // false when a failure's old bytes could not all be put back
+    // The changes that reached the file (put back after a failure): none leaves its times as they were.
+    std::size_t Written = 0;
 };
 
 // Writes an in-place conversion into the file Scanned read and reads it back; on any failure the old
