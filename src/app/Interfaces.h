@@ -41,8 +41,10 @@ enum class TMenuItem {
     NextDifference1,
     PreviousDifference1,
     OverwriteBytes1,
+    RebuildFromGoodFile1,
+    FoundForms1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::OverwriteBytes1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::FoundForms1) + 1;
 
 class IMenu {
 public:

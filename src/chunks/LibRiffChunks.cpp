@@ -99,7 +99,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FRepair.Start(FFileSize, FBigEndian, FOddPadding);
     FRepair.SetKnownId([this](const char(&id)[4]) { return IsKnownId(id); });
     if (FFileSize >= 8)
-        ScanRange(startOffset, FFileSize, 0);
+        ScanRange(startOffset, FScanEnd != 0 ? FScanEnd : FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
 }
 

@@ -1,6 +1,7 @@
 #include "FormExtraction.h"
 
 #include "ChunkDocument.h"
+#include "KsFileReplace.h"
 #include "KsFormat.h"
 #include "MendWrites.h"
 
@@ -20,13 +21,6 @@ int OpenForReading(const std::string& fileName) {
         handle = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (handle < 0 && errno == EINTR);
     return handle;
-}
-
-std::string FolderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
 bool CopyRange(int from, std::uint64_t offset, std::uint64_t count, int to) {
