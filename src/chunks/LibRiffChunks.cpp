@@ -90,6 +90,10 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FFile.FPatches = FPatches;
     FRepair.Bytes().Forget();
     FFileSize = BinaryFileSize(FFile);
+    // A form read alone is read as a file that ends where the form does: the repair reading judges its
+    // sizes by what follows them up to there.
+    if (FScanEnd != 0)
+        FFileSize = std::min(FFileSize, FScanEnd);
     if (FFileSize > TRiffChunk::LARGEST_WALK_SIZE) {
         FScannedFile.reset();
         throw std::length_error(
@@ -99,7 +103,7 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FRepair.Start(FFileSize, FBigEndian, FOddPadding);
     FRepair.SetKnownId([this](const char(&id)[4]) { return IsKnownId(id); });
     if (FFileSize >= 8)
-        ScanRange(startOffset, FScanEnd != 0 ? FScanEnd : FFileSize, 0);
+        ScanRange(startOffset, FFileSize, 0);
     return static_cast<std::int32_t>(std::min<std::size_t>(FChunks.size(), INT32_MAX));
 }
 

@@ -130,8 +130,8 @@ public:
     std::vector<std::uint64_t> FUnpaddedAt;
     // Reads see these bytes in place of the file's.
     std::shared_ptr<const TBytePatches> FPatches;
-    // Where a scan's walk ends instead of at the file's end (0 for the file's end): one form inside a
-    // larger file read alone, its offsets those of the file.
+    // Where a scan takes the file to end (0 for its real end): one form inside a larger file read alone,
+    // its offsets those of the file.
     std::uint64_t FScanEnd = 0;
     // Called every SCAN_PROGRESS_CHUNKS chunks with the offset the walk has reached; false stops the scan
     // with TScanCancelled.
