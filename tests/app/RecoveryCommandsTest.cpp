@@ -235,6 +235,16 @@ TEST_F(RecoveryCommandsTest, ACardImageListsItsFormAndShowsItAloneReadOnly) {
     Commands().Chunk_Tree_KeyDown(KEY_ENTER, SHIFT_NONE);
     EXPECT_EQ(FMendSizesDialog.Runs, 0);
     EXPECT_EQ(ReadAllBytes(image), RecoveryCardImage());
+    // A rescan keeps the form alone, and judges its sizes by its own bytes: its RIFF size, 100 more than
+    // they are, and not the image's.
+    FMessages.clear();
+    Commands().ReanalyseFile_Click();
+    EXPECT_TRUE(Commands().ViewsFormAlone());
+    EXPECT_EQ(FTree.ItemsCount(), 4u);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].Text.find("File size = " + std::to_string(RecoveryWave(3).size())),
+              std::string::npos)
+        << FMessages[0].Text;
 
     // Another file opened shows whole, and its writes are enabled again.
     OpenByDialog(FDir.Write("good.wav", RecoveryWave(5)));
