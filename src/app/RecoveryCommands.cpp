@@ -23,10 +23,10 @@
 namespace {
 
 constexpr char EXTRACT_CAPTION[] = "Extract Form";
-constexpr char WAVE_FILES_FILTER[] = "Wave files (*.wav)|*.wav|All files (*.*)|*.*|";
-constexpr char ALL_FILES_FILTER[] = "All files (*.*)|*.*|";
+constexpr char REBUILD_FILES_FILTER[] = "Wave files (*.wav)|*.wav|All files (*.*)|*.*|";
+constexpr char FORM_COPY_FILTER[] = "All files (*.*)|*.*|";
 
-std::string Quoted(const std::string& path) {
+std::string QuotedFile(const std::string& path) {
     return "\"" + path + "\"";
 }
 
@@ -35,7 +35,8 @@ std::string FolderOfFile(const std::string& fileName) {
 }
 
 // "take-rebuilt.wav" beside "take.wav": the name the Save dialog proposes.
-std::string NameBeside(const std::string& fileName, const std::string& suffix, const std::string& extension) {
+std::string CopyNameBeside(const std::string& fileName, const std::string& suffix,
+                           const std::string& extension) {
     std::filesystem::path name(fileName);
     name.replace_filename(std::filesystem::path(fileName).stem().string() + suffix + extension);
     return name.string();
@@ -52,7 +53,7 @@ std::string FormExtension(const TFoundForm& form) {
     return ".riff";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> PlanLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -102,7 +103,7 @@ bool TRecoveryCommands::KeepsOpenFile(const std::string& target, const std::stri
     if (!std::filesystem::equivalent(target, Form.CurrentFileName, error))
         return true;
     MsgBox("The new file cannot take the place of the open file, whose bytes it is made from:\r\n" +
-               Quoted(target) + "\r\n\r\nNothing was written; choose another name.",
+               QuotedFile(target) + "\r\n\r\nNothing was written; choose another name.",
            caption, MB_ICONWARNING);
     return false;
 }
@@ -116,26 +117,26 @@ void TRecoveryCommands::RebuildFromGoodFile_Click() {
     }
     TKsFileDialog good(FDialogs.Open);
     good.FTitle = "Choose a Good File of the Same Recorder and Settings";
-    good.SetFilter(WAVE_FILES_FILTER);
+    good.SetFilter(REBUILD_FILES_FILTER);
     good.FInitialDir = FolderOfFile(fileName);
     if (!good.Execute())
         return;
     const TGoodFileRebuildResult planned = PlanGoodFileRebuild(good.FFileName, fileName);
     if (!planned.Planned) {
-        MsgBox(Quoted(fileName) + " cannot be rebuilt from " + Quoted(good.FFileName) + ":\r\n\r\n" +
+        MsgBox(QuotedFile(fileName) + " cannot be rebuilt from " + QuotedFile(good.FFileName) + ":\r\n\r\n" +
                    Sentence(planned.Error) + " Nothing was written.",
                REBUILD_CAPTION, MB_ICONWARNING);
         return;
     }
     const std::string plan = GoodFileRebuildPlanText(*planned.Planned, Format("'%s'", {fileName}),
                                                      Format("'%s'", {good.FFileName}));
-    if (!FDialogs.Recovery.RebuildPlan.ConfirmRebuild(fileName, good.FFileName, Lines(plan)))
+    if (!FDialogs.Recovery.RebuildPlan.ConfirmRebuild(fileName, good.FFileName, PlanLines(plan)))
         return;
     TKsFileDialog copy(FDialogs.Save);
     copy.FTitle = "Save the Rebuilt File As";
-    copy.SetFilter(WAVE_FILES_FILTER);
+    copy.SetFilter(REBUILD_FILES_FILTER);
     copy.FInitialDir = FolderOfFile(fileName);
-    copy.FFileName = NameBeside(fileName, "-rebuilt", ".wav");
+    copy.FFileName = CopyNameBeside(fileName, "-rebuilt", ".wav");
     if (!copy.Execute() || !KeepsOpenFile(copy.FFileName, REBUILD_CAPTION))
         return;
     const TWaveRebuild& rebuild = planned.Planned->Rebuild;
@@ -152,7 +153,7 @@ void TRecoveryCommands::RebuildFromGoodFile_Click() {
         const bool cancelled = result.Outcome == TSpliceOutcome::Cancelled;
         MsgBox((cancelled ? "The rebuild was cancelled; nothing was written:\r\n"
                           : "The rebuilt file was not written:\r\n") +
-                   Quoted(copy.FFileName) +
+                   QuotedFile(copy.FFileName) +
                    (cancelled ? std::string() : "\r\n\r\n" + Sentence(SpliceFailureText(result))) +
                    " The open file is as it was.",
                REBUILD_CAPTION, cancelled ? MB_ICONINFORMATION : MB_ICONWARNING);
@@ -172,12 +173,12 @@ void TRecoveryCommands::FoundForms_Click() {
         forms = SearchForms(fileName, *Form.ChunkReader->Definitions(), std::nullopt);
     }
     if (!forms) {
-        MsgBox(Quoted(fileName) + " cannot be read.", FOUND_FORMS_CAPTION, MB_ICONWARNING);
+        MsgBox(QuotedFile(fileName) + " cannot be read.", FOUND_FORMS_CAPTION, MB_ICONWARNING);
         return;
     }
     if (forms->empty()) {
         MsgBox("No form listed in [Forms] of RiffDef.ini whose chunks chain starts anywhere in\r\n" +
-                   Quoted(fileName) + ".",
+                   QuotedFile(fileName) + ".",
                FOUND_FORMS_CAPTION, MB_ICONINFORMATION);
         return;
     }
@@ -203,7 +204,7 @@ void TRecoveryCommands::FileOpened() {
                         "forms: show one alone (read-only) or extract it to a file of its own.");
         return;
     }
-    if (MsgBox(Quoted(fileName) +
+    if (MsgBox(QuotedFile(fileName) +
                    "\r\nstarts with no form listed in [Forms] of RiffDef.ini, and holds none.\r\n\r\n"
                    "If it is a recording whose first bytes are gone, it can be rebuilt from a good file of "
                    "the same recorder and settings. Rebuild from a Good File...?",
@@ -226,9 +227,9 @@ void TRecoveryCommands::ExtractFoundForm(const TFoundForm& form) {
     const std::string fileName = Form.CurrentFileName;
     TKsFileDialog dialog(FDialogs.Save);
     dialog.FTitle = "Extract the Form As";
-    dialog.SetFilter(ALL_FILES_FILTER);
+    dialog.SetFilter(FORM_COPY_FILTER);
     dialog.FInitialDir = FolderOfFile(fileName);
-    dialog.FFileName = NameBeside(fileName, Format("-%.8x", {form.Offset}), FormExtension(form));
+    dialog.FFileName = CopyNameBeside(fileName, Format("-%.8x", {form.Offset}), FormExtension(form));
     if (!dialog.Execute() || !KeepsOpenFile(dialog.FFileName, EXTRACT_CAPTION))
         return;
     const TFormExtraction extraction =
@@ -243,7 +244,7 @@ void TRecoveryCommands::ExtractFoundForm(const TFoundForm& form) {
     const std::string mended =
         mends == 0 ? "its sizes as they were"
                    : Format("%u size%s mended", {std::uint64_t{mends}, mends == 1 ? "" : "s"});
-    if (MsgBox(Format("The form at 0x%.8x was written to\r\n", {form.Offset}) + Quoted(dialog.FFileName) +
+    if (MsgBox(Format("The form at 0x%.8x was written to\r\n", {form.Offset}) + QuotedFile(dialog.FFileName) +
                    "\r\nwith " + mended + ", and read back.\r\n\r\nOpen it?",
                EXTRACT_CAPTION, MB_YESNO | MB_ICONINFORMATION) == IDYES)
         FOpenFile(dialog.FFileName);

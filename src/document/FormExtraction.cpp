@@ -53,7 +53,7 @@ TFormCopy CopyRefused(TFormCopy copy, TFormCopyRefusal refusal, int error = 0) {
     return copy;
 }
 
-std::string Quoted(const std::string& fileName) {
+std::string QuotedFileName(const std::string& fileName) {
     return "'" + fileName + "'";
 }
 
@@ -110,9 +110,8 @@ TFormExtraction ExtractForm(const std::string& fileName, std::uint64_t offset,
     TChunkDocument document(definitionsDir);
     document.ChunkReader->RefreshDefinitions();
     const TFormCopy copy = CopyFormBeside(fileName, offset, *document.ChunkReader->Definitions(), target);
-    extraction.Form = copy.Form;
     if (!copy.Bytes) {
-        extraction.Error = FormCopyRefusalText(copy, Quoted(fileName), Quoted(target));
+        extraction.Error = FormCopyRefusalText(copy, QuotedFileName(fileName), QuotedFileName(target));
         return extraction;
     }
     const std::optional<TFileForm> form = document.DetectForm(copy.Path());
@@ -131,8 +130,8 @@ TFormExtraction ExtractForm(const std::string& fileName, std::uint64_t offset,
     const TMendedCopy mended =
         WriteMendedCopyOf(copy.Path(), extraction.Plan.Mends, document.ChunkReader->FBigEndian, target);
     if (mended.Copy.Outcome != TCopyOutcome::Written)
-        extraction.Error = Quoted(target) + " was not written: " + CopyFailureText(mended.Copy);
+        extraction.Error = QuotedFileName(target) + " was not written: " + CopyFailureText(mended.Copy);
     else if (!mended.HoldsMends)
-        extraction.Error = Quoted(target) + " does not hold the new sizes after the write";
+        extraction.Error = QuotedFileName(target) + " does not hold the new sizes after the write";
     return extraction;
 }

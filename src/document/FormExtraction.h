@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 enum class TFormCopyRefusal {
     None,
@@ -43,7 +42,6 @@ struct TFormCopy {
                                               const std::string& shownTarget);
 
 struct TFormExtraction {
-    std::optional<TFoundForm> Form;
     TMendPlan Plan;
     // Empty when Target holds the form, mended and read back; else why nothing was written.
     std::string Error;
