@@ -316,6 +316,13 @@ TEST_F(RecoveryCommandsTest, FoundFormsListsEveryFormOfFilesJoinedEndToEnd) {
     EXPECT_EQ(FFoundFormsDialog.Rows[0].Columns[0], "0x00000000");
     EXPECT_EQ(FFoundFormsDialog.Rows[1].Columns[0], "0x00000FCC");
     EXPECT_FALSE(Commands().ViewsFormAlone()) << "Cancel shows the file as it was";
+
+    // The first form alone ends where the second starts: none of the second's chunks is its own.
+    FFoundFormsDialog.Answer = {TFoundFormAction::View, 0};
+    Commands().Choose(TMenuItem::FoundForms1);
+    EXPECT_TRUE(Commands().ViewsFormAlone());
+    EXPECT_EQ(FTree.ItemsCount(), 4u) << TreeText();
+    EXPECT_EQ(Form().Document().Chunks().size(), 3u);
 }
 
 } // namespace
