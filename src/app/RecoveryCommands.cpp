@@ -136,7 +136,8 @@ void TRecoveryCommands::RebuildFromGoodFile_Click() {
     copy.FTitle = "Save the Rebuilt File As";
     copy.SetFilter(REBUILD_FILES_FILTER);
     copy.FInitialDir = FolderOfFile(fileName);
-    copy.FFileName = CopyNameBeside(fileName, "-rebuilt", ".wav");
+    const std::string extension = std::filesystem::path(fileName).extension().string();
+    copy.FFileName = CopyNameBeside(fileName, "-rebuilt", extension.empty() ? ".wav" : extension);
     if (!copy.Execute() || !KeepsOpenFile(copy.FFileName, REBUILD_CAPTION))
         return;
     const TWaveRebuild& rebuild = planned.Planned->Rebuild;
