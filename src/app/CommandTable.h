@@ -74,6 +74,9 @@ struct TCommandRow {
     // The command shows another file, or the file anew: the keyboard goes back to the tree after it,
     // wherever it was, so that no key typed next lands in the hex pane by accident.
     bool ReplacesView = false;
+    // The command writes into the open file (or, for a rebuild, makes a new one from it): disabled while
+    // the window shows one form of a file alone, read-only.
+    bool WritesFile = false;
 };
 
 [[nodiscard]] std::span<const TCommandRow> CommandRows();

@@ -244,8 +244,12 @@ void TFormChunkwell::BuildChunkTree(bool showNotices) {
     const TChunkTotals totals = FDocument.Totals();
     FTotalChunkSize = totals.Size;
     Main_Status.SetPanelText(PANEL_TOTAL, TotalChunkSizeText(FTotalChunkSize, FGrouping));
+    // A form read alone is judged by its own bytes, not by the file's around it.
+    const auto& range = FDocument.ScanRange();
+    const std::optional<std::uint64_t> judgedSize =
+        range ? std::optional(range->second - range->first) : fileSize;
     if (showNotices)
-        for (const TMessage& notice : FDocument.SizeNotices(totals, fileSize, FGrouping))
+        for (const TMessage& notice : FDocument.SizeNotices(totals, judgedSize, FGrouping))
             ShowMessage(notice);
 }
 

@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "DefinitionsNotice.h"
 #include "ErrorReport.h"
+#include "FileForms.h"
 #include "KsFileDialog.h"
 #include "KsFormat.h"
 #include "KsPath.h"
@@ -58,7 +59,12 @@ TFormCommands::TFormCommands(TFormChunkwell& form, TTreeStore& tree, IStatusBar&
               SelectNodeStartingAt(offset);
           }),
       FCompare(form, tree, menu, status, services.ComparedTree, services.CompareView),
-      FConversion(form, [this](std::uint64_t offset) { RescanAfterWrite(offset); }) {}
+      FConversion(form, [this](std::uint64_t offset) { RescanAfterWrite(offset); }),
+      FRecovery(
+          form,
+          {services.OpenDialog, services.SaveDialog, {services.RebuildPlanDialog, services.FoundFormsDialog}},
+          [this](const std::string& path) { OpenAnotherFile(path); },
+          [this](const TFoundForm& found) { ViewForm(found); }) {}
 
 void TFormCommands::FormCreate(const std::vector<std::string>& arguments) {
     // Every message box from here on, those of creation included, belongs to the main window.
@@ -122,6 +128,7 @@ void TFormCommands::SelectNodeStartingAt(std::uint64_t offset) {
 }
 
 void TFormCommands::OpenNewFile(const std::string& path) {
+    Form.Document().SetScanRange(std::nullopt);
     Form.DetectByteOrder(path);
     OpenRiffFile(path);
     Services.Window.SetCaption(FileCaption(Form.CurrentFileName));
@@ -130,7 +137,34 @@ void TFormCommands::OpenNewFile(const std::string& path) {
     if (IsRegularFile(path)) {
         FRecentFiles.Add(RememberedPath(path));
         Services.RecentFilesMenu.ShowRecentFiles(FRecentFiles.Paths());
+        FRecovery.FileOpened();
     }
+}
+
+void TFormCommands::ViewForm(const TFoundForm& found) {
+    const std::string path = Form.CurrentFileName;
+    FCompare.CloseComparison_Click();
+    if (Menu.Checked(TMenuItem::OverwriteBytes1))
+        OverwriteBytes_Click();
+    // The file's first bytes name no form, or another one: the byte order is the found form's own.
+    if (Menu.Checked(TMenuItem::DetectByteOrder1))
+        if (const std::optional<TFileForm> form = FindFileForm(*Form.ChunkReader->Definitions(), found.ID)) {
+            Menu.SetChecked(TMenuItem::BigEndian1, form->BigEndian);
+            Menu.SetChecked(TMenuItem::OddChunkPadding1, form->OddPadding);
+            Form.CopyScanOptions();
+        }
+    Form.Document().SetScanRange(std::pair{found.Offset, found.Offset + 8 + found.ChunksSize});
+    OpenRiffFile(path);
+    Services.Window.SetCaption(FileCaption(path) +
+                               Format(" - the %s form at 0x%.8x, read-only", {found.ID, found.Offset}));
+}
+
+void TFormCommands::EnableWrites() {
+    const bool viewOnly = ViewsFormAlone();
+    for (const TCommandRow& row : CommandRows())
+        if (row.Kind == TRowKind::Item && row.Item && row.WritesFile &&
+            (viewOnly || row.Enabled == TEnabledWhen::Always))
+            Menu.SetEnabled(*row.Item, !viewOnly);
 }
 
 void TFormCommands::OpenAnotherFile(const std::string& path) {
@@ -154,6 +188,7 @@ void TFormCommands::OpenRiffFile(const std::string& path, bool showNotices) {
     // After a scan stopped short, the bytes it did not reach would pass for trailing ones.
     EnableItems(Menu, TEnabledWhen::FileScanned,
                 Form.ChunkReader->ScannedFile().has_value() && !Form.ScanCancelled());
+    EnableWrites();
     FollowFileChange();
 }
 
@@ -209,7 +244,7 @@ void TFormCommands::ProblemActivated(std::size_t row) {
 }
 
 std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
-    if (row >= FProblems.size())
+    if (row >= FProblems.size() || ViewsFormAlone())
         return std::nullopt;
     const TChunkProblem& problem = FProblems[row];
     if ((problem.Kind == TProblemKind::MissingPad || problem.Kind == TProblemKind::NoPadBeforeNext) &&
@@ -328,12 +363,13 @@ void TFormCommands::PopupMenu1Popup() {
                              : row.Enabled == TEnabledWhen::ChunkSelected      ? chunk.has_value()
                              : row.Enabled == TEnabledWhen::PadByteMissing     ? padByteMissing
                                                                                : true;
-        Menu.SetEnabled(*row.Item, enabled);
+        Menu.SetEnabled(*row.Item, enabled && !(row.WritesFile && ViewsFormAlone()));
     }
 }
 
 void TFormCommands::EditChunk_Click() {
-    FEdits.EditChunk_Click();
+    if (!ViewsFormAlone())
+        FEdits.EditChunk_Click();
 }
 
 void TFormCommands::CopyChunkOffset_Click() {
@@ -383,6 +419,9 @@ void TFormCommands::PopupShortcut(TMenuItem item) {
 }
 
 void TFormCommands::Choose(TMenuItem item) {
+    // A key reaches the command also while its item is disabled.
+    if (CommandRow(item).WritesFile && ViewsFormAlone())
+        return;
     if (CommandRow(item).Place == TMenuPlace::Popup)
         PopupShortcut(item);
     else

@@ -12,6 +12,8 @@
 #include "Interfaces.h"
 #include "OverwriteGate.h"
 #include "RecentFiles.h"
+#include "RecoveryCommands.h"
+#include "RecoveryDialogs.h"
 #include "StructureCommands.h"
 #include "TypingCommands.h"
 #include "WindowServices.h"
@@ -55,6 +57,8 @@ struct TWindowServices {
     ICompareView& CompareView;
     // Where the settings are read at creation and written at every close.
     std::string SettingsFile;
+    IRebuildPlanDialog& RebuildPlanDialog;
+    IFoundFormsDialog& FoundFormsDialog;
 };
 
 class TFormCommands {
@@ -114,6 +118,13 @@ public:
     void NextDifference_Click() { FCompare.NextDifference_Click(); }
     void PreviousDifference_Click() { FCompare.PreviousDifference_Click(); }
     [[nodiscard]] TCompareCommands& Compare() { return FCompare; }
+    void RebuildFromGoodFile_Click() { FRecovery.RebuildFromGoodFile_Click(); }
+    void FoundForms_Click() { FRecovery.FoundForms_Click(); }
+    // Shows Found, a form that starts inside the open file, alone: its tree, its offsets those of the file,
+    // and no command that writes enabled until another file is opened.
+    void ViewForm(const TFoundForm& found);
+    // Whether the window shows one form of the file alone (ViewForm).
+    [[nodiscard]] bool ViewsFormAlone() const { return Form.Document().ScanRange().has_value(); }
     // A problem of the panel was chosen: its chunk is selected, or the field it names where the chunk
     // shows its fields.
     void ProblemActivated(std::size_t row);
@@ -158,6 +169,9 @@ private:
     // After every scan and every write shown without one: the problems and the comparison judged anew.
     void FollowFileChange();
     void StepHistory(bool undo);
+    // After every scan: the commands that write disabled while one form is shown alone, and those that
+    // are always enabled enabled again once a whole file is.
+    void EnableWrites();
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;
@@ -170,6 +184,7 @@ private:
     TStructureCommands FStructure;
     TCompareCommands FCompare;
     TConversionCommands FConversion;
+    TRecoveryCommands FRecovery;
     std::vector<TChunkProblem> FProblems;
     TRecentFiles FRecentFiles;
 };

@@ -43,8 +43,10 @@ enum class TMenuItem {
     OverwriteBytes1,
     ConvertToRf64_1,
     ConvertToRiff_1,
+    RebuildFromGoodFile1,
+    FoundForms1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::ConvertToRiff_1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::FoundForms1) + 1;
 
 class IMenu {
 public:

@@ -15,11 +15,6 @@
 namespace {
 
 constexpr std::uint64_t FORM_HEADER_BYTES = 8;
-// How far the check looks for forms: the first 64 MiB after the main form, or of a file that starts with
-// none. A check reads a few MiB, whatever the file's size (a 100 GB recording with bytes after its form
-// must not be read to its end); --find-forms searches a whole card image.
-constexpr std::uint64_t CHECK_SEARCH_BYTES = 64 * 1024 * 1024;
-
 // The first top-level chunk when it is a form of [Forms].
 const TRiffChunk* MainForm(const TRiffChunkReader& reader) {
     const TChunkList& chunks = reader.FChunks;

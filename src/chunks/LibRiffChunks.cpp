@@ -90,6 +90,10 @@ std::int32_t TRiffChunkReader::ScanFile(std::uint64_t startOffset) {
     FFile.FPatches = FPatches;
     FRepair.Bytes().Forget();
     FFileSize = BinaryFileSize(FFile);
+    // A form read alone is read as a file that ends where the form does: the repair reading judges its
+    // sizes by what follows them up to there.
+    if (FScanEnd != 0)
+        FFileSize = std::min(FFileSize, FScanEnd);
     if (FFileSize > TRiffChunk::LARGEST_WALK_SIZE) {
         FScannedFile.reset();
         throw std::length_error(

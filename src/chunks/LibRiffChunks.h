@@ -130,6 +130,9 @@ public:
     std::vector<std::uint64_t> FUnpaddedAt;
     // Reads see these bytes in place of the file's.
     std::shared_ptr<const TBytePatches> FPatches;
+    // Where a scan takes the file to end (0 for its real end): one form inside a larger file read alone,
+    // its offsets those of the file.
+    std::uint64_t FScanEnd = 0;
     // Called every SCAN_PROGRESS_CHUNKS chunks with the offset the walk has reached; false stops the scan
     // with TScanCancelled.
     std::function<bool(std::uint64_t offset)> FProgress;

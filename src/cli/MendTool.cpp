@@ -65,16 +65,6 @@ std::string Disagreement(const TEditOptions& options, const TFileForm& form) {
     return given.size() == 1 ? given[0] + " disagrees" : given[0] + " and " + given[1] + " disagree";
 }
 
-// A copy holds the mends when it reads back as written: a rename may land and its data still not.
-bool HoldsReplacements(const std::string& fileName, const std::vector<TByteReplacement>& replacements) {
-    for (const TByteReplacement& replacement : replacements)
-        if (ReadBytesAt(fileName, replacement.Offset,
-                        static_cast<std::uint32_t>(replacement.Replacement.size())) !=
-            replacement.Replacement)
-            return false;
-    return true;
-}
-
 // The sizes the reading calls for that are not written, each with the reason, for the user to judge.
 std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
     std::string list;
@@ -89,14 +79,13 @@ std::string LeftOutList(const std::vector<TLeftOutMend>& leftOut) {
 int WriteMendedCopy(const TEditOptions& options, const std::vector<TSizeMend>& mends, bool bigEndian,
                     std::ostream& out, std::ostream& err) {
     const std::string shownCopy = Format("'%s'", {OneLine(options.OutputFileName)});
-    const std::vector<TByteReplacement> replacements = MendReplacements(mends, bigEndian);
-    const TCopyResult copy = WriteReplacedCopy(options.FileName, options.OutputFileName, replacements);
-    if (copy.Outcome != TCopyOutcome::Written) {
-        err << EDIT_MESSAGE_PREFIX << shownCopy << " was not written: " << OneLine(CopyFailureText(copy))
-            << '\n';
+    const TMendedCopy mended = WriteMendedCopyOf(options.FileName, mends, bigEndian, options.OutputFileName);
+    if (mended.Copy.Outcome != TCopyOutcome::Written) {
+        err << EDIT_MESSAGE_PREFIX << shownCopy
+            << " was not written: " << OneLine(CopyFailureText(mended.Copy)) << '\n';
         return 1;
     }
-    if (!HoldsReplacements(options.OutputFileName, replacements)) {
+    if (!mended.HoldsMends) {
         err << EDIT_MESSAGE_PREFIX << shownCopy << " does not hold the new sizes after the write\n";
         return 1;
     }

@@ -63,7 +63,8 @@ void TChunkDocument::Scan(const std::string& path) {
     // Taken before the scan: a change while it runs shows as one after it.
     FTreeTimes = FileTimesOf(path);
     try {
-        ChunkReader->ScanFile(0);
+        ChunkReader->FScanEnd = FScanRange ? FScanRange->second : 0;
+        ChunkReader->ScanFile(FScanRange ? FScanRange->first : 0);
     } catch (...) {
         FHistory.Bind(CurrentFileName, ChunkReader->ScannedFile());
         throw;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // How a scan reads sizes; a document starts with these defaults, a first run's.
@@ -68,6 +69,12 @@ public:
     // opened leaves the list empty; a scan that fails part-way throws, its list holding the chunks found
     // before the failure. Either way the write history follows the file now on show.
     void Scan(const std::string& path);
+    // The bytes the next scans list instead of the whole file, from its first to past its last (a form
+    // found inside the file, read alone), or nothing for the whole file.
+    void SetScanRange(std::optional<std::pair<std::uint64_t, std::uint64_t>> range) { FScanRange = range; }
+    [[nodiscard]] const std::optional<std::pair<std::uint64_t, std::uint64_t>>& ScanRange() const {
+        return FScanRange;
+    }
 
     // Decodes the fields of every chunk, their values in the byte order BigEndian says (TFieldPass).
     void DecodeAllFields(bool bigEndian);
@@ -158,6 +165,7 @@ private:
     std::string FDefinitionsDir;
     TFieldDecoder FFieldDecoder;
     std::optional<TFileForm> FDetectedForm;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> FScanRange;
     // Chunks with fields only, in chunk order: most chunks of a large file have none.
     struct TChunkFields {
         std::uint32_t Chunk;

@@ -3,6 +3,20 @@
 #include "KsFormat.h"
 #include "KsText.h"
 
+namespace {
+
+// A copy holds the mends when it reads back as written: a rename may land and its data still not.
+bool HoldsReplacements(const std::string& fileName, const std::vector<TByteReplacement>& replacements) {
+    for (const TByteReplacement& replacement : replacements)
+        if (ReadBytesAt(fileName, replacement.Offset,
+                        static_cast<std::uint32_t>(replacement.Replacement.size())) !=
+            replacement.Replacement)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::vector<TMendWrite> WriteSizeMends(const TRiffChunkReader& scan, const std::vector<TSizeMend>& mends) {
     const bool bigEndian = scan.ScannedBigEndian();
     std::vector<TMendWrite> writes;
@@ -46,4 +60,14 @@ std::vector<TByteReplacement> MendReplacements(const std::vector<TSizeMend>& men
         replacements.push_back(
             {mend.FieldOffset, EncodeOldSize(mend, bigEndian), EncodeSizeMend(mend, bigEndian)});
     return replacements;
+}
+
+TMendedCopy WriteMendedCopyOf(const std::string& source, const std::vector<TSizeMend>& mends, bool bigEndian,
+                              const std::string& target) {
+    const std::vector<TByteReplacement> replacements = MendReplacements(mends, bigEndian);
+    TMendedCopy mended;
+    mended.Copy = WriteReplacedCopy(source, target, replacements);
+    mended.HoldsMends =
+        mended.Copy.Outcome == TCopyOutcome::Written && HoldsReplacements(target, replacements);
+    return mended;
 }

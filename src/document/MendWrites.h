@@ -39,3 +39,11 @@ struct TMendWrite {
 // bytes, where the copy holds the old ones.
 [[nodiscard]] std::vector<TByteReplacement> MendReplacements(const std::vector<TSizeMend>& mends,
                                                              bool bigEndian);
+
+// Source with Mends written to Target (WriteReplacedCopy), Source left as it is, and read back.
+struct TMendedCopy {
+    TCopyResult Copy;
+    bool HoldsMends = false; // the copy was written and reads back with every mend
+};
+[[nodiscard]] TMendedCopy WriteMendedCopyOf(const std::string& source, const std::vector<TSizeMend>& mends,
+                                            bool bigEndian, const std::string& target);

@@ -13,6 +13,7 @@
 #include "FormChunkEditor.h"
 #include "FormChunkwell.h"
 #include "FormCommands.h"
+#include "FoundFormsDialog.h"
 #include "FrameExtents.h"
 #include "HexPane.h"
 #include "InsertChunkDialog.h"
@@ -22,6 +23,7 @@
 #include "MendSizesDialog.h"
 #include "OffsetDialog.h"
 #include "ProblemsPanel.h"
+#include "RebuildPlanDialog.h"
 #include "RecentFilesMenu.h"
 #include "ScanProgress.h"
 #include "Settings.h"
@@ -117,6 +119,8 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
     FMendSizesDialog = std::make_unique<TQtMendSizesDialog>(*this);
     FOffsetDialog = std::make_unique<TQtOffsetDialog>(*this);
     FInsertChunkDialog = std::make_unique<TQtInsertChunkDialog>(*this);
+    FRebuildPlanDialog = std::make_unique<TQtRebuildPlanDialog>(*this);
+    FFoundFormsDialog = std::make_unique<TQtFoundFormsDialog>(*this);
     FProblemPopup = new QMenu(FProblems);
     FProblemPopup->setObjectName(QStringLiteral("ProblemPopup"));
     FRecentFilesMenu = std::make_unique<TRecentFilesMenu>(
@@ -141,7 +145,7 @@ TChunkwellWindow::TChunkwellWindow(std::string definitionsDir) {
         *FForm, FStore, *FStatus, *FMenus,
         TWindowServices{*this, *FTree, FClipboard, *FOpenDialog, *FSaveDialog, *FEditors, *FFontDialog, *this,
                         *FProblems, *FMendSizesDialog, *FRecentFilesMenu, *FInsertChunkDialog, FComparedStore,
-                        *FComparePanes, FSettingsFile});
+                        *FComparePanes, FSettingsFile, *FRebuildPlanDialog, *FFoundFormsDialog});
     FFind = std::make_unique<TFindCommands>(*FForm, FStore, *FOffsetDialog);
     FHexPane->SetTyping(&FCommands->ByteTyping());
     FComparePanes->Connect(FCommands->Compare(),

@@ -32,6 +32,8 @@ class TScanProgress;
 class TProblemsPanel;
 class TQtInsertChunkDialog;
 class TQtMendSizesDialog;
+class TQtFoundFormsDialog;
+class TQtRebuildPlanDialog;
 class TQtOffsetDialog;
 class TRecentFilesMenu;
 class QMenu;
@@ -148,6 +150,8 @@ private:
     std::unique_ptr<TQtMendSizesDialog> FMendSizesDialog;
     std::unique_ptr<TQtOffsetDialog> FOffsetDialog;
     std::unique_ptr<TQtInsertChunkDialog> FInsertChunkDialog;
+    std::unique_ptr<TQtRebuildPlanDialog> FRebuildPlanDialog;
+    std::unique_ptr<TQtFoundFormsDialog> FFoundFormsDialog;
     TFindBar* FFindBar = nullptr;
     std::unique_ptr<TRecentFilesMenu> FRecentFilesMenu;
     QSplitter* FSplitter = nullptr;

@@ -191,6 +191,39 @@ public:
     int MarkChanges = 0;
 };
 
+// Records the plan shown and answers as told: true writes the copy.
+class FakeRebuildPlanDialog : public IRebuildPlanDialog {
+public:
+    bool ConfirmRebuild(const std::string& fileName, const std::string& good,
+                        const std::vector<std::string>& lines) override {
+        Names = {fileName, good};
+        Lines = lines;
+        ++Runs;
+        return Answer;
+    }
+    bool Answer = false;
+    std::vector<std::string> Names;
+    std::vector<std::string> Lines;
+    int Runs = 0;
+};
+
+class FakeFoundFormsDialog : public IFoundFormsDialog {
+public:
+    TFoundFormChoice ChooseForm(const std::string& fileName, const std::string& note,
+                                const std::vector<TReportRow>& rows) override {
+        FileName = fileName;
+        Note = note;
+        Rows = rows;
+        ++Runs;
+        return Answer;
+    }
+    TFoundFormChoice Answer;
+    std::string FileName;
+    std::string Note;
+    std::vector<TReportRow> Rows;
+    int Runs = 0;
+};
+
 class CountingCommands : public TFormCommands {
 public:
     using TFormCommands::TFormCommands;
@@ -208,9 +241,23 @@ protected:
 
     // The fakes, and the settings in the test's directory.
     TWindowServices Services() {
-        return {FWindow,          FDrawing,           FClipboard,    FDialog,        FSaveDialog,
-                FEditors,         FFontDialog,        FAboutBox,     FProblemsPanel, FMendSizesDialog,
-                FRecentFilesMenu, FInsertChunkDialog, FComparedTree, FCompareView,   FDir.File("config.ini")};
+        return {FWindow,
+                FDrawing,
+                FClipboard,
+                FDialog,
+                FSaveDialog,
+                FEditors,
+                FFontDialog,
+                FAboutBox,
+                FProblemsPanel,
+                FMendSizesDialog,
+                FRecentFilesMenu,
+                FInsertChunkDialog,
+                FComparedTree,
+                FCompareView,
+                FDir.File("config.ini"),
+                FRebuildPlanDialog,
+                FFoundFormsDialog};
     }
 
     // Commands whose Edit Chunk is the real one, over the same form and fakes.
@@ -250,6 +297,8 @@ protected:
     FakeInsertChunkDialog FInsertChunkDialog;
     TTreeStore FComparedTree;
     FakeCompareView FCompareView;
+    FakeRebuildPlanDialog FRebuildPlanDialog;
+    FakeFoundFormsDialog FFoundFormsDialog;
     std::unique_ptr<CountingCommands> FCommands;
     std::unique_ptr<TFormCommands> FEditingCommands;
 };

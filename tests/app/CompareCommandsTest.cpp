@@ -99,7 +99,8 @@ TEST_F(CompareCommandsTest, NothingIsComparedWithoutAFileOpenOrWithAFileOfNoChun
     TFormCommands unopened(form, tree, FStatus, FMenu,
                            {FWindow, FDrawing, FClipboard, FDialog, FSaveDialog, FEditors, FFontDialog,
                             FAboutBox, FProblemsPanel, FMendSizesDialog, FRecentFilesMenu, FInsertChunkDialog,
-                            comparedTree, FCompareView, FDir.File("config.ini")});
+                            comparedTree, FCompareView, FDir.File("config.ini"), FRebuildPlanDialog,
+                            FFoundFormsDialog});
     unopened.CompareWith_Click();
     EXPECT_EQ(FDialog.Runs, 1);
     EXPECT_EQ(FMessages.size(), 2u);

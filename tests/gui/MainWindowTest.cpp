@@ -182,10 +182,11 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(names(top[0]->menu()),
-                 QStringList({"OpenFile1", "RecentFiles1", "CompareWith1", "CloseComparison1",
-                              "ReanalyseFile1", "MendSizes1", "CutTrailingBytes1", "ConvertToRf64_1",
-                              "ConvertToRiff_1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(
+            names(top[0]->menu()),
+            QStringList({"OpenFile1", "RecentFiles1", "CompareWith1", "CloseComparison1", "ReanalyseFile1",
+                         "MendSizes1", "CutTrailingBytes1", "ConvertToRf64_1", "ConvertToRiff_1",
+                         "RebuildFromGoodFile1", "FoundForms1", "-", "About1", "-", "Close1"}));
         QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
         // Beside the design's keys, the desktop's usual ones for reloading and quitting.
         QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
