@@ -135,8 +135,16 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          options.ToRf64 = true;
          return std::nullopt;
      }},
+    {{"--rebuild-index", "",
+      "make the idx1 of FILE, an AVI, anew from the frames of its movi list, and its frame counts right "
+      "(FILE alone)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.RebuildIndex = true;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
-      "with --mend-sizes, a change of structure or a rebuild: write the changed file to NEW and leave FILE "
+      "with --mend-sizes, a change of structure, a rebuild or --rebuild-index: write the changed file to NEW "
+      "and leave FILE "
       "as "
       "it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
@@ -166,7 +174,10 @@ constexpr TToolHelp EDIT_HELP = {
     "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
     "the same recorder, FILE left as it is.\n"
     "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
-    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE.",
+    "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE.\n"
+    "--rebuild-index writes a new idx1 at the end of an AVI's RIFF form, one entry per frame of its movi\n"
+    "list with keyframes told from the frames, and sets the frame counts of avih, strh and dmlh to the\n"
+    "frames found; mend the sizes of a stopped recording first. OpenDML indexes are not rebuilt.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -179,7 +190,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
     "  chunkwell-edit song.wav 0x24 --delete\n"
     "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
-    "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav"};
+    "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav\n"
+    "  chunkwell-edit --rebuild-index --output seekable.avi mended.avi"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -237,6 +249,20 @@ std::optional<std::string> ParseToRf64Operands(const std::vector<std::string>& o
         return std::string("--to-rf64 writes the headers of FILE in place: no --output");
     if (operands.size() != 1)
         return std::string(operands.empty() ? "FILE is missing" : "--to-rf64 takes FILE alone");
+    options.FileName = operands[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseRebuildIndexOperands(const std::vector<std::string>& operands,
+                                                     TEditOptions& options) {
+    if (options.MendSizes || options.Action != TStructureAction::None || options.ToRf64 || options.WithHeader)
+        return std::string("--rebuild-index is a change of its own: no --mend-sizes, --to-rf64 or change of "
+                           "structure");
+    if (options.Strict || options.BigEndian || !options.OddPadding)
+        return std::string(
+            "--rebuild-index reads an AVI leniently: no --strict, --big-endian or --no-padding");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "--rebuild-index takes FILE alone");
     options.FileName = operands[0];
     return std::nullopt;
 }
@@ -308,6 +334,10 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
         return std::string("--rebuild-as and --rebuild-from cannot go together");
     if (options.ToRf64 && (options.RebuildAs || !options.RebuildFrom.empty()))
         return std::string("--to-rf64 and a rebuild cannot go together");
+    if (options.RebuildIndex && (options.RebuildAs || !options.RebuildFrom.empty()))
+        return std::string("--rebuild-index and a rebuild of a WAVE cannot go together");
+    if (options.RebuildIndex)
+        return ParseRebuildIndexOperands(operands, options);
     if (options.RebuildAs || !options.RebuildFrom.empty())
         return ParseRebuildOperands(operands, options, options.FileName);
     if (options.ToRf64)

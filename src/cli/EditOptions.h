@@ -47,6 +47,8 @@ struct TEditOptions {
     bool MendSizes = false;
     // Turn a RIFF/WAVE whose sizes wrapped past 4 GiB into RF64 instead of one edit: FILE alone.
     bool ToRf64 = false;
+    // Rebuild an AVI's idx1 and frame counts from its frames instead of one edit: FILE alone.
+    bool RebuildIndex = false;
     // With --mend-sizes or a structure action: the file to write the changed copy to, FileName left as
     // it is; empty: change FileName.
     std::string OutputFileName;
@@ -84,6 +86,7 @@ inline constexpr char EDIT_USAGE[] =
     "--output NEW "
     "FILE\n"
     "       chunkwell-edit [--defs DIR] [--dry-run] --to-rf64 FILE\n"
+    "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --rebuild-index FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.
