@@ -123,11 +123,14 @@ public:
                               IndexEntriesOf(OldIndexData()) == rebuild.Entries;
         if (rebuild.NothingToDo)
             return {std::move(rebuild), {}};
-        TFormTail tail{"Rebuild AVI Index", IndexChunkBytes(rebuild.Entries), rebuild.FieldChanges};
+        TFormTail tail{"Rebuild AVI Index", IndexChunkBytes(rebuild.Entries), rebuild.FieldChanges, {}};
+        if (FLayout.CutFrame && !FLayout.OldIndex)
+            CutFrameToJunk(rebuild, tail);
         TStructurePlan structure = PlanLastChunkOfForm(FDocument, FLayout.OldIndex, tail);
         if (!structure.Edit)
             return Refused(structure.Refusal);
         rebuild.Edit = std::move(*structure.Edit);
+        rebuild.IndexAt = rebuild.Edit.RemovedAt + (tail.PaddedList ? 1 : 0);
         return {std::move(rebuild), {}};
     }
 
@@ -207,6 +210,29 @@ private:
         SeekBinaryFile(FFile, frame.Offset + INDEX_HEADER_BYTES);
         FHead.resize(ReadBlock(FFile, static_cast<std::uint32_t>(FHead.size()), FHead.data()));
         return other | (IsKeyFrame(coding, FHead) ? AVI_KEYFRAME : 0);
+    }
+
+    // What is left of a last frame cut short claims, by its size, the bytes after the list: readers that
+    // walk on past the indexed frames would take the new index for frames. As a JUNK chunk of the bytes
+    // left it is skipped; its data stay as they are.
+    void CutFrameToJunk(TIndexRebuild& rebuild, TFormTail& tail) const {
+        const TAviFrame& cut = *FLayout.CutFrame;
+        const TRiffChunk& movi = FChunks[FLayout.Movi];
+        const std::uint64_t left =
+            movi.Offset + INDEX_HEADER_BYTES + movi.WalkSize() - cut.Offset - INDEX_HEADER_BYTES;
+        std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
+        std::memcpy(before.data(), cut.ID, 4);
+        EncodeUnsigned(cut.Size, 4, false, before.data() + 4);
+        std::vector<std::uint8_t> after(INDEX_HEADER_BYTES);
+        std::memcpy(after.data(), "JUNK", 4);
+        EncodeUnsigned(left, 4, false, after.data() + 4);
+        const TByteReplacement junk{cut.Offset, std::move(before), std::move(after)};
+        rebuild.FieldChanges.push_back(junk);
+        tail.Patches.push_back(junk);
+        rebuild.Lines.push_back(Format("[%s] at 0x%.8x becomes [JUNK] of the %u bytes left of it",
+                                       {std::string(cut.ID, 4), cut.Offset, left}));
+        if (left % 2 == 1)
+            tail.PaddedList = FLayout.Movi;
     }
 
     void Change(TIndexRebuild& rebuild, const TAviField& field, std::uint64_t value,
@@ -294,7 +320,7 @@ bool HoldsIndexRebuild(const TChunkDocument& document, const TIndexRebuild& rebu
         return false;
     const std::vector<std::uint8_t> chunk = IndexChunkBytes(rebuild.Entries);
     if (chunk.size() > std::numeric_limits<std::uint32_t>::max() ||
-        ReadBytesAt(path, rebuild.Edit.RemovedAt, static_cast<std::uint32_t>(chunk.size())) != chunk)
+        ReadBytesAt(path, rebuild.IndexAt, static_cast<std::uint32_t>(chunk.size())) != chunk)
         return false;
     return std::all_of(
         rebuild.FieldChanges.begin(), rebuild.FieldChanges.end(), [&path](const TByteReplacement& change) {

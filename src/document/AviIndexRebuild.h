@@ -30,6 +30,9 @@ struct TAviIndexEntry {
 struct TIndexRebuild {
     TStructureEdit Edit;
     std::vector<TAviIndexEntry> Entries;
+    std::uint64_t IndexAt = 0; // where the new idx1 starts in the new version
+    // The header fields changed: the frame counts, and the header of a last frame cut short, which
+    // becomes a JUNK chunk of what is left of it.
     std::vector<TByteReplacement> FieldChanges;
     // What the rebuild does, one line each: the entries, the keyframes per stream, the counts changed.
     std::vector<std::string> Lines;

@@ -672,14 +672,22 @@ TStructurePlan PlanLastChunkOfForm(const TChunkDocument& document, std::optional
     } else {
         builder.Cut(TLayout::DataEnd(form), TLayout::DataEnd(form));
     }
+    const bool pad = tail.PaddedList && !replaced;
+    if (pad)
+        builder.InsertBytes({0});
     builder.InsertBytes(tail.Chunk);
     for (const TByteReplacement& patch : tail.Patches)
         builder.Patch(patch);
+    if (pad)
+        if (auto refusal = builder.Resize(*tail.PaddedList, layout.Chunks()[*tail.PaddedList].WalkSize() + 1))
+            return Refused(*refusal);
     std::vector<std::size_t> resized = replaced ? layout.AncestorsOf(around) : std::vector<std::size_t>{0};
     if (auto refusal = builder.ResizeAll(resized))
         return Refused(*refusal);
+    // After a pad byte the new chunk is no longer where the inserted bytes start: the caller proves it.
     char id[4];
     std::memcpy(id, tail.Chunk.data(), 4);
-    builder.ExpectInsertedId(id);
+    if (!pad)
+        builder.ExpectInsertedId(id);
     return builder.Finish(replaced ? layout.Chunks()[*replaced].Offset : TLayout::DataEnd(form));
 }

@@ -86,6 +86,9 @@ struct TFormTail {
     std::string Title;
     std::vector<std::uint8_t> Chunk;
     std::vector<TByteReplacement> Patches;
+    // The form's last child when the chunk goes after it and its last child of odd size ends it without
+    // a pad byte: the pad byte is put in first, and that child grows by it.
+    std::optional<std::size_t> PaddedList;
 };
 // Tail's chunk in place of the main form's child Replaced (whole, or an index cut short at the file's
 // end), or else after the form's last child; the form's size updated, Tail's patches written with it.
