@@ -22,6 +22,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts" /
 import killed_writer  # noqa: E402
 
 SECONDS = 4
+WIDTH, HEIGHT = 96, 64
+PICTURE_BYTES = WIDTH * HEIGHT * 3 // 2  # I420
 FFMPEG = ["ffmpeg", "-v", "error", "-nostdin", "-y"]
 
 
@@ -45,10 +47,6 @@ def ffmpeg_writer(codec: list):
     return argv
 
 
-WIDTH, HEIGHT = 96, 64
-PICTURE_BYTES = WIDTH * HEIGHT * 3 // 2  # I420
-
-
 def gst_writer(out: pathlib.Path) -> list:
     return ["gst-launch-1.0", "-q", "fdsrc", "fd=0", f"blocksize={PICTURE_BYTES}", "!", "rawvideoparse",
             "use-sink-caps=false", f"width={WIDTH}", f"height={HEIGHT}", "format=i420", "framerate=25/1", "!",
@@ -56,9 +54,9 @@ def gst_writer(out: pathlib.Path) -> list:
 
 
 def gst_input() -> bytes:
-    return subprocess.run(FFMPEG + ["-f", "lavfi", "-i", f"testsrc=size={WIDTH}x{HEIGHT}:rate=25:duration={SECONDS}",
-                                    "-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-f", "rawvideo", "pipe:1"],
-                          check=True, stdout=subprocess.PIPE).stdout
+    command = FFMPEG + ["-f", "lavfi", "-i", f"testsrc=size={WIDTH}x{HEIGHT}:rate=25:duration={SECONDS}",
+                        "-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-f", "rawvideo", "pipe:1"]
+    return subprocess.run(command, check=True, stdout=subprocess.PIPE).stdout
 
 
 def encodes(name: str) -> bool:
