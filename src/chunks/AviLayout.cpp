@@ -45,12 +45,14 @@ bool ReadId(TBinaryFile& file, std::uint64_t offset, char (&id)[4]) {
     return ReadBlock(file, 4, id) == 4;
 }
 
-std::optional<TAviField> ReadField(TBinaryFile& file, const TRiffChunk& chunk, std::uint64_t at) {
+std::optional<TAviField> ReadField(TBinaryFile& file, const TChunkList& chunks, std::size_t index,
+                                   std::uint64_t at) {
+    const TRiffChunk& chunk = chunks[index];
     if (chunk.WalkSize() < at + 4)
         return std::nullopt;
     const std::uint64_t offset = chunk.Offset + AVI_HEADER_BYTES + at;
     const auto value = ReadUint32(file, offset);
-    return value ? std::optional<TAviField>(TAviField{offset, *value}) : std::nullopt;
+    return value ? std::optional<TAviField>(TAviField{offset, *value, index}) : std::nullopt;
 }
 
 bool PrintableId(const std::uint8_t* id) {
@@ -100,19 +102,19 @@ private:
         else if (chunk.Level == 1 && HasId(chunk.ID, "idx1") && !FLayout.OldIndex)
             FLayout.OldIndex = index;
         else if (HasId(chunk.ID, "avih") && !FAvih)
-            return TakeMainHeader(chunk, index);
+            return TakeMainHeader(index);
         else if (HasId(chunk.ID, "strh"))
-            return TakeStreamHeader(chunk);
+            return TakeStreamHeader(chunk, index);
         else if (HasId(chunk.ID, "strf") && !FLayout.Streams.empty())
             TakeStreamFormat(chunk);
         else if (HasId(chunk.ID, "dmlh") && !FLayout.OpenDmlFrames)
-            FLayout.OpenDmlFrames = ReadField(FFile, chunk, 0);
+            FLayout.OpenDmlFrames = ReadField(FFile, FChunks, index, 0);
         return std::nullopt;
     }
 
-    std::optional<std::string> TakeMainHeader(const TRiffChunk& chunk, std::size_t index) {
-        const auto flags = ReadField(FFile, chunk, AVIH_FLAGS_AT);
-        const auto total = ReadField(FFile, chunk, AVIH_TOTAL_FRAMES_AT);
+    std::optional<std::string> TakeMainHeader(std::size_t index) {
+        const auto flags = ReadField(FFile, FChunks, index, AVIH_FLAGS_AT);
+        const auto total = ReadField(FFile, FChunks, index, AVIH_TOTAL_FRAMES_AT);
         if (!flags || !total)
             return "the avih main header is too short for its frame count";
         FAvih = index;
@@ -121,10 +123,10 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> TakeStreamHeader(const TRiffChunk& chunk) {
+    std::optional<std::string> TakeStreamHeader(const TRiffChunk& chunk, std::size_t index) {
         TAviStream stream;
-        const auto length = ReadField(FFile, chunk, STRH_LENGTH_AT);
-        const auto sampleSize = ReadField(FFile, chunk, STRH_SAMPLE_SIZE_AT);
+        const auto length = ReadField(FFile, FChunks, index, STRH_LENGTH_AT);
+        const auto sampleSize = ReadField(FFile, FChunks, index, STRH_SAMPLE_SIZE_AT);
         if (chunk.WalkSize() < STRH_BYTES || !length || !sampleSize ||
             !ReadId(FFile, chunk.Offset + AVI_HEADER_BYTES, stream.Type) ||
             !ReadId(FFile, chunk.Offset + AVI_HEADER_BYTES + STRH_HANDLER_AT, stream.Handler))
@@ -215,4 +217,44 @@ std::optional<std::uint32_t> FrameStreamOf(const char (&id)[4]) {
     if (!IsDigit(id[0]) || !IsDigit(id[1]) || !IsLowerLetter(id[2]) || !IsLowerLetter(id[3]))
         return std::nullopt;
     return static_cast<std::uint32_t>((id[0] - '0') * 10 + (id[1] - '0'));
+}
+
+std::vector<TAviCount> AviCounts(const TAviLayout& layout) {
+    const std::size_t streams = layout.Streams.size();
+    std::vector<std::uint64_t> frames(streams);
+    std::vector<std::uint64_t> bytes(streams);
+    for (const TAviFrame& frame : layout.Frames)
+        if (frame.Stream < streams) {
+            ++frames[frame.Stream];
+            bytes[frame.Stream] += frame.Size;
+        }
+    std::vector<TAviCount> counts;
+    std::optional<std::uint64_t> videoFrames;
+    for (std::size_t s = 0; s < streams; ++s) {
+        const TAviStream& stream = layout.Streams[s];
+        if (!videoFrames && HasId(stream.Type, "vids"))
+            videoFrames = frames[s];
+        // A stream of fixed-size samples counts them, others their chunks.
+        const std::uint64_t length = stream.SampleSize != 0 ? bytes[s] / stream.SampleSize : frames[s];
+        counts.push_back({stream.Length, length, TAviCountOf::StreamLength, static_cast<std::uint32_t>(s)});
+    }
+    // The main header counts the frames of the first video stream.
+    if (videoFrames) {
+        counts.push_back({layout.TotalFrames, *videoFrames, TAviCountOf::TotalFrames, 0});
+        if (layout.OpenDmlFrames)
+            counts.push_back({*layout.OpenDmlFrames, *videoFrames, TAviCountOf::OpenDmlFrames, 0});
+    }
+    return counts;
+}
+
+std::string AviCountText(const TAviCount& count) {
+    switch (count.Of) {
+    case TAviCountOf::StreamLength:
+        return Format("strh length of stream %u", {count.Stream});
+    case TAviCountOf::TotalFrames:
+        return "avih total frames";
+    case TAviCountOf::OpenDmlFrames:
+        return "dmlh total frames";
+    }
+    return {};
 }

@@ -18,6 +18,7 @@
 struct TAviField {
     std::uint64_t Offset = 0;
     std::uint32_t Value = 0;
+    std::size_t Chunk = 0; // the header chunk's index in the chunk list
 };
 
 struct TAviStream {
@@ -62,3 +63,18 @@ inline constexpr std::uint32_t AVI_HAS_INDEX = 0x10; // avih dwFlags: the file h
 
 // The stream a frame ID names ("01wb": 1), or none for an ID that names no stream's frame.
 [[nodiscard]] std::optional<std::uint32_t> FrameStreamOf(const char (&id)[4]);
+
+// A frame count of the headers and what the frames found make it.
+enum class TAviCountOf : std::uint8_t { StreamLength, TotalFrames, OpenDmlFrames };
+struct TAviCount {
+    TAviField Field;
+    std::uint64_t Right = 0;
+    TAviCountOf Of = TAviCountOf::StreamLength;
+    std::uint32_t Stream = 0;
+};
+
+// The counts, in stream order and then avih's and dmlh's: a stream's length counts its frames, or its
+// samples where its samples have a fixed size; avih and dmlh count the frames of the first video stream.
+[[nodiscard]] std::vector<TAviCount> AviCounts(const TAviLayout& layout);
+// What names the count: "strh length of stream 1", "avih total frames".
+[[nodiscard]] std::string AviCountText(const TAviCount& count);

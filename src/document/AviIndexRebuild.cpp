@@ -80,7 +80,6 @@ public:
         TIndexRebuild rebuild;
         std::vector<std::uint32_t> keyFrames(FLayout.Streams.size());
         std::vector<std::uint64_t> frames(FLayout.Streams.size());
-        std::vector<std::uint64_t> bytes(FLayout.Streams.size());
         std::size_t kept = 0;
         rebuild.Entries.reserve(FLayout.Frames.size());
         for (std::size_t i = 0; i < FLayout.Frames.size(); ++i) {
@@ -97,7 +96,6 @@ public:
             }
             if (frame.Stream < FLayout.Streams.size()) {
                 ++frames[frame.Stream];
-                bytes[frame.Stream] += frame.Size;
                 keyFrames[frame.Stream] += (entry.Flags & AVI_KEYFRAME) != 0 ? 1 : 0;
             }
         }
@@ -118,7 +116,7 @@ public:
             rebuild.Lines.push_back(
                 Format("[%s] at 0x%.8x, cut short by the end of the file, is left out of the index",
                        {std::string(FLayout.CutFrame->ID, 4), FLayout.CutFrame->Offset}));
-        CountChanges(rebuild, frames, bytes);
+        CountChanges(rebuild);
         rebuild.NothingToDo = rebuild.FieldChanges.empty() && FOldIndexWhole &&
                               IndexEntriesOf(OldIndexData()) == rebuild.Entries;
         if (rebuild.NothingToDo)
@@ -247,22 +245,9 @@ private:
                    {what, field.Offset, std::uint64_t{field.Value}, std::uint64_t{wanted}}));
     }
 
-    void CountChanges(TIndexRebuild& rebuild, const std::vector<std::uint64_t>& frames,
-                      const std::vector<std::uint64_t>& bytes) {
-        std::optional<std::uint64_t> videoFrames;
-        for (std::size_t s = 0; s < FLayout.Streams.size(); ++s) {
-            const TAviStream& stream = FLayout.Streams[s];
-            if (!videoFrames && HasId(stream.Type, "vids"))
-                videoFrames = frames[s];
-            // A stream of fixed-size samples counts them, others their chunks.
-            const std::uint64_t length = stream.SampleSize != 0 ? bytes[s] / stream.SampleSize : frames[s];
-            Change(rebuild, stream.Length, length, Format("strh length of stream %u", {std::uint64_t{s}}));
-        }
-        if (videoFrames) {
-            Change(rebuild, FLayout.TotalFrames, *videoFrames, "avih total frames");
-            if (FLayout.OpenDmlFrames)
-                Change(rebuild, *FLayout.OpenDmlFrames, *videoFrames, "dmlh total frames");
-        }
+    void CountChanges(TIndexRebuild& rebuild) {
+        for (const TAviCount& count : AviCounts(FLayout))
+            Change(rebuild, count.Field, count.Right, AviCountText(count));
         Change(rebuild, FLayout.MainFlags, FLayout.MainFlags.Value | AVI_HAS_INDEX, "avih flags");
     }
 
