@@ -335,3 +335,39 @@ TEST(RebuiltAviDryRun, PrintsThePlanAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The check tells what players lack in a recording that stopped, and nothing of it once rebuilt; the
+// strict check stays as it was.
+TEST(RebuiltAviCheck, TellsNoIndexAndWrongCountsUntilRebuilt) {
+    if (!FindProgram("python3") || !FindProgram("ffmpeg"))
+        GTEST_SKIP() << "python3 and ffmpeg make the recordings";
+    TTempDir dir;
+    const std::string path =
+        dir.Write("checked.avi", ReadAllBytes(StoppedAviPath("ffmpeg-mjpeg", "stopped")));
+    ASSERT_EQ(EditWithShippedDefs(dir, {"--mend-sizes", path}).ExitCode, 0);
+    const TToolRun check = DumpWithShippedDefs(dir, {"--check", path});
+    EXPECT_EQ(check.ExitCode, 3);
+    EXPECT_EQ(check.Out,
+              "0x00000000: [RIFF] AVI of 131 frames has no idx1: players show no duration and seek "
+              "slowly; rebuild the index\n"
+              "0x00000030: [avih] avih total frames is 0, not the count of the frames found, should be "
+              "100\n"
+              "0x0000008C: [strh] strh length of stream 0 is 0, not the count of the frames found, "
+              "should be 100\n"
+              "0x00001174: [strh] strh length of stream 1 is 0, not the count of the frames found, "
+              "should be 31744\n");
+    const TToolRun json = DumpWithShippedDefs(dir, {"--check", "--json", path});
+    EXPECT_NE(json.Out.find("\"avi-no-index\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"avi-frame-count\""), std::string::npos) << json.Out;
+    const TToolRun strict = DumpWithShippedDefs(dir, {"--check", "--strict", path});
+    EXPECT_EQ(strict.Out.find("idx1"), std::string::npos) << strict.Out;
+    EXPECT_EQ(strict.Out.find("frames"), std::string::npos) << strict.Out;
+
+    ASSERT_EQ(EditWithShippedDefs(dir, {"--rebuild-index", path}).ExitCode, 0);
+    const TToolRun rebuilt = DumpWithShippedDefs(dir, {"--check", path});
+    EXPECT_EQ(rebuilt.ExitCode, 0) << rebuilt.Out;
+}
+
+} // namespace
