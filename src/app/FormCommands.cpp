@@ -216,6 +216,10 @@ std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
         return TMenuItem::AddPadByte1;
     if (problem.Kind == TProblemKind::UnlistedBytes && !problem.Chunk)
         return TMenuItem::CutTrailingBytes1;
+    if (problem.Kind == TProblemKind::AviNoIndex || problem.Kind == TProblemKind::AviFrameCount ||
+        (problem.Kind == TProblemKind::IndexCutShort && problem.Chunk &&
+         HasId(Form.Document().Chunks()[*problem.Chunk].ID, "idx1")))
+        return TMenuItem::RebuildAviIndex1;
     if (IsSizeFault(problem.Kind))
         return TMenuItem::MendSizes1;
     return std::nullopt;
@@ -230,6 +234,8 @@ void TFormCommands::MendProblem(std::size_t row) {
         AddPadByte_Click();
     else if (*mend == TMenuItem::CutTrailingBytes1)
         CutTrailingBytes_Click();
+    else if (*mend == TMenuItem::RebuildAviIndex1)
+        RebuildAviIndex_Click();
     else
         MendSizes_Click();
 }

@@ -104,6 +104,7 @@ public:
     void InsertChunk_Click() { FStructure.InsertChunk_Click(); }
     void AddPadByte_Click() { FStructure.AddPadByte_Click(); }
     void CutTrailingBytes_Click() { FStructure.CutTrailingBytes_Click(); }
+    void RebuildAviIndex_Click() { FStructure.RebuildAviIndex_Click(); }
     [[nodiscard]] TStructureCommands& Structure() { return FStructure; }
     // Asks for a good file to hold the open one against (TCompareCommands).
     void CompareWith_Click();

@@ -41,8 +41,9 @@ enum class TMenuItem {
     NextDifference1,
     PreviousDifference1,
     OverwriteBytes1,
+    RebuildAviIndex1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::OverwriteBytes1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::RebuildAviIndex1) + 1;
 
 class IMenu {
 public:
