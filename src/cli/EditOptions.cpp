@@ -144,9 +144,7 @@ constexpr TEditOption EDIT_OPTIONS[] = {
      }},
     {{"--output", "NEW",
       "with --mend-sizes, a change of structure, a rebuild or --rebuild-index: write the changed file to NEW "
-      "and leave FILE "
-      "as "
-      "it is"},
+      "and leave FILE as it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
          if (!file || file->empty())
              return std::string("--output needs a NEW file");

@@ -371,3 +371,24 @@ TEST(RebuiltAviCheck, TellsNoIndexAndWrongCountsUntilRebuilt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RebuiltAviCommandLine, RefusesWhatDoesNotGoWithTheRebuild) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--rebuild-index"}, "FILE is missing"},
+        {{"--rebuild-index", "a.avi", "b.avi"}, "--rebuild-index takes FILE alone"},
+        {{"--rebuild-index", "--mend-sizes", "a.avi"}, "--rebuild-index is a change of its own"},
+        {{"--rebuild-index", "--strict", "a.avi"}, "--rebuild-index reads an AVI leniently"},
+        {{"--rebuild-index", "--rebuild-as", "8000,1,16", "--output", "b.wav", "a.avi"},
+         "--rebuild-index and a rebuild of a WAVE cannot go together"},
+    };
+    TTempDir dir;
+    for (const auto& [args, refusal] : cases) {
+        const TToolRun run = EditWithShippedDefs(dir, args);
+        EXPECT_EQ(run.ExitCode, 2) << refusal;
+        EXPECT_NE(run.Err.find(refusal), std::string::npos) << run.Err;
+    }
+}
+
+} // namespace
