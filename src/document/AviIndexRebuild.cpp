@@ -124,6 +124,8 @@ public:
         TFormTail tail{"Rebuild AVI Index", IndexChunkBytes(rebuild.Entries), rebuild.FieldChanges, {}};
         if (FLayout.CutFrame && !FLayout.OldIndex)
             CutFrameToJunk(rebuild, tail);
+        if (LacksLastPad())
+            tail.PaddedList = FLayout.Movi;
         TStructurePlan structure = PlanLastChunkOfForm(FDocument, FLayout.OldIndex, tail);
         if (!structure.Edit)
             return Refused(structure.Refusal);
@@ -229,8 +231,15 @@ private:
         tail.Patches.push_back(junk);
         rebuild.Lines.push_back(Format("[%s] at 0x%.8x becomes [JUNK] of the %u bytes left of it",
                                        {std::string(cut.ID, 4), cut.Offset, left}));
-        if (left % 2 == 1)
-            tail.PaddedList = FLayout.Movi;
+    }
+
+    // The movi list ends the form with an odd chunk whose pad byte its writer had not written yet (GStreamer
+    // pads a frame as it writes the next): the new index, after it, would start on an odd byte.
+    bool LacksLastPad() const {
+        const TRiffChunk& movi = FChunks[FLayout.Movi];
+        const TRiffChunk& form = FChunks[FLayout.Form];
+        return !FLayout.OldIndex && movi.WalkSize() % 2 == 1 &&
+               movi.Offset + movi.WalkSize() == form.Offset + form.WalkSize();
     }
 
     void Change(TIndexRebuild& rebuild, const TAviField& field, std::uint64_t value,
@@ -276,8 +285,8 @@ TIndexRebuildPlan PlanIndexRebuild(const TChunkDocument& document) {
     for (std::size_t index = 1; index < chunks.size(); ++index)
         if (chunks[index].Level == 0 && FrameStreamOf(chunks[index].ID))
             return Refused(
-                Format("frames follow the RIFF form (%s): its sizes hold fewer frames than the file; "
-                       "mend the sizes first (Mend Sizes)",
+                Format("frames follow the RIFF form (%s): its sizes hold fewer frames than the file, "
+                       "and the index would go before the others",
                        {ChunkText(chunks[index])}));
     const TAviLayoutReading reading =
         ReadAviLayout(document.Chunks(), file, document.ChunkReader->ScannedSize());

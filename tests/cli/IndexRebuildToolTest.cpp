@@ -243,12 +243,23 @@ std::vector<TRebuiltCase> RebuiltCases() {
     std::vector<TRebuiltCase> cases;
     for (const char* writer : {"ffmpeg-mjpeg", "ffmpeg-mpeg4", "ffmpeg-h264", "gst-avimux"})
         for (const TAviDamage damage : {TAviDamage::Stopped, TAviDamage::CutInMovi, TAviDamage::CutInIndex})
-            if (std::string(writer) != "gst-avimux" || damage != TAviDamage::Stopped)
-                cases.push_back({writer, damage});
+            cases.push_back({writer, damage});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RebuiltAvi, ::testing::ValuesIn(RebuiltCases()));
+
+void RebuiltPutUint32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The bytes before the idx1, which ends the file.
+std::vector<std::uint8_t> RebuiltWithoutIndex(const std::vector<std::uint8_t>& bytes) {
+    const std::string tag = "idx1";
+    const auto at = std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    return {bytes.begin(), at};
+}
 
 struct TRefusedRebuild {
     const char* Name;
@@ -304,9 +315,23 @@ TEST(RebuiltAviRefusals, EachSaysWhyAndWritesNothing) {
         const std::string path = dir.Write("gst.avi", gst);
         const TToolRun run = EditWithShippedDefs(dir, {"--rebuild-index", path});
         EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_NE(run.Err.find("frames follow the RIFF form"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("mend the sizes first"), std::string::npos) << run.Err;
         EXPECT_TRUE(ReadAllBytes(path) == gst);
     }
+    // Sizes that hold the first ten frames alone, each landing on a header: the frames after the form
+    // are no size to mend, and an index at the form's end would go before them.
+    std::vector<std::uint8_t> shortForm = RebuiltWithoutIndex(intact);
+    const std::size_t movi = firstFrame - 12;
+    std::size_t at = firstFrame;
+    for (int frame = 0; frame < 10; ++frame)
+        at += 8 + RebuiltUint32At(shortForm, at + 4) + RebuiltUint32At(shortForm, at + 4) % 2;
+    RebuiltPutUint32(shortForm, movi + 4, static_cast<std::uint32_t>(at - movi - 8));
+    RebuiltPutUint32(shortForm, 4, static_cast<std::uint32_t>(at - 8));
+    const std::string shortPath = dir.Write("short.avi", shortForm);
+    const TToolRun run = EditWithShippedDefs(dir, {"--rebuild-index", shortPath});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("frames follow the RIFF form ([00dc] at "), std::string::npos) << run.Err;
+    EXPECT_TRUE(ReadAllBytes(shortPath) == shortForm);
 }
 
 TEST(RebuiltAviDryRun, PrintsThePlanAndWritesNothing) {
