@@ -78,44 +78,8 @@ public:
             FLayout.Frames.back().Offset - base > std::numeric_limits<std::uint32_t>::max())
             return Refused("the frames lie past what a 32-bit idx1 offset reaches");
         TIndexRebuild rebuild;
-        std::vector<std::uint32_t> keyFrames(FLayout.Streams.size());
-        std::vector<std::uint64_t> frames(FLayout.Streams.size());
-        std::size_t kept = 0;
-        rebuild.Entries.reserve(FLayout.Frames.size());
-        for (std::size_t i = 0; i < FLayout.Frames.size(); ++i) {
-            const TAviFrame& frame = FLayout.Frames[i];
-            TAviIndexEntry& entry = rebuild.Entries.emplace_back();
-            std::memcpy(entry.ID, frame.ID, 4);
-            entry.Offset = static_cast<std::uint32_t>(frame.Offset - base);
-            entry.Size = frame.Size;
-            if (FOldFlags[i]) {
-                entry.Flags = *FOldFlags[i];
-                ++kept;
-            } else {
-                entry.Flags = FlagsOf(frame);
-            }
-            if (frame.Stream < FLayout.Streams.size()) {
-                ++frames[frame.Stream];
-                keyFrames[frame.Stream] += (entry.Flags & AVI_KEYFRAME) != 0 ? 1 : 0;
-            }
-        }
-        rebuild.Lines.push_back(Format("idx1: %u entries, offsets from %s",
-                                       {std::uint64_t{rebuild.Entries.size()},
-                                        FAbsolute ? "the start of the file" : "the movi list's sub-type"}));
-        if (FOldEntries > 0)
-            rebuild.Lines.push_back(Format("flags kept from the old index for %u of its %u entries",
-                                           {std::uint64_t{kept}, FOldEntries}));
-        for (std::size_t s = 0; s < FLayout.Streams.size(); ++s) {
-            const TAviStream& stream = FLayout.Streams[s];
-            rebuild.Lines.push_back(
-                Format("stream %u (%s %s): %u frames, %u keyframes; %s",
-                       {std::uint64_t{s}, CodeText(stream.Type), CodeText(CodeOf(stream)), frames[s],
-                        std::uint64_t{keyFrames[s]}, CodingText(CodingOf(s))}));
-        }
-        if (FLayout.CutFrame)
-            rebuild.Lines.push_back(
-                Format("[%s] at 0x%.8x, cut short by the end of the file, is left out of the index",
-                       {std::string(FLayout.CutFrame->ID, 4), FLayout.CutFrame->Offset}));
+        ListEntries(rebuild, base);
+        DescribeEntries(rebuild);
         CountChanges(rebuild);
         rebuild.NothingToDo = rebuild.FieldChanges.empty() && FOldIndexWhole &&
                               IndexEntriesOf(OldIndexData()) == rebuild.Entries;
@@ -135,6 +99,50 @@ public:
     }
 
 private:
+    // Per stream, the frames listed and those flagged keyframes.
+    struct TStreamTally {
+        std::uint64_t Frames = 0;
+        std::uint64_t KeyFrames = 0;
+    };
+
+    void ListEntries(TIndexRebuild& rebuild, std::uint64_t base) {
+        FTallies.assign(FLayout.Streams.size(), {});
+        rebuild.Entries.reserve(FLayout.Frames.size());
+        for (std::size_t i = 0; i < FLayout.Frames.size(); ++i) {
+            const TAviFrame& frame = FLayout.Frames[i];
+            TAviIndexEntry& entry = rebuild.Entries.emplace_back();
+            std::memcpy(entry.ID, frame.ID, 4);
+            entry.Offset = static_cast<std::uint32_t>(frame.Offset - base);
+            entry.Size = frame.Size;
+            entry.Flags = FOldFlags[i] ? *FOldFlags[i] : FlagsOf(frame);
+            FKept += FOldFlags[i] ? 1 : 0;
+            if (frame.Stream < FTallies.size()) {
+                ++FTallies[frame.Stream].Frames;
+                FTallies[frame.Stream].KeyFrames += (entry.Flags & AVI_KEYFRAME) != 0 ? 1 : 0;
+            }
+        }
+    }
+
+    void DescribeEntries(TIndexRebuild& rebuild) const {
+        rebuild.Lines.push_back(Format("idx1: %u entries, offsets from %s",
+                                       {std::uint64_t{rebuild.Entries.size()},
+                                        FAbsolute ? "the start of the file" : "the movi list's sub-type"}));
+        if (FOldEntries > 0)
+            rebuild.Lines.push_back(
+                Format("flags kept from the old index for %u of its %u entries", {FKept, FOldEntries}));
+        for (std::size_t s = 0; s < FLayout.Streams.size(); ++s) {
+            const TAviStream& stream = FLayout.Streams[s];
+            rebuild.Lines.push_back(
+                Format("stream %u (%s %s): %u frames, %u keyframes; %s",
+                       {std::uint64_t{s}, CodeText(stream.Type), CodeText(CodeOf(stream)), FTallies[s].Frames,
+                        FTallies[s].KeyFrames, CodingText(CodingOf(s))}));
+        }
+        if (FLayout.CutFrame)
+            rebuild.Lines.push_back(
+                Format("[%s] at 0x%.8x, cut short by the end of the file, is left out of the index",
+                       {std::string(FLayout.CutFrame->ID, 4), FLayout.CutFrame->Offset}));
+    }
+
     std::vector<std::uint8_t> OldIndexData() {
         if (!FLayout.OldIndex)
             return {};
@@ -271,6 +279,8 @@ private:
     std::vector<std::optional<std::uint32_t>> FOldFlags;  // per frame
     std::vector<std::optional<std::uint32_t>> FOtherBits; // per stream
     std::vector<std::uint8_t> FHead;
+    std::vector<TStreamTally> FTallies;
+    std::uint64_t FKept = 0; // entries whose flags the old index gave
 };
 
 } // namespace
