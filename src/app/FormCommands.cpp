@@ -255,6 +255,10 @@ std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
     // No 32-bit size holds the true one: only RF64's ds64 chunk does.
     if (problem.Kind == TProblemKind::SizeWrapped)
         return TMenuItem::ConvertToRf64_1;
+    if (problem.Kind == TProblemKind::AviNoIndex || problem.Kind == TProblemKind::AviFrameCount ||
+        (problem.Kind == TProblemKind::IndexCutShort && problem.Chunk &&
+         HasId(Form.Document().Chunks()[*problem.Chunk].ID, "idx1")))
+        return TMenuItem::RebuildAviIndex1;
     if (IsSizeFault(problem.Kind))
         return TMenuItem::MendSizes1;
     return std::nullopt;
@@ -271,6 +275,8 @@ void TFormCommands::MendProblem(std::size_t row) {
         CutTrailingBytes_Click();
     else if (*mend == TMenuItem::ConvertToRf64_1)
         ConvertToRf64_Click();
+    else if (*mend == TMenuItem::RebuildAviIndex1)
+        RebuildAviIndex_Click();
     else
         MendSizes_Click();
 }

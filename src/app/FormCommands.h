@@ -111,6 +111,7 @@ public:
     void CutTrailingBytes_Click() { FStructure.CutTrailingBytes_Click(); }
     void ConvertToRf64_Click() { FConversion.ConvertToRf64_Click(); }
     void ConvertToRiff_Click() { FConversion.ConvertToRiff_Click(); }
+    void RebuildAviIndex_Click() { FStructure.RebuildAviIndex_Click(); }
     [[nodiscard]] TStructureCommands& Structure() { return FStructure; }
     // Asks for a good file to hold the open one against (TCompareCommands).
     void CompareWith_Click();

@@ -45,8 +45,9 @@ enum class TMenuItem {
     ConvertToRiff_1,
     RebuildFromGoodFile1,
     FoundForms1,
+    RebuildAviIndex1,
 };
-inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::FoundForms1) + 1;
+inline constexpr std::size_t MENU_ITEM_COUNT = static_cast<std::size_t>(TMenuItem::RebuildAviIndex1) + 1;
 
 class IMenu {
 public:

@@ -19,6 +19,7 @@ constexpr char REPLACE_CAPTION[] = "Replace Chunk Data";
 constexpr char INSERT_CAPTION[] = "Insert Chunk";
 constexpr char ADD_PAD_CAPTION[] = "Add Pad Byte";
 constexpr char CUT_TRAILING_CAPTION[] = "Cut Trailing Bytes";
+constexpr char REBUILD_INDEX_CAPTION[] = "Rebuild AVI Index";
 constexpr char ALL_FILES_FILTER[] = "All files (*.*)|*.*|";
 
 std::string Quoted(const std::string& path) {
@@ -209,7 +210,37 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
         return;
     }
     const TStructureEdit& edit = *plan.Edit;
+    Write(edit, {}, command, chunkOffset,
+          [this, &edit](const std::string& outputFile, const TSpliceOptions& told) {
+              return WriteStructureEdit(Form.Document(), edit, outputFile, told);
+          });
+}
+
+void TStructureCommands::RebuildAviIndex_Click() {
+    if (Form.CurrentFileName.empty())
+        return;
+    const TIndexRebuildPlan plan = PlanIndexRebuild(Form.Document());
+    if (!plan.Rebuild) {
+        MsgBox(Sentence(plan.Refusal) + " Nothing was written.", REBUILD_INDEX_CAPTION, MB_ICONWARNING);
+        return;
+    }
+    const TIndexRebuild& rebuild = *plan.Rebuild;
+    if (rebuild.NothingToDo) {
+        MsgBox("The index and the frame counts of this AVI are right. Nothing was written.",
+               REBUILD_INDEX_CAPTION, MB_ICONINFORMATION);
+        return;
+    }
+    Write(rebuild.Edit, rebuild.Lines, REBUILD_INDEX_CAPTION, 0,
+          [this, &rebuild](const std::string& outputFile, const TSpliceOptions& told) {
+              return WriteIndexRebuild(Form.Document(), rebuild, outputFile, told);
+          });
+}
+
+void TStructureCommands::Write(const TStructureEdit& edit, const std::vector<std::string>& plan,
+                               const char* command, std::uint64_t chunkOffset, const TEditWrite& write) {
     std::string text = edit.Title + ":\r\n";
+    for (const std::string& line : plan)
+        text += "\r\n" + line;
     for (const std::string& change : edit.Changes)
         text += "\r\n" + change;
     text += "\r\n\r\nin the file:\r\n" + Quoted(Form.CurrentFileName) +
@@ -223,12 +254,11 @@ void TStructureCommands::Apply(const TStructurePlan& plan, const char* command, 
     TSpliceOptions options;
     options.KeepPrevious = *keep;
     const TSpliceResult result =
-        WriteWithProgress(Form.Progress(), edit.Splice.NewSize(), options, [&](const TSpliceOptions& told) {
-            return WriteStructureEdit(document, edit, "", told);
-        });
+        WriteWithProgress(Form.Progress(), edit.Splice.NewSize(), options,
+                          [&](const TSpliceOptions& told) { return write("", told); });
     if (result.Outcome == TSpliceOutcome::HardLinks || result.Outcome == TSpliceOutcome::FolderNotWritable ||
         result.Outcome == TSpliceOutcome::OtherOwner || result.Outcome == TSpliceOutcome::AttributesLost) {
-        OfferSaveAs(edit, result, command);
+        OfferSaveAs(edit, result, command, write);
         return;
     }
     if (result.Outcome == TSpliceOutcome::NotAsPlanned)
@@ -274,7 +304,7 @@ std::optional<bool> TStructureCommands::KeepPreviousVersion(const TStructureEdit
 }
 
 void TStructureCommands::OfferSaveAs(const TStructureEdit& edit, const TSpliceResult& result,
-                                     const char* command) {
+                                     const char* command, const TEditWrite& write) {
     const std::string text = edit.Title + " cannot replace this file in place:\r\n" +
                              Quoted(Form.CurrentFileName) + "\r\n\r\n" + Sentence(SpliceFailureText(result)) +
                              "\r\n\r\nOK saves the changed file under another name and opens it; the file "
@@ -290,9 +320,8 @@ void TStructureCommands::OfferSaveAs(const TStructureEdit& edit, const TSpliceRe
     if (!dialog.Execute())
         return;
     const TSpliceResult saved =
-        WriteWithProgress(Form.Progress(), edit.Splice.NewSize(), {}, [&](const TSpliceOptions& told) {
-            return WriteStructureEdit(Form.Document(), edit, dialog.FFileName, told);
-        });
+        WriteWithProgress(Form.Progress(), edit.Splice.NewSize(), {},
+                          [&](const TSpliceOptions& told) { return write(dialog.FFileName, told); });
     if (saved.Outcome != TSpliceOutcome::Written) {
         MsgBox(edit.Title + " was not saved to:\r\n" + Quoted(dialog.FFileName) + "\r\n\r\n" +
                    Sentence(SpliceFailureText(saved)) + " The open file is as it was.",

@@ -1,6 +1,6 @@
 // The window's changes of structure (StructureEdits.h) on the selected chunk: Delete Chunk, Replace
-// Chunk Data..., Insert Chunk..., Add Pad Byte and Cut Trailing Bytes, and Save Chunk Data As... and
-// Save Chunk As..., which write a new file and leave the open one as it is.
+// Chunk Data..., Insert Chunk..., Add Pad Byte, Cut Trailing Bytes and Rebuild AVI Index, and Save Chunk Data
+// As... and Save Chunk As..., which write a new file and leave the open one as it is.
 //
 // A change is planned from the last scan, shown with its Title and Changes for the user to confirm, and
 // written as a new version beside the file that is read back and renamed over it. The previous version
@@ -10,6 +10,7 @@
 // name instead, which is then opened.
 #pragma once
 
+#include "AviIndexRebuild.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
 #include "StructureEdits.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The bytes free for a new file in a folder, or nothing when the system cannot tell.
 using TFreeRoom = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
@@ -48,6 +50,9 @@ public:
     void InsertChunk_Click();
     void AddPadByte_Click();
     void CutTrailingBytes_Click();
+    // An AVI's idx1 and frame counts made anew from its frames (AviIndexRebuild.h), as a change of
+    // structure of the whole file.
+    void RebuildAviIndex_Click();
 
     // Undo (or redo) of the change of structure the history stands at: the version kept from before
     // (or after) it is copied back over the file, which must be the version the last scan read.
@@ -57,14 +62,21 @@ public:
     void SetFreeRoom(TFreeRoom freeRoom) { FFreeRoom = std::move(freeRoom); }
 
 private:
+    // Writes the edit to the file (OutputFile empty) or to OutputFile, with its proof by read-back.
+    using TEditWrite = std::function<TSpliceResult(const std::string& outputFile, const TSpliceOptions&)>;
+
     // Shows a plan's refusal, or asks for its confirmation and writes it.
     void Apply(const TStructurePlan& plan, const char* command, std::uint64_t chunkOffset);
+    // Asks for the confirmation of Edit, told with the lines of Plan before its changes, and writes it.
+    void Write(const TStructureEdit& edit, const std::vector<std::string>& plan, const char* command,
+               std::uint64_t chunkOffset, const TEditWrite& write);
     // Whether to keep the previous version for undo: yes when the disk has the room for the new version
     // and a copy of the previous one; else the user is asked. Nothing when the user cancels.
     [[nodiscard]] std::optional<bool> KeepPreviousVersion(const TStructureEdit& edit,
                                                           const char* command) const;
     // The file cannot be replaced in place: offers to save the new version under another name.
-    void OfferSaveAs(const TStructureEdit& edit, const TSpliceResult& result, const char* command);
+    void OfferSaveAs(const TStructureEdit& edit, const TSpliceResult& result, const char* command,
+                     const TEditWrite& write);
 
     TFormChunkwell& Form;
     TTreeStore& Chunk_Tree;

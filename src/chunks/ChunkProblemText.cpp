@@ -79,12 +79,17 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "another-form-after";
     case TProblemKind::FormsNotAtStart:
         return "forms-not-at-start";
+    case TProblemKind::AviNoIndex:
+        return "avi-no-index";
+    case TProblemKind::AviFrameCount:
+        return "avi-frame-count";
     }
     return "unknown";
 }
 
 bool ExpectsSize(TProblemKind kind) {
-    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate && !IsSampleCountFault(kind);
+    return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate && !IsSampleCountFault(kind) &&
+           kind != TProblemKind::AviFrameCount;
 }
 
 bool IsSampleCountFault(TProblemKind kind) {
@@ -266,6 +271,14 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::FormsNotAtStart:
         text = Format("no form at the start; forms found at %s", {WhatIsNeeded(problem)});
+        break;
+    case TProblemKind::AviNoIndex:
+        text = Format("AVI of %u frames has no idx1: players show no duration and seek slowly; rebuild the "
+                      "index",
+                      {found});
+        break;
+    case TProblemKind::AviFrameCount:
+        text = Format("%s is %u, not the count of the frames found", {WhoNeeds(problem), found});
         break;
     }
     return text;

@@ -1,5 +1,6 @@
 #include "ChunkProblems.h"
 
+#include "AviProblems.h"
 #include "FormPlaceProblems.h"
 #include "IndexChunks.h"
 #include "KsBytes.h"
@@ -453,6 +454,12 @@ std::vector<TChunkProblem> FindChunkProblems(const TRiffChunkReader& reader) {
                                                std::make_move_iterator(needs.end()));
         std::inplace_merge(
             problems.begin(), firstNeed, problems.end(),
+            [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
+        std::vector<TChunkProblem> avi = FindAviProblems(reader, file);
+        const auto firstAvi = problems.insert(problems.end(), std::make_move_iterator(avi.begin()),
+                                              std::make_move_iterator(avi.end()));
+        std::inplace_merge(
+            problems.begin(), firstAvi, problems.end(),
             [](const TChunkProblem& a, const TChunkProblem& b) { return a.Offset < b.Offset; });
         std::vector<TChunkProblem> places = FindFormPlaceProblems(reader);
         const auto firstPlace = problems.insert(problems.end(), std::make_move_iterator(places.begin()),

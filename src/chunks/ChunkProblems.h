@@ -145,6 +145,13 @@ enum class TProblemKind : std::uint8_t {
     // A file that starts with no form of [Forms] and holds some whose chunks chain. Only after a lenient
     // scan. At 0; ID the first form's; Found how many; Words: their offsets ("0x000003E9, 0x00001F6C").
     FormsNotAtStart,
+    // An AVI whose movi list holds frames and that has no idx1: players show no duration and seek by
+    // reading the frames. Only after a lenient scan. At the form; Found the frames.
+    AviNoIndex,
+    // An AVI frame count (avih total frames, a strh length, dmlh total frames) that is not the count of
+    // the frames its movi list holds (AviLayout.h). Only after a lenient scan. At the field; Found its
+    // value; Expected the count; Words: which count ("avih total frames").
+    AviFrameCount,
 };
 
 // The words from the definitions that the problems of what a form needs are told with.

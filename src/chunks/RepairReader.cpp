@@ -137,6 +137,8 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     if (level.Level == 0 && chunk.IsContainer() && longSize < 12 && chunk.Offset + 8 + longSize < FFileSize &&
         StartsValidHeader(chunk.Offset + 12, FFileSize))
         return true;
+    if (chunk.IsContainer() && StartsFramesAfterEmptyMovi(chunk, longSize, level))
+        return true;
     // A ds64 size of 0 is judged as a header's: ffmpeg's RF64 to a pipe keeps every ds64 size at 0.
     if (longSize != 0)
         return false;
@@ -151,6 +153,19 @@ bool TRepairReader::HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t lo
     const std::uint64_t next = chunk.Offset + 8;
     return level.ReadToStop && next < level.Stop && !StartsValidHeader(next, level.Stop) &&
            !StartsDamagedHeader(next, level);
+}
+
+bool TRepairReader::StartsFramesAfterEmptyMovi(const TRiffChunk& chunk, std::uint64_t longSize,
+                                               const TRepairLevel& level) {
+    // GStreamer's avimux killed before it closed a recording leaves the sizes it started with: LIST movi
+    // of 4 bytes, its sub-type alone, and the RIFF form ending with it, the frames after both.
+    const bool form = level.Level == 0 && HasId(chunk.SubID, "AVI ") && longSize >= 16;
+    const bool movi = level.Samples == TLevelSamples::MoviList && HasId(chunk.SubID, "movi") && longSize == 4;
+    const std::uint64_t end = chunk.Offset + 8 + longSize;
+    if ((!form && !movi) || chunk.SizeSource() != TSizeSource::Header || end + 8 > FFileSize ||
+        !IsMoviChildId(FBytes.Header(end)))
+        return false;
+    return movi || std::memcmp(FBytes.Header(end - 12), "LIST\x04\0\0\0movi", 12) == 0;
 }
 
 std::uint64_t TRepairReader::OwnEnd(const TRiffChunk& chunk, std::uint64_t longSize) const {

@@ -15,7 +15,9 @@
 // the end or ends where no such chain starts is read to the chunks its writer put after the samples:
 // the first named header, in the last bytes of the file, whose chain leads exactly to the end of the file.
 // A frame of a movi list is neither searched nor stretched. A list of size 0 holds the chunks after its
-// sub-type up to a chunk of samples of its parent or another list. An RF64/BW64 form's
+// sub-type up to a chunk of samples of its parent or another list. An AVI form that ends with a movi list
+// of 4 bytes, frames after both (GStreamer's avimux stopped before it set its sizes), has both read as
+// placeholders. An RF64/BW64 form's
 // 0xFFFFFFFF sizes come from its ds64 chunk, which the scanner reads first. Bytes after the main form
 // that may be more of the samples it ends with (SamplesAfterForm) let the scanner read its sample chunk
 // on to the chunks after them, or to the end of the file. A header whose ID holds unprintable bytes counts as
@@ -121,6 +123,8 @@ private:
     [[nodiscard]] bool StartsValidHeader(std::uint64_t start, std::uint64_t stop);
     [[nodiscard]] bool HasPlaceholderSize(const TRiffChunk& chunk, std::uint64_t longSize,
                                           const TRepairLevel& level);
+    [[nodiscard]] bool StartsFramesAfterEmptyMovi(const TRiffChunk& chunk, std::uint64_t longSize,
+                                                  const TRepairLevel& level);
     [[nodiscard]] bool KeepsOwnSize(TRiffChunk& chunk, std::uint64_t longSize, const TRepairLevel& level);
     [[nodiscard]] std::uint64_t OwnEnd(const TRiffChunk& chunk, std::uint64_t longSize) const;
     [[nodiscard]] bool LooksUnlisted(std::uint64_t at, std::uint64_t stop);

@@ -142,10 +142,16 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          options.ToRiff = true;
          return std::nullopt;
      }},
+    {{"--rebuild-index", "",
+      "make the idx1 of FILE, an AVI, anew from the frames of its movi list, and its frame counts right "
+      "(FILE alone)"},
+     [](TEditOptions& options, const std::string*) -> TRefusal {
+         options.RebuildIndex = true;
+         return std::nullopt;
+     }},
     {{"--output", "NEW",
-      "with --mend-sizes, a change of structure, a rebuild, --to-rf64 or --to-riff: write the changed file "
-      "to "
-      "NEW and leave FILE as it is"},
+      "with --mend-sizes, a change of structure, a rebuild, --rebuild-index, --to-rf64 or --to-riff: write "
+      "the changed file to NEW and leave FILE as it is"},
      [](TEditOptions& options, const std::string* file) -> TRefusal {
          if (!file || file->empty())
              return std::string("--output needs a NEW file");
@@ -175,7 +181,10 @@ constexpr TToolHelp EDIT_HELP = {
     "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
     "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE;\n"
     "without one, a new version with ds64 inserted is written beside FILE, read back and renamed over it.\n"
-    "--to-riff turns an RF64 whose sizes all fit in 32 bits back into RIFF, its ds64 chunk a JUNK chunk.",
+    "--to-riff turns an RF64 whose sizes all fit in 32 bits back into RIFF, its ds64 chunk a JUNK chunk.\n"
+    "--rebuild-index writes a new idx1 at the end of an AVI's RIFF form, one entry per frame of its movi\n"
+    "list with keyframes told from the frames, and sets the frame counts of avih, strh and dmlh to the\n"
+    "frames found; mend the sizes of a stopped recording first. OpenDML indexes are not rebuilt.",
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
@@ -189,7 +198,8 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit song.wav 0x24 --delete\n"
     "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
     "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav\n"
-    "  chunkwell-edit --to-rf64 --output long.rf64.wav long.wav"};
+    "  chunkwell-edit --to-rf64 --output long.rf64.wav long.wav\n"
+    "  chunkwell-edit --rebuild-index --output seekable.avi mended.avi"};
 
 // The setting that Key names, or null for an unknown key.
 std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string& key) {
@@ -248,6 +258,22 @@ std::optional<std::string> ParseConversionOperands(const std::vector<std::string
         return option + " needs the lenient scan: no --strict";
     if (operands.size() != 1)
         return operands.empty() ? std::string("FILE is missing") : option + " takes FILE alone";
+    options.FileName = operands[0];
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseRebuildIndexOperands(const std::vector<std::string>& operands,
+                                                     TEditOptions& options) {
+    if (options.MendSizes || options.Action != TStructureAction::None || options.ToRf64 || options.ToRiff ||
+        options.WithHeader)
+        return std::string(
+            "--rebuild-index is a change of its own: no --mend-sizes, --to-rf64, --to-riff or change of "
+            "structure");
+    if (options.Strict || options.BigEndian || !options.OddPadding)
+        return std::string(
+            "--rebuild-index reads an AVI leniently: no --strict, --big-endian or --no-padding");
+    if (operands.size() != 1)
+        return std::string(operands.empty() ? "FILE is missing" : "--rebuild-index takes FILE alone");
     options.FileName = operands[0];
     return std::nullopt;
 }
@@ -321,6 +347,10 @@ std::optional<std::string> ParseEditOptions(const std::vector<std::string>& args
         return std::string("--to-rf64 and a rebuild cannot go together");
     if (options.ToRiff && (options.RebuildAs || !options.RebuildFrom.empty()))
         return std::string("--to-riff and a rebuild cannot go together");
+    if (options.RebuildIndex && (options.RebuildAs || !options.RebuildFrom.empty()))
+        return std::string("--rebuild-index and a rebuild of a WAVE cannot go together");
+    if (options.RebuildIndex)
+        return ParseRebuildIndexOperands(operands, options);
     if (options.RebuildAs || !options.RebuildFrom.empty())
         return ParseRebuildOperands(operands, options, options.FileName);
     if (options.ToRf64 || options.ToRiff)

@@ -49,8 +49,10 @@ struct TEditOptions {
     bool ToRf64 = false;
     // Turn an RF64 or BW64 WAVE whose sizes all fit in 32 bits into RIFF instead of one edit: FILE alone.
     bool ToRiff = false;
-    // With --mend-sizes, a structure action, a rebuild or a conversion: the file to write the changed
-    // copy to, FileName left as it is; empty: change FileName.
+    // Rebuild an AVI's idx1 and frame counts from its frames instead of one edit: FILE alone.
+    bool RebuildIndex = false;
+    // With --mend-sizes, a structure action, a rebuild, an index rebuild or a conversion: the file to
+    // write the changed copy to, FileName left as it is; empty: change FileName.
     std::string OutputFileName;
     TStructureAction Action = TStructureAction::None;
     // --rebuild-as: FILE's samples after its destroyed start written to OutputFileName under a canonical
@@ -86,6 +88,7 @@ inline constexpr char EDIT_USAGE[] =
     "--output NEW "
     "FILE\n"
     "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --to-rf64 | --to-riff FILE\n"
+    "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --rebuild-index FILE\n"
     "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.

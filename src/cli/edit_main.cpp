@@ -3,6 +3,7 @@
 #include "EditOptions.h"
 #include "EditTool.h"
 #include "FormExtractTool.h"
+#include "IndexTool.h"
 #include "KsInterruptedWrites.h"
 #include "MendTool.h"
 #include "RebuildTool.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     // when the tool is interrupted or terminated.
     RemoveTemporaryOnSignals();
     const int status =
-        options.ToRf64 || options.ToRiff                    ? RunRf64Conversion(options, std::cout, std::cerr)
+        options.RebuildIndex                                ? RunRebuildIndex(options, std::cout, std::cerr)
+        : options.ToRf64 || options.ToRiff                  ? RunRf64Conversion(options, std::cout, std::cerr)
         : options.RebuildAs || !options.RebuildFrom.empty() ? RunRebuild(options, std::cout, std::cerr)
         : options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
         : options.Action == TStructureAction::ExtractForm   ? RunExtractForm(options, std::cout, std::cerr)

@@ -175,6 +175,8 @@ public:
         std::memcpy(expected.data(), id, 4);
         FEdit.InsertedId = expected;
     }
+    // A change of bytes in place, before the cut, that the new version carries with the sizes.
+    void Patch(TByteReplacement patch) { FPatches.push_back(std::move(patch)); }
     [[nodiscard]] std::int64_t Delta() const {
         return static_cast<std::int64_t>(FInsertedLength) - static_cast<std::int64_t>(FRemoveEnd - FRemoveAt);
     }
@@ -643,4 +645,49 @@ TSpliceResult WriteStructureEdit(const TChunkDocument& document, const TStructur
     };
     return outputFile.empty() ? ReplaceBySplice(edit.Sources, edit.Splice, options)
                               : WriteSplicedCopy(edit.Sources, edit.Splice, outputFile, options);
+}
+
+TStructurePlan PlanLastChunkOfForm(const TChunkDocument& document, std::optional<std::size_t> replaced,
+                                   const TFormTail& tail) {
+    const TLayout layout(document);
+    if (layout.Chunks().empty() || layout.FileSize() == 0 || !layout.Reader().ScannedFile())
+        return Refused("the file could not be read");
+    const TRiffChunk& form = layout.Chunks()[0];
+    if (auto unsound = layout.UnsoundSize(0); unsound && !replaced)
+        return Refused(*unsound);
+    TEditBuilder builder(layout, TStructureEditKind::ReplaceData, tail.Title);
+    std::size_t around = 0;
+    if (replaced) {
+        const TRiffChunk& old = layout.Chunks()[*replaced];
+        // As a deletion takes it: a cut index goes to the end of the file, and the sizes read to there
+        // are given what is left before it.
+        const bool cutIndex =
+            IsCutIndex(old, layout.FileSize()) && TLayout::DataEnd(old) == layout.FileSize();
+        if (auto unsound = layout.UnsoundSize(*replaced); unsound && !cutIndex)
+            return Refused(*unsound);
+        builder.Cut(old.Offset, layout.EndOf(*replaced));
+        if (cutIndex)
+            builder.TakeSizesReadToTheFileEnd();
+        around = *replaced;
+    } else {
+        builder.Cut(TLayout::DataEnd(form), TLayout::DataEnd(form));
+    }
+    const bool pad = tail.PaddedList && !replaced;
+    if (pad)
+        builder.InsertBytes({0});
+    builder.InsertBytes(tail.Chunk);
+    for (const TByteReplacement& patch : tail.Patches)
+        builder.Patch(patch);
+    if (pad)
+        if (auto refusal = builder.Resize(*tail.PaddedList, layout.Chunks()[*tail.PaddedList].WalkSize() + 1))
+            return Refused(*refusal);
+    std::vector<std::size_t> resized = replaced ? layout.AncestorsOf(around) : std::vector<std::size_t>{0};
+    if (auto refusal = builder.ResizeAll(resized))
+        return Refused(*refusal);
+    // After a pad byte the new chunk is no longer where the inserted bytes start: the caller proves it.
+    char id[4];
+    std::memcpy(id, tail.Chunk.data(), 4);
+    if (!pad)
+        builder.ExpectInsertedId(id);
+    return builder.Finish(replaced ? layout.Chunks()[*replaced].Offset : TLayout::DataEnd(form));
 }

@@ -80,6 +80,21 @@ struct TNewChunk {
 // and pad byte, for Save Chunk Data As.
 [[nodiscard]] TSplicePlan ChunkBytesPlan(const TChunkDocument& document, std::size_t chunk, bool withHeader);
 
+// A new chunk for the end of the main form, with its header and pad byte, and changes in place of the
+// bytes before it (header fields that count what the chunk lists).
+struct TFormTail {
+    std::string Title;
+    std::vector<std::uint8_t> Chunk;
+    std::vector<TByteReplacement> Patches;
+    // The form's last child when the chunk goes after it and its last child of odd size ends it without
+    // a pad byte: the pad byte is put in first, and that child grows by it.
+    std::optional<std::size_t> PaddedList;
+};
+// Tail's chunk in place of the main form's child Replaced (whole, or an index cut short at the file's
+// end), or else after the form's last child; the form's size updated, Tail's patches written with it.
+[[nodiscard]] TStructurePlan PlanLastChunkOfForm(const TChunkDocument& document,
+                                                 std::optional<std::size_t> replaced, const TFormTail& tail);
+
 // Whether the new version at Path, scanned as the document was, lists what Edit expects: every chunk the
 // change did not remove where the change moved it, with its ID, the size it is read with, the size its
 // header (or ds64 field) means and the rule it was read by (a lenient reading of a size the change got

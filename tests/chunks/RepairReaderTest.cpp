@@ -131,6 +131,32 @@ std::vector<TReaderCase> ReaderCases() {
         cases.push_back(c);
     }
     {
+        // GStreamer's avimux stopped: LIST movi of 4 bytes, its sub-type alone, the frames after it.
+        TChunkBuilder b;
+        b.Header("LIST", 4).Raw({'m', 'o', 'v', 'i'}).Chunk("00db", {1, 2, 3, 4}).Chunk("00db", {5, 6});
+        TReaderCase c{"MoviListOfItsSubTypeAloneBeforeFrames", b.Bytes()};
+        c.Container = true;
+        c.Samples = TLevelSamples::MoviList;
+        c.Reading = "placeholder 26";
+        cases.push_back(c);
+        // And the form that ends with that list: the frames after it are the form's.
+        TChunkBuilder form;
+        form.Header("RIFF", 16).Raw({'A', 'V', 'I', ' '}).Raw(b.Bytes());
+        TReaderCase f{"AviFormEndingWithAnEmptyMoviBeforeFrames", form.Bytes()};
+        f.Container = true;
+        f.Level = 0;
+        f.Reading = "placeholder 38";
+        cases.push_back(f);
+        // A movi list of 4 bytes before a chunk that is no frame keeps its size.
+        TChunkBuilder other;
+        other.Header("LIST", 4).Raw({'m', 'o', 'v', 'i'}).Chunk("idx1", Zeros(16));
+        TReaderCase o{"MoviListOfItsSubTypeAloneBeforeItsIndex", other.Bytes()};
+        o.Container = true;
+        o.Samples = TLevelSamples::MoviList;
+        o.Reading = "header 4";
+        cases.push_back(o);
+    }
+    {
         TReaderCase c{"StreamedBytesAfterASizeOfZero", Join(TChunkBuilder(true).Header("SSND", 0),
                                                             {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6})};
         c.BigEndian = true;

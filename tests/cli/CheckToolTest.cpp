@@ -86,6 +86,15 @@ const std::map<std::string, std::string>& BrokenFixtures() {
         {"ffmpeg-pipe-mjpeg-pcm.avi",
          "0x00000000: [RIFF] form size 0xFFFFFFFF is a placeholder, not the file size minus 8, should be "
          "5200\n"
+         "0x00000000: [RIFF] AVI of 3 frames has no idx1: players show no duration and seek slowly; rebuild "
+         "the index\n"
+         "0x00000030: [avih] avih total frames is 0, not the count of the frames found, should be 1\n"
+         "0x0000008C: [strh] strh length of stream 0 is 1073741824, not the count of the frames found, "
+         "should "
+         "be 1\n"
+         "0x00000154: [strh] strh length of stream 1 is 1073741824, not the count of the frames found, "
+         "should "
+         "be 1600\n"
          "0x00000584: [LIST] size 0xFFFFFFFF is a placeholder its writer did not fill in, should be 3788\n"},
         {"ffmpeg-pipe-mono-8k.aiff",
          "0x00000000: [FORM] form size 0 is a placeholder, not the file size minus 8, should be 206\n"

@@ -172,8 +172,12 @@ TEST_P(CutIndexTool, CheckTellsItMendLeavesItDeleteRemovesItAndEveryFrameDecodes
     std::vector<std::uint8_t> expected(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(*index));
     PutSize(expected, 4, *index - 8);
     EXPECT_EQ(ReadAllBytes(path), expected);
-    EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", path}).Out, "No problems found.\n");
+    // Without its index the AVI is told to have none, until a new one is made from its frames.
+    EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", path}).Out.rfind("0x00000000: [RIFF] AVI of ", 0), 0u);
     EXPECT_EQ(DumpWithShippedDefs(dir, {"--strict", "--check", path}).Out, "No problems found.\n");
+    EXPECT_EQ(Decodings(dir, path), decoded);
+    ASSERT_EQ(EditWithShippedDefs(dir, {"--rebuild-index", path}).ExitCode, 0);
+    EXPECT_EQ(DumpWithShippedDefs(dir, {"--check", path}).Out, "No problems found.\n");
     EXPECT_EQ(Decodings(dir, path), decoded);
 }
 

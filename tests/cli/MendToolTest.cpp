@@ -407,6 +407,11 @@ TEST_F(MendedFixtures, NeedNoMoreMendingAndPassTheCheck) {
         const TToolRun again = RunMend(FDir, {file.Copy});
         EXPECT_EQ(again.Out, "nothing to mend\n") << file.Fixture;
         EXPECT_EQ(again.Err, "") << file.Fixture;
+        // An AVI written to a pipe has no index and no frame counts, which no size mend gives it.
+        if (std::filesystem::path(file.Copy).extension() == ".avi") {
+            const TToolRun rebuild = EditWithShippedDefs(FDir, {"--rebuild-index", file.Copy});
+            EXPECT_EQ(rebuild.ExitCode, 0) << file.Fixture << ": " << rebuild.Err;
+        }
 
         const TToolRun check = DumpWithoutFields(FDir, {"--check", file.Copy});
         EXPECT_EQ(check.ExitCode, 0) << file.Fixture;

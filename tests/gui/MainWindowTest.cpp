@@ -144,6 +144,7 @@ private slots:
         row("AddPadByte1", "Add Pad &Byte", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("DeleteChunk1", "De&lete Chunk", QKeySequence(Qt::Key_Delete));
         row("CutTrailingBytes1", "Cut &Trailing Bytes", QKeySequence());
+        row("RebuildAviIndex1", "Rebuild AVI &Index", QKeySequence());
         row("CompareWith1", "Compare &With...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
         row("CloseComparison1", "Close Compari&son", QKeySequence());
         row("NextDifference1", "Next &Difference", QKeySequence(Qt::Key_F8));
@@ -182,11 +183,11 @@ private slots:
         QCOMPARE(top[0]->text(), QStringLiteral("&Main"));
         QCOMPARE(top[1]->text(), QStringLiteral("&Edit"));
         QCOMPARE(top[2]->text(), QStringLiteral("&Options"));
-        QCOMPARE(
-            names(top[0]->menu()),
-            QStringList({"OpenFile1", "RecentFiles1", "CompareWith1", "CloseComparison1", "ReanalyseFile1",
-                         "MendSizes1", "CutTrailingBytes1", "ConvertToRf64_1", "ConvertToRiff_1",
-                         "RebuildFromGoodFile1", "FoundForms1", "-", "About1", "-", "Close1"}));
+        QCOMPARE(names(top[0]->menu()),
+                 QStringList({"OpenFile1", "RecentFiles1", "CompareWith1", "CloseComparison1",
+                              "ReanalyseFile1", "MendSizes1", "CutTrailingBytes1", "RebuildAviIndex1",
+                              "ConvertToRf64_1", "ConvertToRiff_1", "RebuildFromGoodFile1", "FoundForms1",
+                              "-", "About1", "-", "Close1"}));
         QCOMPARE(window.Menus().RecentFiles()->title(), QStringLiteral("Recent &Files"));
         // Beside the design's keys, the desktop's usual ones for reloading and quitting.
         QCOMPARE(window.Menus().Action(TMenuItem::ReanalyseFile1)->shortcuts(),
