@@ -3,9 +3,11 @@
 #include "EditScan.h"
 #include "GoodFileRebuild.h"
 #include "KsFormat.h"
+#include "LibRiffChunks.h"
 #include "ToolSupport.h"
 #include "WaveRebuild.h"
 
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -14,8 +16,14 @@ namespace {
 // The lines on the destroyed region, the samples kept and the new file, which both rebuilds print.
 std::string SampleLines(const TSampleStart& start, std::uint32_t blockAlign, const TWaveRebuild& rebuild,
                         const char* counted) {
-    std::string text = Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
-                              {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
+    std::string text =
+        start.Varying
+            ? Format(
+                  "  destroyed: bytes of no one value from the start, up to the chunk header that survived "
+                  "at 0x%.8x\n",
+                  {start.DestroyedEnd})
+            : Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
+                     {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
     if (start.DataHeader)
         text += Format("  samples start at 0x%.8x, after the data header that survived at 0x%.8x\n",
                        {start.Start, *start.DataHeader});
@@ -58,17 +66,25 @@ std::string GoodPlanText(const TGoodFileRebuild& plan, const std::string& shownN
                                                         : "the first whole frame after the destroyed region");
 }
 
+// The IDs the definitions name: only a header of one of them is taken for one that survived.
+TNamedId DefinitionsNamed(const std::string& fileName) {
+    auto reader = std::make_shared<TRiffChunkReader>(fileName);
+    reader->RefreshDefinitions();
+    return [reader](const std::string& id) { return reader->ChunkName(id) != UNKNOWN_CHUNK_NAME; };
+}
+
 } // namespace
 
 int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
+    const TNamedId named = DefinitionsNamed(options.FileName);
     std::optional<TWaveRebuild> rebuild;
     std::string plan;
     if (options.RebuildAs) {
         const TWaveSettings& settings = *options.RebuildAs;
         const std::uint64_t frameOrigin = CanonicalWaveHeader(settings, 0).size();
         const TSampleStartResult found =
-            FindSampleStart(options.FileName, settings.BlockAlign(), frameOrigin);
+            FindSampleStart(options.FileName, settings.BlockAlign(), frameOrigin, named);
         if (!found.Found) {
             err << EDIT_MESSAGE_PREFIX << OneLine(found.Error) << ": nothing written\n";
             return 1;
@@ -76,7 +92,8 @@ int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err
         rebuild = PlanWaveRebuild(settings, *found.Found);
         plan = SettingsPlanText(settings, *found.Found, *rebuild, shownName);
     } else {
-        const TGoodFileRebuildResult planned = PlanGoodFileRebuild(options.RebuildFrom, options.FileName);
+        const TGoodFileRebuildResult planned =
+            PlanGoodFileRebuild(options.RebuildFrom, options.FileName, named);
         if (!planned.Planned) {
             err << EDIT_MESSAGE_PREFIX << OneLine(planned.Error) << ": nothing written\n";
             return 1;

@@ -88,7 +88,8 @@ std::string OffsetText(std::uint64_t offset) {
 
 } // namespace
 
-TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName) {
+TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName,
+                                           const TNamedId& named) {
     const auto refused = [](std::string why) { return TGoodFileRebuildResult{std::nullopt, std::move(why)}; };
     TSource goodFile(good);
     TSource brokenFile(fileName);
@@ -114,7 +115,12 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
         return refused("the fmt chunk of '" + good + "' gives a block align of 0");
     const std::uint64_t goodSamples = goodChunks.back().Offset + 8;
 
-    const TSampleStartResult found = FindSampleStart(fileName, blockAlign, goodSamples);
+    // Good's layout names its own chunks: a recorder's chunk the definitions do not name still leads on.
+    const auto namedOrGoods = [&named, &goodChunks](const std::string& id) {
+        return (named && named(id)) || std::any_of(goodChunks.begin(), goodChunks.end(),
+                                                   [&id](const TWalkedChunk& c) { return c.Id == id; });
+    };
+    const TSampleStartResult found = FindSampleStart(fileName, blockAlign, goodSamples, namedOrGoods);
     if (!found.Found)
         return refused(found.Error);
     TGoodFileRebuild plan;
@@ -138,6 +144,18 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
             lostUpTo = i;
             break;
         }
+    }
+    // A surviving header where Good has none: the broken file's layout differs from Good's there. One
+    // inside a chunk of Good's layout that the region reaches into is a chunk of that list, not one to keep.
+    const auto survivor = plan.Samples.SurvivingHeader;
+    if (kept.empty() && survivor &&
+        std::none_of(goodChunks.begin(), goodChunks.end(), [&survivor](const TWalkedChunk& c) {
+            return c.Offset < *survivor && *survivor < c.End();
+        })) {
+        kept = WalkToData(brokenFile, *survivor);
+        lostUpTo = static_cast<std::size_t>(
+            std::count_if(goodChunks.begin(), goodChunks.end() - 1,
+                          [&survivor](const TWalkedChunk& c) { return c.Offset < *survivor; }));
     }
     if (kept.empty() && goodChunks.back().Offset >= destroyedEnd) {
         if (const auto data = brokenFile.ChunkAt(goodChunks.back().Offset); data && data->Id == "data")

@@ -35,5 +35,6 @@ struct TGoodFileRebuildResult {
 
 // The rebuild of FileName from Good; refused when Good is no WAVE with fmt and data, when a fmt that
 // survived in FileName differs from Good's, or when FileName holds no frame after its destroyed region.
-[[nodiscard]] TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good,
-                                                         const std::string& fileName);
+// A header that survived in FileName is one of an ID Named or of Good's chunks (FindSampleStart).
+[[nodiscard]] TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName,
+                                                         const TNamedId& named = {});

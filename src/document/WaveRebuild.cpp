@@ -11,8 +11,6 @@ namespace {
 constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 constexpr std::uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
 constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
-// Read this far past the destroyed region for a data header that survived it.
-constexpr std::uint64_t DATA_HEADER_REACH = 64 * 1024;
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
@@ -54,45 +52,6 @@ std::uint64_t SizeOf(std::ifstream& in) {
     in.clear();
     in.seekg(0, std::ios::end);
     return static_cast<std::uint64_t>(in.tellg());
-}
-
-// The first byte that differs from the first byte of the file, or the file's size.
-std::uint64_t EndOfRun(std::ifstream& in, std::uint64_t fileSize, std::uint8_t value) {
-    std::vector<std::uint8_t> block(READ_BLOCK);
-    for (std::uint64_t at = 0; at < fileSize;) {
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, fileSize - at));
-        if (!ReadAt(in, at, block.data(), count))
-            return at;
-        const auto other = std::find_if(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count),
-                                        [value](std::uint8_t byte) { return byte != value; });
-        if (other != block.begin() + static_cast<std::ptrdiff_t>(count))
-            return at + static_cast<std::uint64_t>(other - block.begin());
-        at += count;
-    }
-    return fileSize;
-}
-
-// A data header at an even offset from the first changed byte on (a chunk starts on an even offset),
-// whose size fits the file or is a streaming writer's placeholder.
-std::optional<std::uint64_t> SurvivingDataHeader(std::ifstream& in, std::uint64_t from,
-                                                 std::uint64_t fileSize) {
-    const std::uint64_t first = from & ~std::uint64_t{1};
-    const std::uint64_t end = std::min(fileSize, first + DATA_HEADER_REACH);
-    if (end < first + 8)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - first));
-    if (!ReadAt(in, first, bytes.data(), bytes.size()))
-        return std::nullopt;
-    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 2) {
-        if (bytes[at] != 'd' || bytes[at + 1] != 'a' || bytes[at + 2] != 't' || bytes[at + 3] != 'a')
-            continue;
-        const std::uint32_t size = Get32(&bytes[at + 4]);
-        const std::uint64_t offset = first + at;
-        if (size == 0 || size == 0xFFFFFFFF || offset + 8 + size <= fileSize)
-            return offset;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -185,36 +144,6 @@ std::vector<std::uint8_t> CanonicalWaveHeader(const TWaveSettings& settings, std
     PutId(header, "WAVE");
     header.insert(header.end(), chunks.begin(), chunks.end());
     return header;
-}
-
-TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
-                                   std::uint64_t frameOrigin) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return {std::nullopt, "cannot read '" + fileName + "'"};
-    TSampleStart found;
-    found.FileSize = SizeOf(in);
-    std::uint8_t first = 0;
-    if (found.FileSize == 0 || !ReadAt(in, 0, &first, 1))
-        return {std::nullopt, "'" + fileName + "' is empty"};
-    found.DestroyedValue = first;
-    found.DestroyedEnd = EndOfRun(in, found.FileSize, first);
-    found.DataHeader = SurvivingDataHeader(in, found.DestroyedEnd, found.FileSize);
-    std::uint64_t end = found.FileSize;
-    if (found.DataHeader) {
-        found.Start = *found.DataHeader + 8;
-        std::uint8_t size[4];
-        if (ReadAt(in, *found.DataHeader + 4, size, 4) && Get32(size) != 0 && Get32(size) != 0xFFFFFFFF)
-            end = found.Start + Get32(size);
-    } else {
-        // The first whole frame after the destroyed region: a frame the run reaches into is partly gone.
-        const std::uint64_t past = found.DestroyedEnd > frameOrigin ? found.DestroyedEnd - frameOrigin : 0;
-        found.Start = frameOrigin + (past + blockAlign - 1) / blockAlign * blockAlign;
-    }
-    if (found.Start >= end || end - found.Start < blockAlign)
-        return {std::nullopt, "'" + fileName + "' holds no sample frame after its destroyed region"};
-    found.Length = (end - found.Start) / blockAlign * blockAlign;
-    return {found, {}};
 }
 
 TWaveRebuild PlanWaveRebuild(const TWaveSettings& settings, const TSampleStart& start) {

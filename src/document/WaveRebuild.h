@@ -1,9 +1,10 @@
-// A WAVE whose first bytes are gone (zeroed or overwritten with one byte value, as file-system recovery
-// leaves them) rebuilt with a canonical header for samples of settings the user gives: where the samples
-// start, the header that goes before them, and the proof that a written copy holds them as planned.
+// A WAVE whose first bytes are gone (zeroed or overwritten, as file-system recovery leaves them) rebuilt
+// with a canonical header for samples of settings the user gives: the header that goes before the samples
+// (src/document/SampleStart.h finds where they start), and the proof that a written copy holds them.
 #pragma once
 
 #include "KsFileSplice.h"
+#include "SampleStart.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,25 +37,6 @@ struct TWaveSettingsParse {
 // RIFF, WAVE, fmt, fact for float and the data header, for DataSize bytes of samples.
 [[nodiscard]] std::vector<std::uint8_t> CanonicalWaveHeader(const TWaveSettings& settings,
                                                             std::uint64_t dataSize);
-
-// Where the samples of a file with a destroyed start lie.
-struct TSampleStart {
-    std::uint64_t DestroyedEnd = 0; // the first byte after the run of one value from offset 0
-    std::uint8_t DestroyedValue = 0;
-    std::optional<std::uint64_t> DataHeader; // a data header that survived after the destroyed region
-    std::uint64_t Start = 0;                 // the first byte of the first whole frame kept
-    std::uint64_t Length = 0;                // the bytes of whole frames kept
-    std::uint64_t FileSize = 0;
-};
-struct TSampleStartResult {
-    std::optional<TSampleStart> Found;
-    std::string Error;
-};
-// The frames of FileName after its destroyed region. Without a surviving data header the frames are
-// taken to lie where a canonical header of Settings puts them (every FrameOrigin + k * block align),
-// which is where the writers that use that header put them.
-[[nodiscard]] TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
-                                                 std::uint64_t frameOrigin);
 
 // A rebuilt file: the new header and the samples copied from source 0.
 struct TWaveRebuild {

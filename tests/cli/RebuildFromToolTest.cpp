@@ -34,13 +34,15 @@ std::string GoodRebuildPath(const std::string& name) {
 
 struct TRebuildFromCase {
     const char* Name;
-    std::size_t Zeroed; // the bytes the test zeroes at the start of the intact original
+    std::size_t Zeroed; // the bytes destroyed at the start of the intact original
     std::uint32_t BlockAlign;
     std::vector<const char*> Plan; // lines the plan must hold
+    // The generator's file of those bytes overwritten ("random", "foreign"); without it the test zeroes them.
+    const char* Overwritten = nullptr;
 };
 
 void PrintTo(const TRebuildFromCase& c, std::ostream* out) {
-    *out << c.Name << " " << c.Zeroed;
+    *out << c.Name << " " << c.Zeroed << " " << (c.Overwritten ? c.Overwritten : "zeroed");
 }
 
 std::vector<TRebuildFromCase> RebuildFromCases() {
@@ -65,6 +67,19 @@ std::vector<TRebuildFromCase> RebuildFromCases() {
                      {"  from GOOD: [LIST] at 0x00000286 (234 bytes)\n",
                       "  partly destroyed, left out: [LIST] at 0x00000286 (234 bytes)\n"}});
     cases.push_back({"ffmpeg-meta", 4096, 4, {"  from GOOD: [LIST] at 0x00000286 (234 bytes)\n"}});
+    // Bytes of no one value end where the LIST that survived them starts, whose chain leads to the data
+    // header: random bytes, and the start of another recording whose own data header leads nowhere here.
+    for (const char* overwritten : {"random", "foreign"})
+        cases.push_back(
+            {"ffmpeg-meta",
+             512,
+             4,
+             {"  destroyed: bytes of no one value from the start, up to the chunk header that survived "
+              "at 0x00000286\n",
+              "  from GOOD: [bext] at 0x00000024 (602 bytes)\n",
+              "  kept of FILE: [LIST] at 0x00000286 (234 bytes)\n",
+              ", after the data header that survived at 0x00000378\n"},
+             overwritten});
     return cases;
 }
 
@@ -106,14 +121,25 @@ TEST_P(RebuildFrom, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderReads
     const std::vector<std::uint8_t> intact = ReadAllBytes(intactPath);
     std::vector<std::uint8_t> broken = intact;
     std::fill(broken.begin(), broken.begin() + static_cast<std::ptrdiff_t>(c.Zeroed), std::uint8_t{0});
-    const std::string brokenPath = Dir.Write("broken.wav", broken);
+    std::string brokenPath = Dir.Write("broken.wav", broken);
+    if (c.Overwritten) {
+        brokenPath =
+            GoodRebuildPath(std::string(c.Name) + "-" + c.Overwritten + "-" + std::to_string(c.Zeroed));
+        broken = ReadAllBytes(brokenPath);
+        ASSERT_EQ(broken.size(), intact.size());
+        ASSERT_TRUE(std::equal(broken.begin() + static_cast<std::ptrdiff_t>(c.Zeroed), broken.end(),
+                               intact.begin() + static_cast<std::ptrdiff_t>(c.Zeroed)));
+    }
 
     // Where the samples the broken file holds start, told from the intact original: after its data
     // header where that survived, else the first whole frame after the zeros.
     const auto [intactChunks, samples] = GoodRebuildChunks(intact);
     ASSERT_GT(samples, 0u);
-    const std::size_t firstKept = static_cast<std::size_t>(
-        std::find_if(broken.begin(), broken.end(), [](std::uint8_t b) { return b != 0; }) - broken.begin());
+    const std::size_t firstKept =
+        c.Overwritten ? c.Zeroed
+                      : static_cast<std::size_t>(std::find_if(broken.begin(), broken.end(),
+                                                              [](std::uint8_t b) { return b != 0; }) -
+                                                 broken.begin());
     std::size_t start = samples;
     if (samples - 8 < firstKept)
         start = samples +
@@ -152,11 +178,14 @@ INSTANTIATE_TEST_SUITE_P(Writers, RebuildFrom, ::testing::ValuesIn(RebuildFromCa
                          [](const ::testing::TestParamInfo<TRebuildFromCase>& info) {
                              std::string name = info.param.Name;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name + "Zeroed" + std::to_string(info.param.Zeroed);
+                             std::string damage = info.param.Overwritten ? info.param.Overwritten : "zeroed";
+                             damage[0] = static_cast<char>(damage[0] - 'a' + 'A');
+                             return name + damage + std::to_string(info.param.Zeroed);
                          });
 
 // A GOOD of other settings than the fmt FILE still holds, a FILE with nothing after its destroyed
-// region, and a GOOD that is no WAVE are refused, and nothing is written.
+// region, a GOOD that is no WAVE and a FILE whose random first bytes hide where its samples start are
+// refused, and nothing is written.
 TEST(RebuildFromRefusals, WriteNothing) {
     if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
         GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
@@ -169,11 +198,17 @@ TEST(RebuildFromRefusals, WriteNothing) {
     const std::string other = GoodRebuildPath("ffmpeg-24x6-sibling");
     const std::string sibling = GoodRebuildPath("ffmpeg-meta-sibling");
     const std::string newPath = dir.File("new.wav");
+    const std::string noStart =
+        "' starts with bytes of no one value, and no chunk header after them leads to its "
+        "samples: the rebuild needs to know where the samples start: nothing written\n";
     const std::vector<std::tuple<std::string, std::string, std::string>> refusals = {
         {other, fmtSurvives,
          "' at 0x0000000C differs from that of '" + other + "', a file of other settings: nothing written\n"},
         {sibling, allZeros, "holds no sample frame after its destroyed region: nothing written\n"},
         {notWave, fmtSurvives, "' is no RIFF WAVE: nothing written\n"},
+        // Random bytes over the data header: where they end, and the samples start, is not guessed.
+        {GoodRebuildPath("sox-16-sibling"), GoodRebuildPath("sox-16-random-512"), noStart},
+        {sibling, GoodRebuildPath("ffmpeg-meta-random-4096"), noStart},
     };
     for (const auto& [good, file, message] : refusals) {
         SCOPED_TRACE(good + " " + file);

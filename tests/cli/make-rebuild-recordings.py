@@ -5,9 +5,11 @@ original and a sibling from the same writer and settings.
 Usage: make-rebuild-recordings.py OUT_DIR
 
 For each recording NAME, OUT_DIR gets NAME-intact.wav as its writer left it, NAME-sibling.wav written by
-the same command from other samples, and NAME-zeroed-512.wav and NAME-zeroed-4096.wav: the intact file
-with its first 512 or 4096 bytes set to zero. The samples are noise from a seeded generator, so every run
-writes the same bytes.
+the same command from other samples, NAME-zeroed-512.wav and NAME-zeroed-4096.wav: the intact file
+with its first 512 or 4096 bytes set to zero, and NAME-random-512.wav and NAME-random-4096.wav: those bytes
+overwritten with seeded random bytes instead. ffmpeg-meta-foreign-512.wav has its first 512 bytes
+overwritten with the first 512 of sox-16-sibling.wav, as a card's cluster handed to another file leaves it.
+The samples are noise from a seeded generator, so every run writes the same bytes.
 - sox-16: sox writing 16-bit stereo (fmt of 16 bytes, data right after it).
 - ffmpeg-16: ffmpeg writing 16-bit stereo, bit-exact (no LIST naming the encoder).
 - ffmpeg-24x6: ffmpeg writing 24-bit 6-channel audio (WAVE_FORMAT_EXTENSIBLE), bit-exact.
@@ -23,6 +25,7 @@ import sys
 RATE = 16000
 SECONDS = 1
 ZEROED = (512, 4096)
+FOREIGN = ("ffmpeg-meta", "sox-16-sibling", 512)
 FFMPEG = ["ffmpeg", "-v", "error", "-nostdin", "-y"]
 
 
@@ -81,6 +84,12 @@ def main() -> None:
             broken = bytearray(intact.read_bytes())
             broken[:count] = bytes(count)
             (out / f"{name}-zeroed-{count}.wav").write_bytes(bytes(broken))
+            broken[:count] = random.Random(count).randbytes(count)
+            (out / f"{name}-random-{count}.wav").write_bytes(bytes(broken))
+    name, other, count = FOREIGN
+    broken = bytearray((out / f"{name}-intact.wav").read_bytes())
+    broken[:count] = (out / f"{other}.wav").read_bytes()[:count]
+    (out / f"{name}-foreign-{count}.wav").write_bytes(bytes(broken))
 
 
 if __name__ == "__main__":
