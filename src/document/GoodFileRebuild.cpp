@@ -6,6 +6,9 @@
 
 namespace {
 
+// The 32-bit size of an RF64 form and its data chunk, whose true sizes its ds64 chunk holds.
+constexpr std::uint32_t PLACEHOLDER = 0xFFFFFFFF;
+
 struct TWalkedChunk {
     std::string Id;
     std::uint64_t Offset = 0;
@@ -21,6 +24,12 @@ std::uint32_t Le32(const std::uint8_t* bytes) {
 void PutLe32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(value >> shift & 0xFF));
+}
+
+// Writes Value's low Count bytes at At, least significant first.
+void PutLeAt(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i) & 0xFF);
 }
 
 void PutText(std::vector<std::uint8_t>& bytes, const std::string& text) {
@@ -98,10 +107,15 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
     if (!brokenFile.Open())
         return refused("cannot read '" + fileName + "'");
     const auto form = goodFile.Read(0, 12);
-    if (!form || !std::equal(form->begin(), form->begin() + 4, "RIFF") ||
-        !std::equal(form->begin() + 8, form->end(), "WAVE"))
+    if (!form || !std::equal(form->begin() + 8, form->end(), "WAVE"))
+        return refused("'" + good + "' is no RIFF WAVE");
+    const std::string formId(form->begin(), form->begin() + 4);
+    const bool rf64 = formId == "RF64" || formId == "BW64";
+    if (formId != "RIFF" && !rf64)
         return refused("'" + good + "' is no RIFF WAVE");
     const std::vector<TWalkedChunk> goodChunks = WalkToData(goodFile, 12);
+    if (rf64 && (goodChunks.empty() || goodChunks.front().Id != "ds64" || goodChunks.front().Size < 28))
+        return refused("'" + good + "' is an " + formId + " form without a ds64 chunk first");
     const auto goodFmt = std::find_if(goodChunks.begin(), goodChunks.end(),
                                       [](const TWalkedChunk& c) { return c.Id == "fmt "; });
     if (goodChunks.empty() || goodChunks.back().Id != "data" || goodFmt == goodChunks.end() ||
@@ -178,13 +192,17 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
         if (!keptHas(goodChunks[i].Id))
             plan.Chunks.push_back({goodChunks[i].Id, goodChunks[i].Offset, goodChunks[i].Size, true});
     for (const TWalkedChunk& chunk : kept)
-        plan.Chunks.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
+        if (rf64 || chunk.Id != "ds64")
+            plan.Chunks.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
 
     // Where the broken file agrees with the good file's layout, its samples start where the good
     // file's do; FindSampleStart counted the frames from there already.
     plan.SamplesWhereGoodsAre = plan.Samples.Start == goodSamples;
 
+    const std::uint64_t dataSize = plan.Samples.Length;
+    const std::uint64_t frames = dataSize / blockAlign;
     std::vector<std::uint8_t> chunks;
+    std::optional<std::size_t> ds64At;
     for (const TRebuildChunk& chunk : plan.Chunks) {
         TSource& source = chunk.FromGood ? goodFile : brokenFile;
         const auto bytes = source.Read(chunk.Offset, 8 + std::uint64_t{chunk.Size} + chunk.Size % 2);
@@ -192,20 +210,25 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
             return refused("cannot read the " + chunk.Id + " chunk at " + OffsetText(chunk.Offset));
         const std::size_t at = chunks.size();
         chunks.insert(chunks.end(), bytes->begin(), bytes->end());
-        // The good file's count is of its own frames.
+        // The good file's counts are of its own frames; a count past 32 bits is left to ds64.
         if (chunk.Id == "fact" && chunk.Size >= 4)
-            for (std::size_t i = 0; i < 4; ++i)
-                chunks[at + 8 + i] =
-                    static_cast<std::uint8_t>(plan.Samples.Length / blockAlign >> (8 * i) & 0xFF);
+            PutLeAt(chunks, at + 8, std::min<std::uint64_t>(frames, PLACEHOLDER), 4);
+        if (chunk.Id == "ds64" && chunk.Size >= 28)
+            ds64At = at;
     }
-    const std::uint64_t dataSize = plan.Samples.Length;
+    const std::uint64_t riffSize = 4 + chunks.size() + 8 + dataSize + dataSize % 2;
+    if (ds64At) {
+        PutLeAt(chunks, *ds64At + 8, riffSize, 8);
+        PutLeAt(chunks, *ds64At + 16, dataSize, 8);
+        PutLeAt(chunks, *ds64At + 24, frames, 8);
+    }
     TWaveRebuild& rebuild = plan.Rebuild;
-    PutText(rebuild.Header, "RIFF");
-    PutLe32(rebuild.Header, 4 + chunks.size() + 8 + dataSize + dataSize % 2);
+    PutText(rebuild.Header, formId);
+    PutLe32(rebuild.Header, rf64 ? PLACEHOLDER : riffSize);
     PutText(rebuild.Header, "WAVE");
     rebuild.Header.insert(rebuild.Header.end(), chunks.begin(), chunks.end());
     PutText(rebuild.Header, "data");
-    PutLe32(rebuild.Header, dataSize);
+    PutLe32(rebuild.Header, rf64 ? PLACEHOLDER : dataSize);
     rebuild.Fmt = *fmtBytes;
     rebuild.SourceStart = plan.Samples.Start;
     rebuild.DataLength = dataSize;

@@ -169,13 +169,21 @@ bool HoldsWaveRebuild(const std::string& path, const std::string& source, const 
         return false;
     // The walk a reader makes: fmt as planned, then the data chunk holding the planned bytes.
     bool fmtSeen = false;
+    std::optional<std::uint64_t> ds64DataSize;
     std::uint64_t at = 12;
     std::uint8_t chunk[8];
     while (ReadAt(in, at, chunk, 8)) {
-        const std::uint32_t size = Get32(chunk + 4);
+        std::uint64_t size = Get32(chunk + 4);
         const std::string id(reinterpret_cast<const char*>(chunk), 4);
+        if (id == "ds64" && size >= 28) {
+            std::uint8_t dataSize[8];
+            if (ReadAt(in, at + 16, dataSize, 8))
+                ds64DataSize = Get32(dataSize) | std::uint64_t{Get32(dataSize + 4)} << 32;
+        } else if (id == "data" && size == 0xFFFFFFFF && ds64DataSize) {
+            size = *ds64DataSize;
+        }
         if (id == "fmt ") {
-            std::vector<std::uint8_t> fmt(size);
+            std::vector<std::uint8_t> fmt(static_cast<std::size_t>(size));
             fmtSeen = ReadAt(in, at + 8, fmt.data(), fmt.size()) && fmt == rebuild.Fmt;
         } else if (id == "data") {
             if (!fmtSeen || size != rebuild.DataLength)

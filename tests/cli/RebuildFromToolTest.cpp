@@ -51,6 +51,8 @@ std::vector<TRebuildFromCase> RebuildFromCases() {
         cases.push_back({"sox-16", zeroed, 4, {"  from GOOD: [fmt ] at 0x0000000C (16 bytes)\n"}});
         cases.push_back({"ffmpeg-16", zeroed, 4, {"  from GOOD: [fmt ] at 0x0000000C (16 bytes)\n"}});
         cases.push_back({"ffmpeg-24x6", zeroed, 18, {"  from GOOD: [fmt ] at 0x0000000C (40 bytes)\n"}});
+        cases.push_back({"sox-float", zeroed, 8, {"  from GOOD: [fact] at 0x00000026 (4 bytes)\n"}});
+        cases.push_back({"ffmpeg-rf64", zeroed, 4, {"  from GOOD: [ds64] at 0x0000000C (28 bytes)\n"}});
     }
     // The zeros reach just past the bext chunk: the LIST after it is kept, and the samples start after
     // the data header that survived.
@@ -86,6 +88,22 @@ std::vector<TRebuildFromCase> RebuildFromCases() {
 std::uint32_t GoodRebuildLe32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
            std::uint32_t{bytes[at + 3]} << 24;
+}
+
+std::uint64_t GoodRebuildLe64(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return GoodRebuildLe32(bytes, at) | std::uint64_t{GoodRebuildLe32(bytes, at + 4)} << 32;
+}
+
+// Where the data of the first chunk named Id of a WAVE starts, walking its chunks from the form's.
+std::optional<std::size_t> GoodRebuildChunkData(const std::vector<std::uint8_t>& wave,
+                                                const std::string& id) {
+    for (std::size_t at = 12; at + 8 <= wave.size();) {
+        if (std::equal(id.begin(), id.end(), wave.begin() + static_cast<std::ptrdiff_t>(at)))
+            return at + 8;
+        const std::uint32_t size = GoodRebuildLe32(wave, at + 4);
+        at += 8 + std::size_t{size} + size % 2;
+    }
+    return std::nullopt;
 }
 
 // The ID and size of each chunk of a WAVE up to data, and where data's samples start.
@@ -161,10 +179,23 @@ TEST_P(RebuildFrom, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderReads
     const std::vector<std::uint8_t> result = ReadAllBytes(rebuilt);
     auto [resultChunks, resultSamples] = GoodRebuildChunks(result);
     ASSERT_GT(resultSamples, 0u);
+    // An RF64's 32-bit sizes stay 0xFFFFFFFF, its ds64 chunk holding the true ones; fact counts frames.
+    const bool rf64 = std::equal(result.begin(), result.begin() + 4, "RF64");
     std::vector<std::pair<std::string, std::uint32_t>> expected = intactChunks;
-    expected.back().second = static_cast<std::uint32_t>(frames * c.BlockAlign);
+    if (!rf64)
+        expected.back().second = static_cast<std::uint32_t>(frames * c.BlockAlign);
     EXPECT_EQ(resultChunks, expected);
-    EXPECT_EQ(GoodRebuildLe32(result, 4), result.size() - 8);
+    EXPECT_EQ(GoodRebuildLe32(result, 4), rf64 ? 0xFFFFFFFF : result.size() - 8);
+    if (const auto ds64 = GoodRebuildChunkData(result, "ds64")) {
+        EXPECT_EQ(GoodRebuildLe64(result, *ds64), result.size() - 8);
+        EXPECT_EQ(GoodRebuildLe64(result, *ds64 + 8), frames * c.BlockAlign);
+        EXPECT_EQ(GoodRebuildLe64(result, *ds64 + 16), frames);
+    } else {
+        EXPECT_FALSE(rf64);
+    }
+    if (const auto fact = GoodRebuildChunkData(result, "fact")) {
+        EXPECT_EQ(GoodRebuildLe32(result, *fact), frames);
+    }
     ASSERT_EQ(result.size(), resultSamples + frames * c.BlockAlign);
     EXPECT_TRUE(std::equal(result.begin() + static_cast<std::ptrdiff_t>(resultSamples), result.end(),
                            intact.begin() + static_cast<std::ptrdiff_t>(start)));

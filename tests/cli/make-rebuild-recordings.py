@@ -15,6 +15,8 @@ The samples are noise from a seeded generator, so every run writes the same byte
 - ffmpeg-24x6: ffmpeg writing 24-bit 6-channel audio (WAVE_FORMAT_EXTENSIBLE), bit-exact.
 - ffmpeg-meta: ffmpeg writing 16-bit stereo with a bext chunk and a LIST INFO of its metadata options,
   so that the data header lies past the first 512 bytes.
+- sox-float: sox writing 32-bit float stereo (fmt of 18 bytes and a fact chunk of the frame count).
+- ffmpeg-rf64: ffmpeg writing 16-bit stereo as RF64 (ds64 first, 0xFFFFFFFF in the 32-bit sizes).
 """
 import pathlib
 import random
@@ -65,11 +67,23 @@ def ffmpeg_meta(samples: bytes, path: pathlib.Path) -> None:
     subprocess.run(command, input=samples, check=True)
 
 
+def sox_float(samples: bytes, path: pathlib.Path) -> None:
+    raw = ["-t", "raw", "-r", str(RATE), "-e", "signed", "-b", "16", "-c", "2", "-"]
+    subprocess.run(["sox"] + raw + ["-e", "floating-point", "-b", "32", str(path)], input=samples, check=True)
+
+
+def ffmpeg_rf64(samples: bytes, path: pathlib.Path) -> None:
+    command = ffmpeg_input("s16le", 2) + ["-c:a", "pcm_s16le", "-fflags", "+bitexact", "-rf64", "always"]
+    subprocess.run(command + [str(path)], input=samples, check=True)
+
+
 RECORDINGS = {
     "sox-16": (sox_16, 2, 2),
     "ffmpeg-16": (ffmpeg_16, 2, 2),
     "ffmpeg-24x6": (ffmpeg_24x6, 6, 4),
     "ffmpeg-meta": (ffmpeg_meta, 2, 2),
+    "sox-float": (sox_float, 2, 2),
+    "ffmpeg-rf64": (ffmpeg_rf64, 2, 2),
 }
 
 
