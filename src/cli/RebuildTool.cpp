@@ -25,8 +25,8 @@ std::string SampleLines(const TSampleStart& start, std::uint32_t blockAlign, con
             : Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
                      {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
     if (start.DataHeader)
-        text += Format("  samples start at 0x%.8x, after the data header that survived at 0x%.8x\n",
-                       {start.Start, *start.DataHeader});
+        text += Format("  samples start at 0x%.8x, after the %s header that survived at 0x%.8x\n",
+                       {start.Start, rebuild.SamplesId, *start.DataHeader});
     else
         text += Format("  samples start at 0x%.8x, %s\n", {start.Start, counted});
     text += Format("  kept: %u frames of %u bytes (%u bytes), 0x%.8x..0x%.8x\n",

@@ -1,6 +1,7 @@
 #include "WaveRebuild.h"
 
 #include "KsNumbers.h"
+#include "RebuildSource.h"
 
 #include <algorithm>
 #include <array>
@@ -26,11 +27,6 @@ void Put32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
 void PutId(std::vector<std::uint8_t>& bytes, const char (&id)[5]) {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<std::uint8_t>(id[i]));
-}
-
-std::uint32_t Get32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
 }
 
 // The speaker positions writers give the channels when nothing else says them: the first ones in
@@ -172,27 +168,29 @@ bool HoldsWaveRebuild(const std::string& path, const std::string& source, const 
     std::optional<std::uint64_t> ds64DataSize;
     std::uint64_t at = 12;
     std::uint8_t chunk[8];
+    const std::size_t prefix = rebuild.SamplesPrefix.size();
     while (ReadAt(in, at, chunk, 8)) {
-        std::uint64_t size = Get32(chunk + 4);
+        std::uint64_t size = RebuildNumberAt(chunk + 4, 4, rebuild.BigEndian);
         const std::string id(reinterpret_cast<const char*>(chunk), 4);
-        if (id == "ds64" && size >= 28) {
-            std::uint8_t dataSize[8];
-            if (ReadAt(in, at + 16, dataSize, 8))
-                ds64DataSize = Get32(dataSize) | std::uint64_t{Get32(dataSize + 4)} << 32;
-        } else if (id == "data" && size == 0xFFFFFFFF && ds64DataSize) {
-            size = *ds64DataSize;
-        }
-        if (id == "fmt ") {
-            std::vector<std::uint8_t> fmt(static_cast<std::size_t>(size));
-            fmtSeen = ReadAt(in, at + 8, fmt.data(), fmt.size()) && fmt == rebuild.Fmt;
-        } else if (id == "data") {
-            if (!fmtSeen || size != rebuild.DataLength)
+        std::vector<std::uint8_t> start(
+            std::min<std::size_t>(std::max(prefix, rebuild.Fmt.size()), static_cast<std::size_t>(size)));
+        if (!ReadAt(in, at + 8, start.data(), start.size()))
+            return false;
+        if (id == "ds64" && size >= 28)
+            ds64DataSize = RebuildNumberAt(start.data() + 8, 8, false);
+        else if (id == rebuild.SamplesId && size == 0xFFFFFFFF && ds64DataSize)
+            size = *ds64DataSize + prefix;
+        if (id == rebuild.SamplesId && start.size() >= prefix &&
+            std::equal(rebuild.SamplesPrefix.begin(), rebuild.SamplesPrefix.end(), start.begin())) {
+            if (!fmtSeen || size != prefix + rebuild.DataLength)
                 return false;
+            const std::uint64_t samples = at + 8 + prefix;
             std::vector<std::uint8_t> written(READ_BLOCK);
             std::vector<std::uint8_t> original(READ_BLOCK);
-            for (std::uint64_t done = 0; done < size;) {
-                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, size - done));
-                if (!ReadAt(in, at + 8 + done, written.data(), count) ||
+            for (std::uint64_t done = 0; done < rebuild.DataLength;) {
+                const auto count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, rebuild.DataLength - done));
+                if (!ReadAt(in, samples + done, written.data(), count) ||
                     !ReadAt(from, rebuild.SourceStart + done, original.data(), count) ||
                     !std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(count),
                                 original.begin()))
@@ -201,6 +199,8 @@ bool HoldsWaveRebuild(const std::string& path, const std::string& source, const 
             }
             return true;
         }
+        if (id == rebuild.FormatId && size == rebuild.Fmt.size() && start == rebuild.Fmt)
+            fmtSeen = true;
         at += 8 + size + size % 2;
     }
     return false;

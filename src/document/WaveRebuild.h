@@ -45,10 +45,18 @@ struct TWaveRebuild {
     std::vector<std::uint8_t> Fmt;
     std::uint64_t SourceStart = 0;
     std::uint64_t DataLength = 0;
+    // How the proof walks the new file (a WAVE, or an AIFF or AVI rebuilt from a good one): its byte
+    // order, the chunk whose data is Fmt, and the chunk of samples, whose data starts with SamplesPrefix
+    // (SSND's offset and block size, movi's list type) before the DataLength bytes copied.
+    bool BigEndian = false;
+    std::string FormatId = "fmt ";
+    std::string SamplesId = "data";
+    std::vector<std::uint8_t> SamplesPrefix;
 };
 [[nodiscard]] TWaveRebuild PlanWaveRebuild(const TWaveSettings& settings, const TSampleStart& start);
 
 // Whether the file at Path is the rebuild as planned: its header, a chunk walk that finds the planned
-// fmt and a data chunk of the planned size, and data bytes equal to Source's from SourceStart.
+// fmt and a data chunk of the planned size (an RF64's from its ds64 chunk), and data bytes equal to
+// Source's from SourceStart.
 [[nodiscard]] bool HoldsWaveRebuild(const std::string& path, const std::string& source,
                                     const TWaveRebuild& rebuild);
