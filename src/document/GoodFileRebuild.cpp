@@ -1,5 +1,6 @@
 #include "GoodFileRebuild.h"
 
+#include "AviRebuild.h"
 #include "KsFormat.h"
 #include "RebuildSource.h"
 
@@ -82,10 +83,12 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
     const auto refused = [](std::string why) { return TGoodFileRebuildResult{std::nullopt, std::move(why)}; };
     const auto header = TRebuildSource(good, false).Read(0, 12);
     if (!header)
-        return refused("cannot read '" + good + "' as a RIFF WAVE or an AIFF");
+        return refused("cannot read '" + good + "' as a RIFF WAVE, an AIFF or an AVI");
+    if (IsAviForm(*header))
+        return PlanAviRebuild(good, fileName, named);
     const auto form = GoodFormOf(*header);
     if (!form)
-        return refused("'" + good + "' is no RIFF WAVE or AIFF");
+        return refused("'" + good + "' is no RIFF WAVE, AIFF or AVI");
     const std::string& samplesId = form->Samples.Id;
     const bool big = form->Samples.BigEndian;
     TRebuildSource goodFile(good, big);

@@ -27,6 +27,9 @@ struct TGoodFileRebuild {
     // The chunks of the broken file that its destroyed region reaches into, left out.
     std::vector<TRebuildChunk> PartlyDestroyed;
     bool SamplesWhereGoodsAre = false; // the broken file's samples start at the good file's offset
+    // An AVI's: the frame chunks kept in the new movi list (Samples.Start and Length span them), its
+    // index left out. 0 for a WAVE or an AIFF.
+    std::uint64_t FrameChunks = 0;
 };
 
 struct TGoodFileRebuildResult {
@@ -34,9 +37,9 @@ struct TGoodFileRebuildResult {
     std::string Error;
 };
 
-// The rebuild of FileName from Good; refused when Good is no WAVE with fmt and data or AIFF with COMM and
-// SSND (or an AIFF-C of compressed frames), when a fmt or COMM that survived in FileName says other
-// settings than Good's, or when FileName holds no frame after its destroyed region.
-// A header that survived in FileName is one of an ID Named or of Good's chunks (FindSampleStart).
+// The rebuild of FileName from Good (an AVI's in src/document/AviRebuild.h); refused when Good is no WAVE
+// with fmt and data or AIFF with COMM and SSND (or an AIFF-C of compressed frames), when a fmt or COMM that
+// survived in FileName says other settings than Good's, or when FileName holds no frame after its destroyed
+// region. A header that survived in FileName is one of an ID Named or of Good's chunks (FindSampleStart).
 [[nodiscard]] TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName,
                                                          const TNamedId& named = {});

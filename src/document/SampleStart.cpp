@@ -145,20 +145,36 @@ std::optional<TSurvivingChain> SurvivingChain(TStartReader& file, std::uint64_t 
 
 } // namespace
 
+std::optional<TDestroyedRun> DestroyedRunOf(const std::string& fileName, std::string& error) {
+    TStartReader file(fileName, false);
+    if (!file.Open()) {
+        error = "cannot read '" + fileName + "'";
+        return std::nullopt;
+    }
+    TDestroyedRun run;
+    run.FileSize = file.Size();
+    if (run.FileSize == 0 || !file.Read(0, &run.Value, 1)) {
+        error = "'" + fileName + "' is empty";
+        return std::nullopt;
+    }
+    run.End = file.EndOfRun(run.Value);
+    run.Varying = run.End < ONE_VALUE_RUN;
+    return run;
+}
+
 TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
                                    std::uint64_t frameOrigin, const TNamedId& named,
                                    const TSampleChunkForm& form) {
+    std::string error;
+    const auto run = DestroyedRunOf(fileName, error);
     TStartReader file(fileName, form.BigEndian);
-    if (!file.Open())
-        return {std::nullopt, "cannot read '" + fileName + "'"};
+    if (!run || !file.Open())
+        return {std::nullopt, run ? "cannot read '" + fileName + "'" : error};
     TSampleStart found;
     found.FileSize = file.Size();
-    std::uint8_t first = 0;
-    if (found.FileSize == 0 || !file.Read(0, &first, 1))
-        return {std::nullopt, "'" + fileName + "' is empty"};
-    found.DestroyedValue = first;
-    const std::uint64_t runEnd = file.EndOfRun(first);
-    found.Varying = runEnd < ONE_VALUE_RUN;
+    found.DestroyedValue = run->Value;
+    const std::uint64_t runEnd = run->End;
+    found.Varying = run->Varying;
     found.DestroyedEnd = runEnd;
     std::uint64_t end = found.FileSize;
     if (const auto chain = SurvivingChain(file, runEnd, named, form)) {

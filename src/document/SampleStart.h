@@ -37,6 +37,17 @@ struct TSampleStartResult {
     std::string Error;
 };
 
+// The run of one value that FileName starts with, as the start of a destroyed region: Varying when it is
+// too short to be one (the region, if any, is of varying bytes). None when the file cannot be read or is
+// empty, with why in Error.
+struct TDestroyedRun {
+    std::uint64_t End = 0;
+    std::uint8_t Value = 0;
+    bool Varying = false;
+    std::uint64_t FileSize = 0;
+};
+[[nodiscard]] std::optional<TDestroyedRun> DestroyedRunOf(const std::string& fileName, std::string& error);
+
 // The frames of FileName after its destroyed region. A header counts as surviving when its ID is Named
 // (or is Form's samples ID) and each chunk from it leads by its own size to the next, up to the chunk of
 // samples, whose size is a placeholder, runs past the end of a file cut short, or leads to the end of the

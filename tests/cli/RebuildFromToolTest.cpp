@@ -236,7 +236,7 @@ TEST(RebuildFromRefusals, WriteNothing) {
         {other, fmtSurvives,
          "' at 0x0000000C differs from that of '" + other + "', a file of other settings: nothing written\n"},
         {sibling, allZeros, "holds no sample frame after its destroyed region: nothing written\n"},
-        {notWave, fmtSurvives, "' is no RIFF WAVE or AIFF: nothing written\n"},
+        {notWave, fmtSurvives, "' is no RIFF WAVE, AIFF or AVI: nothing written\n"},
         // Random bytes over the data header: where they end, and the samples start, is not guessed.
         {GoodRebuildPath("sox-16-sibling"), GoodRebuildPath("sox-16-random-512"), noStart},
         {sibling, GoodRebuildPath("ffmpeg-meta-random-4096"), noStart},

@@ -14,7 +14,8 @@ bytes. The samples are noise from a seeded generator, so every run writes the sa
 - ffmpeg-aiff-meta: ffmpeg writing 16-bit stereo AIFF with NAME, AUTH and a long ANNO before COMM, so
   that COMM and SSND lie past the first 512 bytes.
 - ffmpeg-avi: ffmpeg writing MJPEG pictures and 16-bit mono PCM into an AVI, bit-exact (its LIST movi
-  starts past 9 KiB, so NAME-zeroed-12288.avi also loses the first of its frames).
+  starts past 9 KiB, so NAME-zeroed-12288.avi also loses the first of its frames), and
+  ffmpeg-avi-video-only.avi, the same pictures with no sound: a good file of other settings.
 """
 import pathlib
 import random
@@ -60,11 +61,12 @@ def ffmpeg_aiff_meta(seed: int, path: pathlib.Path) -> None:
     ffmpeg_stereo(metadata, path, stereo(seed))
 
 
-def ffmpeg_avi(seed: int, path: pathlib.Path) -> None:
+def ffmpeg_avi(seed: int, path: pathlib.Path, sound: bool = True) -> None:
     pictures = "testsrc" if seed == 11 else "testsrc2"
-    command = FFMPEG + ["-f", "lavfi", "-i", f"{pictures}=size=64x48:rate=10",
-                        "-f", "s16le", "-ar", "8000", "-ac", "1", "-i", "-", "-t", "1",
-                        "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-fflags", "+bitexact", str(path)]
+    command = FFMPEG + ["-f", "lavfi", "-i", f"{pictures}=size=64x48:rate=10"]
+    if sound:
+        command += ["-f", "s16le", "-ar", "8000", "-ac", "1", "-i", "-", "-c:a", "pcm_s16le"]
+    command += ["-t", "1", "-c:v", "mjpeg", "-fflags", "+bitexact", str(path)]
     subprocess.run(command, input=noise(seed, 8000), check=True)
 
 
@@ -91,6 +93,7 @@ def main() -> None:
         broken = bytearray(intact.read_bytes())
         broken[:512] = random.Random(512).randbytes(512)
         (out / f"{name}-random-512{extension}").write_bytes(bytes(broken))
+    ffmpeg_avi(11, out / "ffmpeg-avi-video-only.avi", sound=False)
 
 
 if __name__ == "__main__":
