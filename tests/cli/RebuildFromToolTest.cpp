@@ -3,6 +3,7 @@
 // before its samples stand for those lost, the chunks the broken file still holds whole are kept, and
 // every decoder reads the frames the broken file holds as it reads them from the intact original.
 #include "Decoders.h"
+#include "SyncShim.h"
 #include "TailDecoding.h"
 #include "TempDir.h"
 #include "ToolRun.h"
@@ -263,6 +264,45 @@ TEST(RebuildFromRefusals, WriteNothing) {
     EXPECT_EQ(withRf64.Err.rfind("chunkwell-edit: --to-rf64 and a rebuild cannot go together\n", 0), 0u)
         << withRf64.Err;
     EXPECT_FALSE(std::filesystem::exists(newPath));
+}
+
+// When the disk fails the rebuild's own write, neither rebuild leaves a file at NEW or beside it, nor
+// changes FILE, and each says why.
+TEST(RebuildWriteFails, LeavesNothingAndSaysWhy) {
+    if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
+        GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
+    const std::string brokenPath = GoodRebuildPath("ffmpeg-meta-zeroed-512");
+    const std::vector<std::uint8_t> broken = ReadAllBytes(brokenPath);
+    // With an unnamed file for the new version, and with a named one beside NEW where none can be made.
+    const std::vector<std::vector<std::string>> shimSettings = {
+        {"CHUNKWELL_TEST_FSYNC=fail"}, {"CHUNKWELL_TEST_FSYNC=fail", "CHUNKWELL_TEST_NO_TMPFILE=1"}};
+    for (const std::vector<std::string>& settings : shimSettings)
+        for (const std::vector<std::string>& rebuild :
+             {std::vector<std::string>{"--rebuild-from", GoodRebuildPath("ffmpeg-meta-sibling")},
+              std::vector<std::string>{"--rebuild-as", "16000,2,16"}}) {
+            SCOPED_TRACE(rebuild[0] + " " + settings.back());
+            TTempDir dir;
+            const std::string newPath = dir.File("new.wav");
+            std::vector<std::string> args = rebuild;
+            args.insert(args.end(), {"--output", newPath, brokenPath});
+            TToolInput input;
+            input.Environment = SyncShimEnvironment(CHUNKWELL_SYNC_SHIM, settings);
+            const TToolRun run = RunTool(CHUNKWELL_EDIT_EXE, dir, args, input);
+            EXPECT_EQ(run.ExitCode, 1);
+            std::string message = "chunkwell-edit: '" + newPath;
+            message += "' was not written: the new version could not be written (Input/output error)\n";
+            EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+            EXPECT_NE(run.Out.find("  samples start at 0x00000380, "), std::string::npos) << run.Out;
+            EXPECT_EQ(run.Out.find("written and read back"), std::string::npos) << run.Out;
+            EXPECT_FALSE(std::filesystem::exists(newPath));
+            // The tool's own output and error, caught by the test, are all there is in the folder.
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                left.push_back(entry.path().filename().string());
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+            EXPECT_EQ(ReadAllBytes(brokenPath), broken);
+        }
 }
 
 } // namespace
