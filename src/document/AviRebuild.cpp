@@ -9,43 +9,43 @@ namespace {
 
 // Writers put the movi list and its first frames past hdrl and the room they reserve in it for a larger
 // index: well inside the first MiB after the destroyed region.
-constexpr std::uint64_t FRAME_REACH = 1024 * 1024;
+constexpr std::uint64_t AVI_FRAME_REACH = 1024 * 1024;
 
-std::string IdAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::string AviIdAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
 }
 
 // A frame chunk's ID: the stream's number in two digits, then the kind of its data.
-bool IsFrameId(const std::string& id) {
+bool IsAviFrameId(const std::string& id) {
     if (id.size() != 4 || id[0] < '0' || id[0] > '9' || id[1] < '0' || id[1] > '9')
         return false;
     const std::string kind = id.substr(2);
     return kind == "dc" || kind == "db" || kind == "wb" || kind == "pc" || kind == "tx";
 }
 
-unsigned StreamOf(const std::string& id) {
+unsigned AviStreamOf(const std::string& id) {
     return static_cast<unsigned>((id[0] - '0') * 10 + (id[1] - '0'));
 }
 
 // The frame chunks from At, each followed by the next (filler between them counted in).
-struct TFrameChain {
+struct TAviFrameChain {
     std::uint64_t Start = 0;
     std::uint64_t End = 0; // of the last whole chunk
     std::uint64_t Frames = 0;
     unsigned Streams = 0; // one more than the highest stream number of a frame
 };
 
-TFrameChain FrameChain(TRebuildSource& file, std::uint64_t at) {
-    TFrameChain chain{at, at, 0, 0};
+TAviFrameChain AviFrameChain(TRebuildSource& file, std::uint64_t at) {
+    TAviFrameChain chain{at, at, 0, 0};
     while (const auto header = file.Read(chain.End, 8)) {
         const std::string id(header->begin(), header->begin() + 4);
         const auto size = RebuildNumberAt(header->data() + 4, 4, false);
-        if ((!IsFrameId(id) && id != "JUNK") || chain.End + 8 + size > file.Size())
+        if ((!IsAviFrameId(id) && id != "JUNK") || chain.End + 8 + size > file.Size())
             break;
-        if (IsFrameId(id)) {
+        if (IsAviFrameId(id)) {
             ++chain.Frames;
-            chain.Streams = std::max(chain.Streams, StreamOf(id) + 1);
+            chain.Streams = std::max(chain.Streams, AviStreamOf(id) + 1);
         }
         chain.End = std::min(file.Size(), chain.End + 8 + size + size % 2);
     }
@@ -54,7 +54,7 @@ TFrameChain FrameChain(TRebuildSource& file, std::uint64_t at) {
 
 // Whether a chain of frames walks on as a writer's does: up to the end of the file, to a named chunk
 // after the frames (the index, the next list), or to a frame the end of the file cuts short.
-bool WalksOn(TRebuildSource& file, const TFrameChain& chain, const TNamedId& named) {
+bool AviChainWalksOn(TRebuildSource& file, const TAviFrameChain& chain, const TNamedId& named) {
     if (chain.Frames == 0)
         return false;
     if (chain.End >= file.Size())
@@ -63,37 +63,38 @@ bool WalksOn(TRebuildSource& file, const TFrameChain& chain, const TNamedId& nam
     if (!header)
         return false;
     const std::string id(header->begin(), header->end());
-    return IsFrameId(id) || (named && named(id));
+    return IsAviFrameId(id) || (named && named(id));
 }
 
-struct TFramesFound {
-    TFrameChain Chain;
+struct TAviFramesFound {
+    TAviFrameChain Chain;
     std::optional<std::uint64_t> Movi; // the movi list header that survived, when the frames follow it
 };
 
 // The first movi list header, or else frame chunk, at an even offset from From on whose chain walks on.
-std::optional<TFramesFound> FirstFrames(TRebuildSource& file, std::uint64_t from, const TNamedId& named) {
+std::optional<TAviFramesFound> FirstAviFrames(TRebuildSource& file, std::uint64_t from,
+                                              const TNamedId& named) {
     const std::uint64_t first = from & ~std::uint64_t{1};
-    const std::uint64_t end = std::min(file.Size(), first + FRAME_REACH);
+    const std::uint64_t end = std::min(file.Size(), first + AVI_FRAME_REACH);
     if (end < first + 8)
         return std::nullopt;
     const auto bytes = file.Read(first, end - first);
     if (!bytes)
         return std::nullopt;
     for (std::size_t at = 0; at + 8 <= bytes->size(); at += 2) {
-        const std::string id = IdAt(*bytes, at);
-        const bool movi = id == "LIST" && at + 12 <= bytes->size() && IdAt(*bytes, at + 8) == "movi";
-        if (!movi && !IsFrameId(id))
+        const std::string id = AviIdAt(*bytes, at);
+        const bool movi = id == "LIST" && at + 12 <= bytes->size() && AviIdAt(*bytes, at + 8) == "movi";
+        if (!movi && !IsAviFrameId(id))
             continue;
-        const TFrameChain chain = FrameChain(file, first + at + (movi ? 12 : 0));
-        if (WalksOn(file, chain, named))
-            return TFramesFound{chain, movi ? std::optional<std::uint64_t>(first + at) : std::nullopt};
+        const TAviFrameChain chain = AviFrameChain(file, first + at + (movi ? 12 : 0));
+        if (AviChainWalksOn(file, chain, named))
+            return TAviFramesFound{chain, movi ? std::optional<std::uint64_t>(first + at) : std::nullopt};
     }
     return std::nullopt;
 }
 
 // The list type of a LIST chunk, or nothing for another chunk.
-std::string ListType(TRebuildSource& file, const TWalkedChunk& chunk) {
+std::string AviListType(TRebuildSource& file, const TWalkedChunk& chunk) {
     const auto type = chunk.Id == "LIST" && chunk.Size >= 4 ? file.Read(chunk.Offset + 8, 4) : std::nullopt;
     return type ? std::string(type->begin(), type->end()) : std::string();
 }
@@ -103,7 +104,7 @@ std::vector<TWalkedChunk> WalkToMovi(TRebuildSource& file, std::uint64_t offset)
     std::vector<TWalkedChunk> chunks;
     while (const auto chunk = file.ChunkAt(offset, "LIST")) {
         chunks.push_back(*chunk);
-        if (ListType(file, *chunk) == "movi")
+        if (AviListType(file, *chunk) == "movi")
             break;
         offset = chunk->End();
     }
@@ -111,8 +112,8 @@ std::vector<TWalkedChunk> WalkToMovi(TRebuildSource& file, std::uint64_t offset)
 }
 
 // Whether the chunks of the broken file from Offset lead, each by its own size, to its movi list at Movi.
-std::optional<std::vector<TWalkedChunk>> ChunksLeadingTo(TRebuildSource& file, std::uint64_t offset,
-                                                         std::uint64_t movi) {
+std::optional<std::vector<TWalkedChunk>> AviChunksLeadingTo(TRebuildSource& file, std::uint64_t offset,
+                                                            std::uint64_t movi) {
     std::vector<TWalkedChunk> chunks;
     while (offset < movi) {
         const auto chunk = file.ChunkAt(offset, {});
@@ -127,7 +128,7 @@ std::optional<std::vector<TWalkedChunk>> ChunksLeadingTo(TRebuildSource& file, s
 } // namespace
 
 bool IsAviForm(const std::vector<std::uint8_t>& header) {
-    return header.size() >= 12 && IdAt(header, 0) == "RIFF" && IdAt(header, 8) == "AVI ";
+    return header.size() >= 12 && AviIdAt(header, 0) == "RIFF" && AviIdAt(header, 8) == "AVI ";
 }
 
 TGoodFileRebuildResult PlanAviRebuild(const std::string& good, const std::string& fileName,
@@ -142,24 +143,25 @@ TGoodFileRebuildResult PlanAviRebuild(const std::string& good, const std::string
     const std::vector<TWalkedChunk> goodChunks = WalkToMovi(goodFile, 12);
     const auto goodHdrl =
         std::find_if(goodChunks.begin(), goodChunks.end(),
-                     [&goodFile](const TWalkedChunk& c) { return ListType(goodFile, c) == "hdrl"; });
-    if (goodChunks.empty() || ListType(goodFile, goodChunks.back()) != "movi" || goodHdrl == goodChunks.end())
+                     [&goodFile](const TWalkedChunk& c) { return AviListType(goodFile, c) == "hdrl"; });
+    if (goodChunks.empty() || AviListType(goodFile, goodChunks.back()) != "movi" ||
+        goodHdrl == goodChunks.end())
         return refused("'" + good + "' holds no hdrl list before its movi list");
     unsigned goodStreams = 0;
     for (std::uint64_t at = goodHdrl->Offset + 12; at < goodHdrl->End();) {
         const auto chunk = goodFile.ChunkAt(at, {});
         if (!chunk)
             break;
-        goodStreams += ListType(goodFile, *chunk) == "strl" ? 1 : 0;
+        goodStreams += AviListType(goodFile, *chunk) == "strl" ? 1 : 0;
         at = chunk->End();
     }
 
-    const auto found = FirstFrames(brokenFile, run->End, named);
+    const auto found = FirstAviFrames(brokenFile, run->End, named);
     if (!found)
         return refused("'" + fileName +
                        "' holds no frame chunk whose chain of frames walks on after its destroyed "
                        "region");
-    const TFrameChain& chain = found->Chain;
+    const TAviFrameChain& chain = found->Chain;
     if (chain.Streams > goodStreams)
         return refused("'" + fileName + "' holds frames of stream " + std::to_string(chain.Streams - 1) +
                        ", and '" + good + "' has " + std::to_string(goodStreams) +
@@ -190,7 +192,7 @@ TGoodFileRebuildResult PlanAviRebuild(const std::string& good, const std::string
                 plan.PartlyDestroyed.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
             continue;
         }
-        if (const auto leading = ChunksLeadingTo(brokenFile, chunk.Offset, *found->Movi)) {
+        if (const auto leading = AviChunksLeadingTo(brokenFile, chunk.Offset, *found->Movi)) {
             kept = *leading;
             lostUpTo = i;
             break;
@@ -211,7 +213,7 @@ TGoodFileRebuildResult PlanAviRebuild(const std::string& good, const std::string
         const auto bytes = source.Read(chunk.Offset, 8 + std::uint64_t{chunk.Size} + chunk.Size % 2);
         if (!bytes)
             return refused("cannot read the " + chunk.Id + " chunk at " + HexOffsetText(chunk.Offset));
-        if (!hdrlAt && chunk.Id == "LIST" && bytes->size() >= 12 && IdAt(*bytes, 8) == "hdrl")
+        if (!hdrlAt && chunk.Id == "LIST" && bytes->size() >= 12 && AviIdAt(*bytes, 8) == "hdrl")
             hdrlAt = chunks.size();
         chunks.insert(chunks.end(), bytes->begin(), bytes->end());
     }

@@ -9,7 +9,7 @@
 namespace {
 
 // The 32-bit size of an RF64 form and its data chunk, whose true sizes its ds64 chunk holds.
-constexpr std::uint32_t PLACEHOLDER = 0xFFFFFFFF;
+constexpr std::uint32_t RF64_PLACEHOLDER = 0xFFFFFFFF;
 // COMM: channels (2), sample frames (4), bits per sample (2), rate (10), then AIFF-C's compression type.
 constexpr std::size_t COMM_FRAMES_AT = 2;
 constexpr std::size_t COMM_MINIMUM_SIZE = 18;
@@ -26,7 +26,7 @@ struct TGoodForm {
 };
 
 // A chunk ID as messages name it: "fmt", not "fmt ".
-std::string IdName(std::string id) {
+std::string RebuildIdName(std::string id) {
     while (!id.empty() && id.back() == ' ')
         id.pop_back();
     return id;
@@ -55,7 +55,7 @@ bool UncompressedAifc(const std::vector<std::uint8_t>& comm) {
 }
 
 // The bytes of one sample frame as the format chunk gives them, or 0.
-std::uint32_t BlockAlignOf(const TGoodForm& form, const std::vector<std::uint8_t>& format) {
+std::uint32_t GoodBlockAlignOf(const TGoodForm& form, const std::vector<std::uint8_t>& format) {
     if (!form.Aiff())
         return format.size() < 16 ? 0
                                   : static_cast<std::uint32_t>(RebuildNumberAt(format.data() + 12, 2, false));
@@ -68,7 +68,7 @@ std::uint32_t BlockAlignOf(const TGoodForm& form, const std::vector<std::uint8_t
 
 // Whether a format chunk that survived in the broken file says the settings of Good's: COMM's frame
 // count is of each file's own frames.
-bool SameSettings(const TGoodForm& form, std::vector<std::uint8_t> kept, std::vector<std::uint8_t> good) {
+bool GoodSameSettings(const TGoodForm& form, std::vector<std::uint8_t> kept, std::vector<std::uint8_t> good) {
     if (form.Aiff() && kept.size() >= COMM_MINIMUM_SIZE && good.size() >= COMM_MINIMUM_SIZE) {
         std::fill(kept.begin() + COMM_FRAMES_AT, kept.begin() + COMM_FRAMES_AT + 4, std::uint8_t{0});
         std::fill(good.begin() + COMM_FRAMES_AT, good.begin() + COMM_FRAMES_AT + 4, std::uint8_t{0});
@@ -102,14 +102,14 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
     const auto goodFormat = std::find_if(goodChunks.begin(), goodChunks.end(),
                                          [&form](const TWalkedChunk& c) { return c.Id == form->FormatId; });
     if (goodChunks.empty() || goodChunks.back().Id != samplesId || goodFormat == goodChunks.end())
-        return refused("'" + good + "' holds no " + IdName(form->FormatId) + " chunk before its " +
+        return refused("'" + good + "' holds no " + RebuildIdName(form->FormatId) + " chunk before its " +
                        samplesId + " chunk");
     const auto formatBytes = goodFile.Read(goodFormat->Offset + 8, goodFormat->Size);
     if (!formatBytes)
-        return refused("cannot read the " + IdName(form->FormatId) + " chunk of '" + good + "'");
-    const std::uint32_t blockAlign = BlockAlignOf(*form, *formatBytes);
+        return refused("cannot read the " + RebuildIdName(form->FormatId) + " chunk of '" + good + "'");
+    const std::uint32_t blockAlign = GoodBlockAlignOf(*form, *formatBytes);
     if (blockAlign == 0)
-        return refused("the " + IdName(form->FormatId) + " chunk of '" + good +
+        return refused("the " + RebuildIdName(form->FormatId) + " chunk of '" + good +
                        "' gives no size of a sample frame");
     std::uint64_t goodSamples = goodChunks.back().Offset + 8;
     if (form->Samples.OffsetAndBlockSize) {
@@ -173,8 +173,8 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
     for (const TWalkedChunk& chunk : kept)
         if (chunk.Id == form->FormatId) {
             const auto keptFormat = brokenFile.Read(chunk.Offset + 8, chunk.Size);
-            if (!keptFormat || !SameSettings(*form, *keptFormat, *formatBytes))
-                return refused("the " + IdName(form->FormatId) + " chunk of '" + fileName + "' at " +
+            if (!keptFormat || !GoodSameSettings(*form, *keptFormat, *formatBytes))
+                return refused("the " + RebuildIdName(form->FormatId) + " chunk of '" + fileName + "' at " +
                                HexOffsetText(chunk.Offset) + " differs from that of '" + good +
                                "', a file of other settings");
         }
@@ -201,20 +201,20 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
         TRebuildSource& source = chunk.FromGood ? goodFile : brokenFile;
         const auto bytes = source.Read(chunk.Offset, 8 + std::uint64_t{chunk.Size} + chunk.Size % 2);
         if (!bytes)
-            return refused("cannot read the " + IdName(chunk.Id) + " chunk at " +
+            return refused("cannot read the " + RebuildIdName(chunk.Id) + " chunk at " +
                            HexOffsetText(chunk.Offset));
         const std::size_t at = chunks.size();
         chunks.insert(chunks.end(), bytes->begin(), bytes->end());
         // The counts of either file are of its own frames; a count past 32 bits is left to ds64.
         if (chunk.Id == "fact" && chunk.Size >= 4)
-            PutRebuildNumberAt(chunks, at + 8, std::min<std::uint64_t>(frames, PLACEHOLDER), 4, false);
+            PutRebuildNumberAt(chunks, at + 8, std::min<std::uint64_t>(frames, RF64_PLACEHOLDER), 4, false);
         if (chunk.Id == "ds64" && chunk.Size >= 28)
             ds64At = at;
         if (chunk.Id == form->FormatId) {
             formatAt = at;
             if (form->Aiff())
                 PutRebuildNumberAt(chunks, at + 8 + COMM_FRAMES_AT,
-                                   std::min<std::uint64_t>(frames, PLACEHOLDER), 4, true);
+                                   std::min<std::uint64_t>(frames, RF64_PLACEHOLDER), 4, true);
         }
     }
     TWaveRebuild& rebuild = plan.Rebuild;
@@ -231,14 +231,14 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
         PutRebuildNumberAt(chunks, *ds64At + 24, frames, 8, false);
     }
     if (!formatAt)
-        return refused("no " + IdName(form->FormatId) + " chunk of '" + good + "' or of '" + fileName +
+        return refused("no " + RebuildIdName(form->FormatId) + " chunk of '" + good + "' or of '" + fileName +
                        "' is left to take");
     PutRebuildText(rebuild.Header, form->FormId);
-    PutRebuildNumber(rebuild.Header, form->Rf64() ? PLACEHOLDER : formSize, 4, big);
+    PutRebuildNumber(rebuild.Header, form->Rf64() ? RF64_PLACEHOLDER : formSize, 4, big);
     PutRebuildText(rebuild.Header, form->Type);
     rebuild.Header.insert(rebuild.Header.end(), chunks.begin(), chunks.end());
     PutRebuildText(rebuild.Header, samplesId);
-    PutRebuildNumber(rebuild.Header, form->Rf64() ? PLACEHOLDER : samplesSize, 4, big);
+    PutRebuildNumber(rebuild.Header, form->Rf64() ? RF64_PLACEHOLDER : samplesSize, 4, big);
     rebuild.Header.insert(rebuild.Header.end(), rebuild.SamplesPrefix.begin(), rebuild.SamplesPrefix.end());
     const std::uint64_t formatSize = RebuildNumberAt(chunks.data() + *formatAt + 4, 4, big);
     rebuild.Fmt.assign(chunks.begin() + static_cast<std::ptrdiff_t>(*formatAt + 8),

@@ -7,12 +7,12 @@
 namespace {
 
 // The destroyed region and the chunks a writer puts before the samples lie in the first bytes.
-constexpr std::uint64_t CHAIN_REACH = 64 * 1024;
+constexpr std::uint64_t SAMPLE_CHAIN_REACH = 64 * 1024;
 // A run shorter than this is as likely the first bytes of varying ones that happen to repeat.
 constexpr std::uint64_t ONE_VALUE_RUN = 16;
 // More chunks than writers put before or after samples: a chain longer than this is no header's.
-constexpr int CHAIN_LINKS = 256;
-constexpr std::size_t READ_BLOCK = 64 * 1024;
+constexpr int SAMPLE_CHAIN_LINKS = 256;
+constexpr std::size_t RUN_READ_BLOCK = 64 * 1024;
 
 class TStartReader {
 public:
@@ -45,9 +45,9 @@ public:
 
     // The first byte that differs from Value, or the file's size.
     std::uint64_t EndOfRun(std::uint8_t value) {
-        std::vector<std::uint8_t> block(READ_BLOCK);
+        std::vector<std::uint8_t> block(RUN_READ_BLOCK);
         for (std::uint64_t at = 0; at < FSize;) {
-            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, FSize - at));
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(RUN_READ_BLOCK, FSize - at));
             if (!Read(at, block.data(), count))
                 return at;
             const auto end = block.begin() + static_cast<std::ptrdiff_t>(count);
@@ -66,7 +66,7 @@ private:
     std::uint64_t FSize = 0;
 };
 
-bool PrintableId(const std::uint8_t* id) {
+bool StartPrintableId(const std::uint8_t* id) {
     return std::all_of(id, id + 4, [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
 }
 
@@ -74,10 +74,10 @@ bool PrintableId(const std::uint8_t* id) {
 // writer put after the samples show that the samples' size was right.
 bool ChainToEnd(TStartReader& file, std::uint64_t at, const TNamedId& named) {
     std::uint8_t header[8];
-    for (int link = 0; link < CHAIN_LINKS; ++link) {
+    for (int link = 0; link < SAMPLE_CHAIN_LINKS; ++link) {
         if (at == file.Size())
             return true;
-        if (!file.Read(at, header, 8) || !PrintableId(header) || !named ||
+        if (!file.Read(at, header, 8) || !StartPrintableId(header) || !named ||
             !named(std::string(header, header + 4)))
             return false;
         const std::uint32_t size = file.Size32(header + 4);
@@ -99,8 +99,8 @@ bool SamplesChunkWalksOn(TStartReader& file, std::uint64_t at, std::uint32_t siz
 std::optional<std::uint64_t> ChainToSamples(TStartReader& file, std::uint64_t at, const TNamedId& named,
                                             const TSampleChunkForm& form) {
     std::uint8_t header[8];
-    for (int link = 0; link < CHAIN_LINKS; ++link) {
-        if (!file.Read(at, header, 8) || !PrintableId(header))
+    for (int link = 0; link < SAMPLE_CHAIN_LINKS; ++link) {
+        if (!file.Read(at, header, 8) || !StartPrintableId(header))
             return std::nullopt;
         const std::string id(header, header + 4);
         const std::uint32_t size = file.Size32(header + 4);
@@ -124,14 +124,14 @@ struct TSurvivingChain {
 std::optional<TSurvivingChain> SurvivingChain(TStartReader& file, std::uint64_t from, const TNamedId& named,
                                               const TSampleChunkForm& form) {
     const std::uint64_t first = from & ~std::uint64_t{1};
-    const std::uint64_t end = std::min(file.Size(), first + CHAIN_REACH);
+    const std::uint64_t end = std::min(file.Size(), first + SAMPLE_CHAIN_REACH);
     if (end < first + 8)
         return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - first));
     if (!file.Read(first, bytes.data(), bytes.size()))
         return std::nullopt;
     for (std::size_t at = 0; at + 8 <= bytes.size(); at += 2) {
-        if (!PrintableId(&bytes[at]))
+        if (!StartPrintableId(&bytes[at]))
             continue;
         const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                              bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
