@@ -190,7 +190,8 @@ TEST_P(RebuildFromAvi, TakesTheGoodFilesHeaderListAndTheFramesHeldThatFfmpegDeco
         ids.push_back(chunk.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"LIST hdrl", "JUNK", "LIST movi"}));
     const TAviChunkSeen* resultHdrl = AviFind(resultChunks, "LIST hdrl");
-    const TAviChunkSeen* goodHdrl = AviFind(AviChunks(good, 12, good.size()), "LIST hdrl");
+    const std::vector<TAviChunkSeen> goodChunks = AviChunks(good, 12, good.size());
+    const TAviChunkSeen* goodHdrl = AviFind(goodChunks, "LIST hdrl");
     const TAviChunkSeen* resultMovi = AviFind(resultChunks, "LIST movi");
     ASSERT_TRUE(resultHdrl && goodHdrl && resultMovi);
     EXPECT_EQ(AviBytes(result, resultHdrl->Offset, resultHdrl->End()),
