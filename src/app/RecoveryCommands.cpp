@@ -23,7 +23,9 @@
 namespace {
 
 constexpr char EXTRACT_CAPTION[] = "Extract Form";
-constexpr char REBUILD_FILES_FILTER[] = "Wave files (*.wav)|*.wav|All files (*.*)|*.*|";
+constexpr char REBUILD_FILES_FILTER[] = "Recordings "
+                                        "(*.wav;*.rf64;*.bw64;*.aif;*.aiff;*.aifc;*.avi)|*.wav;*.rf64;*.bw64;"
+                                        "*.aif;*.aiff;*.aifc;*.avi|All files (*.*)|*.*|";
 constexpr char FORM_COPY_FILTER[] = "All files (*.*)|*.*|";
 
 std::string QuotedFile(const std::string& path) {
@@ -121,7 +123,8 @@ void TRecoveryCommands::RebuildFromGoodFile_Click() {
     good.FInitialDir = FolderOfFile(fileName);
     if (!good.Execute())
         return;
-    const TGoodFileRebuildResult planned = PlanGoodFileRebuild(good.FFileName, fileName);
+    const TGoodFileRebuildResult planned =
+        PlanGoodFileRebuild(good.FFileName, fileName, DefinitionsNamed(fileName));
     if (!planned.Planned) {
         MsgBox(QuotedFile(fileName) + " cannot be rebuilt from " + QuotedFile(good.FFileName) + ":\r\n\r\n" +
                    Sentence(planned.Error) + " Nothing was written.",

@@ -119,7 +119,8 @@ constexpr TEditOption EDIT_OPTIONS[] = {
          return std::nullopt;
      }},
     {{"--rebuild-from", "GOOD",
-      "write FILE's samples after its destroyed start to NEW with GOOD's chunks before them"},
+      "write FILE's samples (an AIFF's, an AVI's frames) after its destroyed start to NEW with the chunks "
+      "GOOD, a WAVE, RF64, AIFF or AVI of the same settings, holds before them"},
      [](TEditOptions& options, const std::string* good) -> TRefusal {
          if (!good || good->empty())
              return std::string("--rebuild-from needs a GOOD file");
@@ -177,7 +178,10 @@ constexpr TToolHelp EDIT_HELP = {
     "version beside FILE that is read back before it is renamed over FILE, so FILE is never half-written.\n"
     "--rebuild-as writes the samples of a WAVE whose first bytes are gone (zeroed or overwritten) to NEW\n"
     "under a new header of the settings given, or with --rebuild-from under the chunks of a good file of\n"
-    "the same recorder, FILE left as it is.\n"
+    "the same recorder (a WAVE, RF64, AIFF or AVI; an AVI's frames go into a new movi list, its index left\n"
+    "out), FILE left as it is. The samples start after a chunk header that survived and leads to them, or\n"
+    "at the first whole frame after bytes of one value; after varying bytes with no such header the rebuild\n"
+    "is refused, as where the samples start is not known.\n"
     "--to-rf64 writes RF64, 0xFFFFFFFF sizes and a ds64 chunk with the true sizes into the headers of a\n"
     "RIFF/WAVE over 4 GiB whose sizes wrapped, in the room of a JUNK chunk of 28 bytes or more after WAVE;\n"
     "without one, a new version with ds64 inserted is written beside FILE, read back and renamed over it.\n"
@@ -197,6 +201,7 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
     "  chunkwell-edit song.wav 0x24 --delete\n"
     "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
+    "  chunkwell-edit --rebuild-from good.aiff --output rebuilt.aiff recovered.aiff\n"
     "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav\n"
     "  chunkwell-edit --to-rf64 --output long.rf64.wav long.wav\n"
     "  chunkwell-edit --rebuild-index --output seekable.avi mended.avi"};

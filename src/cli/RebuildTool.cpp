@@ -12,13 +12,14 @@
 
 int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
+    const TNamedId named = DefinitionsNamed(options.FileName);
     std::optional<TWaveRebuild> rebuild;
     std::string plan;
     if (options.RebuildAs) {
         const TWaveSettings& settings = *options.RebuildAs;
         const std::uint64_t frameOrigin = CanonicalWaveHeader(settings, 0).size();
         const TSampleStartResult found =
-            FindSampleStart(options.FileName, settings.BlockAlign(), frameOrigin);
+            FindSampleStart(options.FileName, settings.BlockAlign(), frameOrigin, named);
         if (!found.Found) {
             err << EDIT_MESSAGE_PREFIX << OneLine(found.Error) << ": nothing written\n";
             return 1;
@@ -26,7 +27,8 @@ int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err
         rebuild = PlanWaveRebuild(settings, *found.Found);
         plan = SettingsRebuildPlanText(settings, *found.Found, *rebuild, shownName);
     } else {
-        const TGoodFileRebuildResult planned = PlanGoodFileRebuild(options.RebuildFrom, options.FileName);
+        const TGoodFileRebuildResult planned =
+            PlanGoodFileRebuild(options.RebuildFrom, options.FileName, named);
         if (!planned.Planned) {
             err << EDIT_MESSAGE_PREFIX << OneLine(planned.Error) << ": nothing written\n";
             return 1;

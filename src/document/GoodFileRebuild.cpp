@@ -1,120 +1,131 @@
 #include "GoodFileRebuild.h"
 
+#include "AviRebuild.h"
+#include "KsFormat.h"
+#include "RebuildSource.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 
 namespace {
 
-struct TWalkedChunk {
-    std::string Id;
-    std::uint64_t Offset = 0;
-    std::uint32_t Size = 0;
-    [[nodiscard]] std::uint64_t End() const { return Offset + 8 + Size + Size % 2; }
+// The 32-bit size of an RF64 form and its data chunk, whose true sizes its ds64 chunk holds.
+constexpr std::uint32_t RF64_PLACEHOLDER = 0xFFFFFFFF;
+// COMM: channels (2), sample frames (4), bits per sample (2), rate (10), then AIFF-C's compression type.
+constexpr std::size_t COMM_FRAMES_AT = 2;
+constexpr std::size_t COMM_MINIMUM_SIZE = 18;
+constexpr std::size_t COMM_COMPRESSION_AT = 18;
+
+// A good file's form as the rebuild reads and writes it.
+struct TGoodForm {
+    std::string FormId; // RIFF, RF64, BW64 or FORM
+    std::string Type;   // WAVE, AIFF or AIFC
+    std::string FormatId;
+    TSampleChunkForm Samples;
+    [[nodiscard]] bool Rf64() const { return FormId == "RF64" || FormId == "BW64"; }
+    [[nodiscard]] bool Aiff() const { return FormId == "FORM"; }
 };
 
-std::uint32_t Le32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
+// A chunk ID as messages name it: "fmt", not "fmt ".
+std::string RebuildIdName(std::string id) {
+    while (!id.empty() && id.back() == ' ')
+        id.pop_back();
+    return id;
 }
 
-void PutLe32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift & 0xFF));
+std::optional<TGoodForm> GoodFormOf(const std::vector<std::uint8_t>& header) {
+    const std::string id(header.begin(), header.begin() + 4);
+    const std::string type(header.begin() + 8, header.end());
+    if ((id == "RIFF" || id == "RF64" || id == "BW64") && type == "WAVE")
+        return TGoodForm{id, type, "fmt ", {"data", false, false}};
+    if (id == "FORM" && (type == "AIFF" || type == "AIFC"))
+        return TGoodForm{id, type, "COMM", {"SSND", true, true}};
+    return std::nullopt;
 }
 
-void PutText(std::vector<std::uint8_t>& bytes, const std::string& text) {
-    for (const char c : text)
-        bytes.push_back(static_cast<std::uint8_t>(c));
+// AIFF-C types whose frames are whole samples of the COMM's bits; a compressed type's are not.
+bool UncompressedAifc(const std::vector<std::uint8_t>& comm) {
+    if (comm.size() < COMM_COMPRESSION_AT + 4)
+        return false;
+    const std::string type(comm.begin() + COMM_COMPRESSION_AT, comm.begin() + COMM_COMPRESSION_AT + 4);
+    for (const char* uncompressed :
+         {"NONE", "sowt", "twos", "raw ", "in24", "in32", "fl32", "FL32", "fl64", "FL64"})
+        if (type == uncompressed)
+            return true;
+    return false;
 }
 
-class TSource {
-public:
-    explicit TSource(const std::string& fileName) : FIn(fileName, std::ios::binary) {
-        if (FIn) {
-            FIn.seekg(0, std::ios::end);
-            FSize = static_cast<std::uint64_t>(FIn.tellg());
-        }
-    }
-    [[nodiscard]] bool Open() const { return static_cast<bool>(FIn); }
-    [[nodiscard]] std::uint64_t Size() const { return FSize; }
-    std::optional<std::vector<std::uint8_t>> Read(std::uint64_t offset, std::uint64_t count) {
-        if (offset + count > FSize)
-            return std::nullopt;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-        FIn.clear();
-        FIn.seekg(static_cast<std::streamoff>(offset));
-        FIn.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-        if (FIn.gcount() != static_cast<std::streamsize>(count))
-            return std::nullopt;
-        return bytes;
-    }
-    // A chunk header at Offset: an ID of four printable characters and a size that fits the file (data's
-    // may be a streaming writer's placeholder).
-    std::optional<TWalkedChunk> ChunkAt(std::uint64_t offset) {
-        const auto header = Read(offset, 8);
-        if (!header || !std::all_of(header->begin(), header->begin() + 4,
-                                    [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; }))
-            return std::nullopt;
-        TWalkedChunk chunk{std::string(header->begin(), header->begin() + 4), offset,
-                           Le32(header->data() + 4)};
-        if (chunk.Id != "data" && chunk.End() > FSize)
-            return std::nullopt;
-        return chunk;
-    }
-
-private:
-    std::ifstream FIn;
-    std::uint64_t FSize = 0;
-};
-
-// The chunks of a WAVE from Offset up to and with data; data is the last when it is found.
-std::vector<TWalkedChunk> WalkToData(TSource& source, std::uint64_t offset) {
-    std::vector<TWalkedChunk> chunks;
-    while (const auto chunk = source.ChunkAt(offset)) {
-        chunks.push_back(*chunk);
-        if (chunk->Id == "data")
-            break;
-        offset = chunk->End();
-    }
-    return chunks;
+// The bytes of one sample frame as the format chunk gives them, or 0.
+std::uint32_t GoodBlockAlignOf(const TGoodForm& form, const std::vector<std::uint8_t>& format) {
+    if (!form.Aiff())
+        return format.size() < 16 ? 0
+                                  : static_cast<std::uint32_t>(RebuildNumberAt(format.data() + 12, 2, false));
+    if (format.size() < COMM_MINIMUM_SIZE || (form.Type == "AIFC" && !UncompressedAifc(format)))
+        return 0;
+    const auto channels = RebuildNumberAt(format.data(), 2, true);
+    const auto bits = RebuildNumberAt(format.data() + 6, 2, true);
+    return static_cast<std::uint32_t>(channels * ((bits + 7) / 8));
 }
 
-std::string OffsetText(std::uint64_t offset) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%.8llX", static_cast<unsigned long long>(offset));
-    return text;
+// Whether a format chunk that survived in the broken file says the settings of Good's: COMM's frame
+// count is of each file's own frames.
+bool GoodSameSettings(const TGoodForm& form, std::vector<std::uint8_t> kept, std::vector<std::uint8_t> good) {
+    if (form.Aiff() && kept.size() >= COMM_MINIMUM_SIZE && good.size() >= COMM_MINIMUM_SIZE) {
+        std::fill(kept.begin() + COMM_FRAMES_AT, kept.begin() + COMM_FRAMES_AT + 4, std::uint8_t{0});
+        std::fill(good.begin() + COMM_FRAMES_AT, good.begin() + COMM_FRAMES_AT + 4, std::uint8_t{0});
+    }
+    return kept == good;
 }
 
 } // namespace
 
-TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName) {
+TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::string& fileName,
+                                           const TNamedId& named) {
     const auto refused = [](std::string why) { return TGoodFileRebuildResult{std::nullopt, std::move(why)}; };
-    TSource goodFile(good);
-    TSource brokenFile(fileName);
-    if (!goodFile.Open())
-        return refused("cannot read '" + good + "'");
+    const auto header = TRebuildSource(good, false).Read(0, 12);
+    if (!header)
+        return refused("cannot read '" + good + "' as a RIFF WAVE, an AIFF or an AVI");
+    if (IsAviForm(*header))
+        return PlanAviRebuild(good, fileName, named);
+    const auto form = GoodFormOf(*header);
+    if (!form)
+        return refused("'" + good + "' is no RIFF WAVE, AIFF or AVI");
+    const std::string& samplesId = form->Samples.Id;
+    const bool big = form->Samples.BigEndian;
+    TRebuildSource goodFile(good, big);
+    TRebuildSource brokenFile(fileName, big);
     if (!brokenFile.Open())
         return refused("cannot read '" + fileName + "'");
-    const auto form = goodFile.Read(0, 12);
-    if (!form || !std::equal(form->begin(), form->begin() + 4, "RIFF") ||
-        !std::equal(form->begin() + 8, form->end(), "WAVE"))
-        return refused("'" + good + "' is no RIFF WAVE");
-    const std::vector<TWalkedChunk> goodChunks = WalkToData(goodFile, 12);
-    const auto goodFmt = std::find_if(goodChunks.begin(), goodChunks.end(),
-                                      [](const TWalkedChunk& c) { return c.Id == "fmt "; });
-    if (goodChunks.empty() || goodChunks.back().Id != "data" || goodFmt == goodChunks.end() ||
-        goodFmt->Size < 16)
-        return refused("'" + good + "' holds no fmt chunk before its data chunk");
-    const auto fmtBytes = goodFile.Read(goodFmt->Offset + 8, goodFmt->Size);
-    if (!fmtBytes)
-        return refused("cannot read the fmt chunk of '" + good + "'");
-    const std::uint32_t blockAlign = std::uint32_t{(*fmtBytes)[12]} | std::uint32_t{(*fmtBytes)[13]} << 8;
+    const std::vector<TWalkedChunk> goodChunks = goodFile.WalkTo(12, samplesId);
+    if (form->Rf64() &&
+        (goodChunks.empty() || goodChunks.front().Id != "ds64" || goodChunks.front().Size < 28))
+        return refused("'" + good + "' is an " + form->FormId + " form without a ds64 chunk first");
+    const auto goodFormat = std::find_if(goodChunks.begin(), goodChunks.end(),
+                                         [&form](const TWalkedChunk& c) { return c.Id == form->FormatId; });
+    if (goodChunks.empty() || goodChunks.back().Id != samplesId || goodFormat == goodChunks.end())
+        return refused("'" + good + "' holds no " + RebuildIdName(form->FormatId) + " chunk before its " +
+                       samplesId + " chunk");
+    const auto formatBytes = goodFile.Read(goodFormat->Offset + 8, goodFormat->Size);
+    if (!formatBytes)
+        return refused("cannot read the " + RebuildIdName(form->FormatId) + " chunk of '" + good + "'");
+    const std::uint32_t blockAlign = GoodBlockAlignOf(*form, *formatBytes);
     if (blockAlign == 0)
-        return refused("the fmt chunk of '" + good + "' gives a block align of 0");
-    const std::uint64_t goodSamples = goodChunks.back().Offset + 8;
+        return refused("the " + RebuildIdName(form->FormatId) + " chunk of '" + good +
+                       "' gives no size of a sample frame");
+    std::uint64_t goodSamples = goodChunks.back().Offset + 8;
+    if (form->Samples.OffsetAndBlockSize) {
+        const auto offset = goodFile.Read(goodSamples, 4);
+        if (!offset)
+            return refused("cannot read the " + samplesId + " chunk of '" + good + "'");
+        goodSamples += 8 + RebuildNumberAt(offset->data(), 4, true);
+    }
 
-    const TSampleStartResult found = FindSampleStart(fileName, blockAlign, goodSamples);
+    // Good's layout names its own chunks: a recorder's chunk the definitions do not name still leads on.
+    const auto namedOrGoods = [&named, &goodChunks](const std::string& id) {
+        return (named && named(id)) || std::any_of(goodChunks.begin(), goodChunks.end(),
+                                                   [&id](const TWalkedChunk& c) { return c.Id == id; });
+    };
+    const TSampleStartResult found =
+        FindSampleStart(fileName, blockAlign, goodSamples, namedOrGoods, form->Samples);
     if (!found.Found)
         return refused(found.Error);
     TGoodFileRebuild plan;
@@ -133,25 +144,39 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
                 plan.PartlyDestroyed.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
             continue;
         }
-        if (brokenFile.ChunkAt(chunk.Offset)) {
-            kept = WalkToData(brokenFile, chunk.Offset);
+        if (brokenFile.ChunkAt(chunk.Offset, samplesId)) {
+            kept = brokenFile.WalkTo(chunk.Offset, samplesId);
             lostUpTo = i;
             break;
         }
     }
-    if (kept.empty() && goodChunks.back().Offset >= destroyedEnd) {
-        if (const auto data = brokenFile.ChunkAt(goodChunks.back().Offset); data && data->Id == "data")
-            kept.push_back(*data);
+    // A surviving header where Good has none: the broken file's layout differs from Good's there. One
+    // inside a chunk of Good's layout that the region reaches into is a chunk of that list, not one to keep.
+    const auto survivor = plan.Samples.SurvivingHeader;
+    if (kept.empty() && survivor &&
+        std::none_of(goodChunks.begin(), goodChunks.end() - 1, [&survivor](const TWalkedChunk& c) {
+            return c.Offset < *survivor && *survivor < c.End();
+        })) {
+        kept = brokenFile.WalkTo(*survivor, samplesId);
+        lostUpTo = static_cast<std::size_t>(
+            std::count_if(goodChunks.begin(), goodChunks.end() - 1,
+                          [&survivor](const TWalkedChunk& c) { return c.Offset < *survivor; }));
     }
-    const bool dataKept = !kept.empty() && kept.back().Id == "data";
-    if (dataKept)
+    if (kept.empty() && goodChunks.back().Offset >= destroyedEnd) {
+        if (const auto samples = brokenFile.ChunkAt(goodChunks.back().Offset, samplesId);
+            samples && samples->Id == samplesId)
+            kept.push_back(*samples);
+    }
+    if (!kept.empty() && kept.back().Id == samplesId)
         kept.pop_back();
 
     for (const TWalkedChunk& chunk : kept)
-        if (chunk.Id == "fmt ") {
-            if (brokenFile.Read(chunk.Offset + 8, chunk.Size) != fmtBytes)
-                return refused("the fmt chunk of '" + fileName + "' at " + OffsetText(chunk.Offset) +
-                               " differs from that of '" + good + "', a file of other settings");
+        if (chunk.Id == form->FormatId) {
+            const auto keptFormat = brokenFile.Read(chunk.Offset + 8, chunk.Size);
+            if (!keptFormat || !GoodSameSettings(*form, *keptFormat, *formatBytes))
+                return refused("the " + RebuildIdName(form->FormatId) + " chunk of '" + fileName + "' at " +
+                               HexOffsetText(chunk.Offset) + " differs from that of '" + good +
+                               "', a file of other settings");
         }
     const auto keptHas = [&kept](const std::string& id) {
         return std::any_of(kept.begin(), kept.end(), [&id](const TWalkedChunk& c) { return c.Id == id; });
@@ -160,40 +185,69 @@ TGoodFileRebuildResult PlanGoodFileRebuild(const std::string& good, const std::s
         if (!keptHas(goodChunks[i].Id))
             plan.Chunks.push_back({goodChunks[i].Id, goodChunks[i].Offset, goodChunks[i].Size, true});
     for (const TWalkedChunk& chunk : kept)
-        plan.Chunks.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
+        if (form->Rf64() || chunk.Id != "ds64")
+            plan.Chunks.push_back({chunk.Id, chunk.Offset, chunk.Size, false});
 
     // Where the broken file agrees with the good file's layout, its samples start where the good
     // file's do; FindSampleStart counted the frames from there already.
     plan.SamplesWhereGoodsAre = plan.Samples.Start == goodSamples;
 
+    const std::uint64_t dataSize = plan.Samples.Length;
+    const std::uint64_t frames = dataSize / blockAlign;
     std::vector<std::uint8_t> chunks;
+    std::optional<std::size_t> ds64At;
+    std::optional<std::size_t> formatAt;
     for (const TRebuildChunk& chunk : plan.Chunks) {
-        TSource& source = chunk.FromGood ? goodFile : brokenFile;
+        TRebuildSource& source = chunk.FromGood ? goodFile : brokenFile;
         const auto bytes = source.Read(chunk.Offset, 8 + std::uint64_t{chunk.Size} + chunk.Size % 2);
         if (!bytes)
-            return refused("cannot read the " + chunk.Id + " chunk at " + OffsetText(chunk.Offset));
+            return refused("cannot read the " + RebuildIdName(chunk.Id) + " chunk at " +
+                           HexOffsetText(chunk.Offset));
         const std::size_t at = chunks.size();
         chunks.insert(chunks.end(), bytes->begin(), bytes->end());
-        // The good file's count is of its own frames.
+        // The counts of either file are of its own frames; a count past 32 bits is left to ds64.
         if (chunk.Id == "fact" && chunk.Size >= 4)
-            for (std::size_t i = 0; i < 4; ++i)
-                chunks[at + 8 + i] =
-                    static_cast<std::uint8_t>(plan.Samples.Length / blockAlign >> (8 * i) & 0xFF);
+            PutRebuildNumberAt(chunks, at + 8, std::min<std::uint64_t>(frames, RF64_PLACEHOLDER), 4, false);
+        if (chunk.Id == "ds64" && chunk.Size >= 28)
+            ds64At = at;
+        if (chunk.Id == form->FormatId) {
+            formatAt = at;
+            if (form->Aiff())
+                PutRebuildNumberAt(chunks, at + 8 + COMM_FRAMES_AT,
+                                   std::min<std::uint64_t>(frames, RF64_PLACEHOLDER), 4, true);
+        }
     }
-    const std::uint64_t dataSize = plan.Samples.Length;
     TWaveRebuild& rebuild = plan.Rebuild;
-    PutText(rebuild.Header, "RIFF");
-    PutLe32(rebuild.Header, 4 + chunks.size() + 8 + dataSize + dataSize % 2);
-    PutText(rebuild.Header, "WAVE");
+    rebuild.BigEndian = big;
+    rebuild.FormatId = form->FormatId;
+    rebuild.SamplesId = samplesId;
+    if (form->Samples.OffsetAndBlockSize)
+        rebuild.SamplesPrefix.assign(8, 0); // the samples right after SSND's header, in no blocks
+    const std::uint64_t samplesSize = rebuild.SamplesPrefix.size() + dataSize;
+    const std::uint64_t formSize = 4 + chunks.size() + 8 + samplesSize + samplesSize % 2;
+    if (ds64At) {
+        PutRebuildNumberAt(chunks, *ds64At + 8, formSize, 8, false);
+        PutRebuildNumberAt(chunks, *ds64At + 16, dataSize, 8, false);
+        PutRebuildNumberAt(chunks, *ds64At + 24, frames, 8, false);
+    }
+    if (!formatAt)
+        return refused("no " + RebuildIdName(form->FormatId) + " chunk of '" + good + "' or of '" + fileName +
+                       "' is left to take");
+    PutRebuildText(rebuild.Header, form->FormId);
+    PutRebuildNumber(rebuild.Header, form->Rf64() ? RF64_PLACEHOLDER : formSize, 4, big);
+    PutRebuildText(rebuild.Header, form->Type);
     rebuild.Header.insert(rebuild.Header.end(), chunks.begin(), chunks.end());
-    PutText(rebuild.Header, "data");
-    PutLe32(rebuild.Header, dataSize);
-    rebuild.Fmt = *fmtBytes;
+    PutRebuildText(rebuild.Header, samplesId);
+    PutRebuildNumber(rebuild.Header, form->Rf64() ? RF64_PLACEHOLDER : samplesSize, 4, big);
+    rebuild.Header.insert(rebuild.Header.end(), rebuild.SamplesPrefix.begin(), rebuild.SamplesPrefix.end());
+    const std::uint64_t formatSize = RebuildNumberAt(chunks.data() + *formatAt + 4, 4, big);
+    rebuild.Fmt.assign(chunks.begin() + static_cast<std::ptrdiff_t>(*formatAt + 8),
+                       chunks.begin() + static_cast<std::ptrdiff_t>(*formatAt + 8 + formatSize));
     rebuild.SourceStart = plan.Samples.Start;
     rebuild.DataLength = dataSize;
     rebuild.Plan.Add(rebuild.Header);
     rebuild.Plan.Copy(0, plan.Samples.Start, dataSize);
-    if (dataSize % 2 != 0)
+    if (samplesSize % 2 != 0)
         rebuild.Plan.AddZeros(1);
     return {std::move(plan), {}};
 }

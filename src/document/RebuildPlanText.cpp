@@ -1,17 +1,34 @@
 #include "RebuildPlanText.h"
 
 #include "KsFormat.h"
+#include "LibRiffChunks.h"
+
+#include <memory>
 
 namespace {
+
+std::string DestroyedLine(const TSampleStart& start) {
+    if (start.Varying)
+        return Format(
+            "  destroyed: bytes of no one value from the start, up to the chunk header that survived "
+            "at 0x%.8x\n",
+            {start.DestroyedEnd});
+    return Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
+                  {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
+}
+
+std::string NewFileLine(const TWaveRebuild& rebuild) {
+    return Format("  new file: a header of %u bytes, %u bytes in all\n",
+                  {std::uint64_t{rebuild.Header.size()}, rebuild.Plan.NewSize()});
+}
 
 // The lines on the destroyed region, the samples kept and the new file, which both rebuilds print.
 std::string SampleLines(const TSampleStart& start, std::uint32_t blockAlign, const TWaveRebuild& rebuild,
                         const char* counted) {
-    std::string text = Format("  destroyed: %u bytes of 0x%.2x from the start, up to 0x%.8x\n",
-                              {start.DestroyedEnd, std::uint32_t{start.DestroyedValue}, start.DestroyedEnd});
+    std::string text = DestroyedLine(start);
     if (start.DataHeader)
-        text += Format("  samples start at 0x%.8x, after the data header that survived at 0x%.8x\n",
-                       {start.Start, *start.DataHeader});
+        text += Format("  samples start at 0x%.8x, after the %s header that survived at 0x%.8x\n",
+                       {start.Start, rebuild.SamplesId, *start.DataHeader});
     else
         text += Format("  samples start at 0x%.8x, %s\n", {start.Start, counted});
     text += Format("  kept: %u frames of %u bytes (%u bytes), 0x%.8x..0x%.8x\n",
@@ -20,9 +37,28 @@ std::string SampleLines(const TSampleStart& start, std::uint32_t blockAlign, con
     const std::uint64_t after = start.FileSize - start.Start - start.Length;
     text += Format("  left out: the %u bytes before the samples, %u after the last whole frame\n",
                    {start.Start, after});
-    text += Format("  new file: a header of %u bytes, %u bytes in all\n",
-                   {std::uint64_t{rebuild.Header.size()}, rebuild.Plan.NewSize()});
-    return text;
+    return text + NewFileLine(rebuild);
+}
+
+// An AVI's: its frame chunks in place of sample frames, and its index left out.
+std::string FrameChunkLines(const TGoodFileRebuild& plan) {
+    const TSampleStart& start = plan.Samples;
+    std::string text = DestroyedLine(start);
+    if (start.DataHeader)
+        text += Format("  frames start at 0x%.8x, after the movi list header that survived at 0x%.8x\n",
+                       {start.Start, *start.DataHeader});
+    else
+        text +=
+            Format("  frames start at 0x%.8x, the first frame chunk after the destroyed region whose chain "
+                   "of frames walks on\n",
+                   {start.Start});
+    text += Format("  kept: %u frame chunks (%u bytes), 0x%.8x..0x%.8x, in a new movi list\n",
+                   {plan.FrameChunks, start.Length, start.Start, start.Start + start.Length - 1});
+    const std::uint64_t after = start.FileSize - start.Start - start.Length;
+    text += Format("  left out: the %u bytes before the frames, the %u after them (the index among them: "
+                   "a rebuild of the index can add one)\n",
+                   {start.Start, after});
+    return text + NewFileLine(plan.Rebuild);
 }
 
 std::string RebuildChunkText(const TRebuildChunk& chunk) {
@@ -38,6 +74,8 @@ std::string GoodFileRebuildPlanText(const TGoodFileRebuild& plan, const std::str
         text += (chunk.FromGood ? "  from GOOD: " : "  kept of FILE: ") + RebuildChunkText(chunk) + '\n';
     for (const TRebuildChunk& chunk : plan.PartlyDestroyed)
         text += "  partly destroyed, left out: " + RebuildChunkText(chunk) + '\n';
+    if (plan.FrameChunks > 0)
+        return text + FrameChunkLines(plan);
     return text + SampleLines(plan.Samples, plan.BlockAlign, plan.Rebuild,
                               plan.SamplesWhereGoodsAre ? "where GOOD's do"
                                                         : "the first whole frame after the destroyed region");
@@ -51,4 +89,10 @@ std::string SettingsRebuildPlanText(const TWaveSettings& settings, const TSample
            (settings.Float ? ", a fact chunk" : "") + ")\n" +
            SampleLines(start, settings.BlockAlign(), rebuild,
                        "the first whole frame after the destroyed region");
+}
+
+TNamedId DefinitionsNamed(const std::string& fileName) {
+    auto reader = std::make_shared<TRiffChunkReader>(fileName);
+    reader->RefreshDefinitions();
+    return [reader](const std::string& id) { return reader->ChunkName(id) != UNKNOWN_CHUNK_NAME; };
 }

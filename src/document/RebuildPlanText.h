@@ -13,3 +13,6 @@
                                                   const std::string& shownGood);
 [[nodiscard]] std::string SettingsRebuildPlanText(const TWaveSettings& settings, const TSampleStart& start,
                                                   const TWaveRebuild& rebuild, const std::string& shownName);
+// The IDs the definitions beside FileName's reader name: only a header of one of them is taken for one
+// that survived the destroyed region.
+[[nodiscard]] TNamedId DefinitionsNamed(const std::string& fileName);

@@ -1,6 +1,7 @@
 #include "WaveRebuild.h"
 
 #include "KsNumbers.h"
+#include "RebuildSource.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,6 @@ namespace {
 constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 constexpr std::uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
 constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
-// Read this far past the destroyed region for a data header that survived it.
-constexpr std::uint64_t DATA_HEADER_REACH = 64 * 1024;
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
 void Put16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
@@ -28,11 +27,6 @@ void Put32(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
 void PutId(std::vector<std::uint8_t>& bytes, const char (&id)[5]) {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<std::uint8_t>(id[i]));
-}
-
-std::uint32_t Get32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
 }
 
 // The speaker positions writers give the channels when nothing else says them: the first ones in
@@ -54,45 +48,6 @@ std::uint64_t SizeOf(std::ifstream& in) {
     in.clear();
     in.seekg(0, std::ios::end);
     return static_cast<std::uint64_t>(in.tellg());
-}
-
-// The first byte that differs from the first byte of the file, or the file's size.
-std::uint64_t EndOfRun(std::ifstream& in, std::uint64_t fileSize, std::uint8_t value) {
-    std::vector<std::uint8_t> block(READ_BLOCK);
-    for (std::uint64_t at = 0; at < fileSize;) {
-        const std::size_t count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, fileSize - at));
-        if (!ReadAt(in, at, block.data(), count))
-            return at;
-        const auto other = std::find_if(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count),
-                                        [value](std::uint8_t byte) { return byte != value; });
-        if (other != block.begin() + static_cast<std::ptrdiff_t>(count))
-            return at + static_cast<std::uint64_t>(other - block.begin());
-        at += count;
-    }
-    return fileSize;
-}
-
-// A data header at an even offset from the first changed byte on (a chunk starts on an even offset),
-// whose size fits the file or is a streaming writer's placeholder.
-std::optional<std::uint64_t> SurvivingDataHeader(std::ifstream& in, std::uint64_t from,
-                                                 std::uint64_t fileSize) {
-    const std::uint64_t first = from & ~std::uint64_t{1};
-    const std::uint64_t end = std::min(fileSize, first + DATA_HEADER_REACH);
-    if (end < first + 8)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - first));
-    if (!ReadAt(in, first, bytes.data(), bytes.size()))
-        return std::nullopt;
-    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 2) {
-        if (bytes[at] != 'd' || bytes[at + 1] != 'a' || bytes[at + 2] != 't' || bytes[at + 3] != 'a')
-            continue;
-        const std::uint32_t size = Get32(&bytes[at + 4]);
-        const std::uint64_t offset = first + at;
-        if (size == 0 || size == 0xFFFFFFFF || offset + 8 + size <= fileSize)
-            return offset;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -187,36 +142,6 @@ std::vector<std::uint8_t> CanonicalWaveHeader(const TWaveSettings& settings, std
     return header;
 }
 
-TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
-                                   std::uint64_t frameOrigin) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return {std::nullopt, "cannot read '" + fileName + "'"};
-    TSampleStart found;
-    found.FileSize = SizeOf(in);
-    std::uint8_t first = 0;
-    if (found.FileSize == 0 || !ReadAt(in, 0, &first, 1))
-        return {std::nullopt, "'" + fileName + "' is empty"};
-    found.DestroyedValue = first;
-    found.DestroyedEnd = EndOfRun(in, found.FileSize, first);
-    found.DataHeader = SurvivingDataHeader(in, found.DestroyedEnd, found.FileSize);
-    std::uint64_t end = found.FileSize;
-    if (found.DataHeader) {
-        found.Start = *found.DataHeader + 8;
-        std::uint8_t size[4];
-        if (ReadAt(in, *found.DataHeader + 4, size, 4) && Get32(size) != 0 && Get32(size) != 0xFFFFFFFF)
-            end = found.Start + Get32(size);
-    } else {
-        // The first whole frame after the destroyed region: a frame the run reaches into is partly gone.
-        const std::uint64_t past = found.DestroyedEnd > frameOrigin ? found.DestroyedEnd - frameOrigin : 0;
-        found.Start = frameOrigin + (past + blockAlign - 1) / blockAlign * blockAlign;
-    }
-    if (found.Start >= end || end - found.Start < blockAlign)
-        return {std::nullopt, "'" + fileName + "' holds no sample frame after its destroyed region"};
-    found.Length = (end - found.Start) / blockAlign * blockAlign;
-    return {found, {}};
-}
-
 TWaveRebuild PlanWaveRebuild(const TWaveSettings& settings, const TSampleStart& start) {
     TWaveRebuild rebuild;
     rebuild.Header = CanonicalWaveHeader(settings, start.Length);
@@ -240,22 +165,32 @@ bool HoldsWaveRebuild(const std::string& path, const std::string& source, const 
         return false;
     // The walk a reader makes: fmt as planned, then the data chunk holding the planned bytes.
     bool fmtSeen = false;
+    std::optional<std::uint64_t> ds64DataSize;
     std::uint64_t at = 12;
     std::uint8_t chunk[8];
+    const std::size_t prefix = rebuild.SamplesPrefix.size();
     while (ReadAt(in, at, chunk, 8)) {
-        const std::uint32_t size = Get32(chunk + 4);
+        std::uint64_t size = RebuildNumberAt(chunk + 4, 4, rebuild.BigEndian);
         const std::string id(reinterpret_cast<const char*>(chunk), 4);
-        if (id == "fmt ") {
-            std::vector<std::uint8_t> fmt(size);
-            fmtSeen = ReadAt(in, at + 8, fmt.data(), fmt.size()) && fmt == rebuild.Fmt;
-        } else if (id == "data") {
-            if (!fmtSeen || size != rebuild.DataLength)
+        std::vector<std::uint8_t> start(
+            std::min<std::size_t>(std::max(prefix, rebuild.Fmt.size()), static_cast<std::size_t>(size)));
+        if (!ReadAt(in, at + 8, start.data(), start.size()))
+            return false;
+        if (id == "ds64" && size >= 28)
+            ds64DataSize = RebuildNumberAt(start.data() + 8, 8, false);
+        else if (id == rebuild.SamplesId && size == 0xFFFFFFFF && ds64DataSize)
+            size = *ds64DataSize + prefix;
+        if (id == rebuild.SamplesId && start.size() >= prefix &&
+            std::equal(rebuild.SamplesPrefix.begin(), rebuild.SamplesPrefix.end(), start.begin())) {
+            if (!fmtSeen || size != prefix + rebuild.DataLength)
                 return false;
+            const std::uint64_t samples = at + 8 + prefix;
             std::vector<std::uint8_t> written(READ_BLOCK);
             std::vector<std::uint8_t> original(READ_BLOCK);
-            for (std::uint64_t done = 0; done < size;) {
-                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, size - done));
-                if (!ReadAt(in, at + 8 + done, written.data(), count) ||
+            for (std::uint64_t done = 0; done < rebuild.DataLength;) {
+                const auto count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(READ_BLOCK, rebuild.DataLength - done));
+                if (!ReadAt(in, samples + done, written.data(), count) ||
                     !ReadAt(from, rebuild.SourceStart + done, original.data(), count) ||
                     !std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(count),
                                 original.begin()))
@@ -264,6 +199,8 @@ bool HoldsWaveRebuild(const std::string& path, const std::string& source, const 
             }
             return true;
         }
+        if (id == rebuild.FormatId && size == rebuild.Fmt.size() && start == rebuild.Fmt)
+            fmtSeen = true;
         at += 8 + size + size % 2;
     }
     return false;

@@ -1,9 +1,10 @@
-// A WAVE whose first bytes are gone (zeroed or overwritten with one byte value, as file-system recovery
-// leaves them) rebuilt with a canonical header for samples of settings the user gives: where the samples
-// start, the header that goes before them, and the proof that a written copy holds them as planned.
+// A WAVE whose first bytes are gone (zeroed or overwritten, as file-system recovery leaves them) rebuilt
+// with a canonical header for samples of settings the user gives: the header that goes before the samples
+// (src/document/SampleStart.h finds where they start), and the proof that a written copy holds them.
 #pragma once
 
 #include "KsFileSplice.h"
+#include "SampleStart.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,25 +38,6 @@ struct TWaveSettingsParse {
 [[nodiscard]] std::vector<std::uint8_t> CanonicalWaveHeader(const TWaveSettings& settings,
                                                             std::uint64_t dataSize);
 
-// Where the samples of a file with a destroyed start lie.
-struct TSampleStart {
-    std::uint64_t DestroyedEnd = 0; // the first byte after the run of one value from offset 0
-    std::uint8_t DestroyedValue = 0;
-    std::optional<std::uint64_t> DataHeader; // a data header that survived after the destroyed region
-    std::uint64_t Start = 0;                 // the first byte of the first whole frame kept
-    std::uint64_t Length = 0;                // the bytes of whole frames kept
-    std::uint64_t FileSize = 0;
-};
-struct TSampleStartResult {
-    std::optional<TSampleStart> Found;
-    std::string Error;
-};
-// The frames of FileName after its destroyed region. Without a surviving data header the frames are
-// taken to lie where a canonical header of Settings puts them (every FrameOrigin + k * block align),
-// which is where the writers that use that header put them.
-[[nodiscard]] TSampleStartResult FindSampleStart(const std::string& fileName, std::uint32_t blockAlign,
-                                                 std::uint64_t frameOrigin);
-
 // A rebuilt file: the new header and the samples copied from source 0.
 struct TWaveRebuild {
     TSplicePlan Plan;
@@ -63,10 +45,18 @@ struct TWaveRebuild {
     std::vector<std::uint8_t> Fmt;
     std::uint64_t SourceStart = 0;
     std::uint64_t DataLength = 0;
+    // How the proof walks the new file (a WAVE, or an AIFF or AVI rebuilt from a good one): its byte
+    // order, the chunk whose data is Fmt, and the chunk of samples, whose data starts with SamplesPrefix
+    // (SSND's offset and block size, movi's list type) before the DataLength bytes copied.
+    bool BigEndian = false;
+    std::string FormatId = "fmt ";
+    std::string SamplesId = "data";
+    std::vector<std::uint8_t> SamplesPrefix;
 };
 [[nodiscard]] TWaveRebuild PlanWaveRebuild(const TWaveSettings& settings, const TSampleStart& start);
 
 // Whether the file at Path is the rebuild as planned: its header, a chunk walk that finds the planned
-// fmt and a data chunk of the planned size, and data bytes equal to Source's from SourceStart.
+// fmt and a data chunk of the planned size (an RF64's from its ds64 chunk), and data bytes equal to
+// Source's from SourceStart.
 [[nodiscard]] bool HoldsWaveRebuild(const std::string& path, const std::string& source,
                                     const TWaveRebuild& rebuild);

@@ -33,13 +33,14 @@ std::string RebuildRecordingPath(const std::string& name) {
 struct TRebuildAsCase {
     const char* Name;
     const char* Settings; // as --rebuild-as takes them
-    std::size_t Zeroed;   // the bytes zeroed at the start
+    std::size_t Zeroed;   // the bytes destroyed at the start
     std::uint32_t BlockAlign;
-    std::size_t FmtSize; // of the fmt chunk the writer wrote, which the rebuild's must equal
+    std::size_t FmtSize;           // of the fmt chunk the writer wrote, which the rebuild's must equal
+    const char* Damage = "zeroed"; // how the generator destroyed them: "zeroed", "random", "foreign"
 };
 
 void PrintTo(const TRebuildAsCase& c, std::ostream* out) {
-    *out << c.Name << " " << c.Zeroed;
+    *out << c.Name << " " << c.Damage << " " << c.Zeroed;
 }
 
 std::vector<TRebuildAsCase> RebuildAsCases() {
@@ -50,6 +51,9 @@ std::vector<TRebuildAsCase> RebuildAsCases() {
         cases.push_back({"ffmpeg-24x6", "16000,6,24", zeroed, 18, 40});
         cases.push_back({"ffmpeg-meta", "16000,2,16", zeroed, 4, 16});
     }
+    // Bytes of no one value up to the LIST whose chain leads to the data header that survived.
+    for (const char* damage : {"random", "foreign"})
+        cases.push_back({"ffmpeg-meta", "16000,2,16", 512, 4, 16, damage});
     return cases;
 }
 
@@ -88,7 +92,7 @@ TEST_P(RebuildAs, WritesTheFramesHeldUnderANewHeaderThatEveryDecoderReads) {
     const TRebuildAsCase& c = GetParam();
     const std::string intactPath = RebuildRecordingPath(std::string(c.Name) + "-intact");
     std::string brokenName = c.Name;
-    brokenName += "-zeroed-" + std::to_string(c.Zeroed);
+    brokenName += std::string("-") + c.Damage + "-" + std::to_string(c.Zeroed);
     const std::string brokenPath = RebuildRecordingPath(brokenName);
     const std::vector<std::uint8_t> intact = ReadAllBytes(intactPath);
     const std::vector<std::uint8_t> broken = ReadAllBytes(brokenPath);
@@ -102,8 +106,12 @@ TEST_P(RebuildAs, WritesTheFramesHeldUnderANewHeaderThatEveryDecoderReads) {
     ASSERT_TRUE(dataHeader && fmtHeader);
     ASSERT_EQ(RebuildLe32(intact, *fmtHeader + 4), c.FmtSize);
     const std::size_t samples = *dataHeader + 8;
-    const std::size_t firstKept = static_cast<std::size_t>(
-        std::find_if(broken.begin(), broken.end(), [](std::uint8_t b) { return b != 0; }) - broken.begin());
+    const bool zeroed = std::string(c.Damage) == "zeroed";
+    const std::size_t firstKept =
+        zeroed ? static_cast<std::size_t>(
+                     std::find_if(broken.begin(), broken.end(), [](std::uint8_t b) { return b != 0; }) -
+                     broken.begin())
+               : c.Zeroed;
     std::size_t start = samples;
     if (*dataHeader < firstKept)
         start = samples +
@@ -144,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Writers, RebuildAs, ::testing::ValuesIn(RebuildAsCases(
                          [](const ::testing::TestParamInfo<TRebuildAsCase>& info) {
                              std::string name = info.param.Name;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name + "Zeroed" + std::to_string(info.param.Zeroed);
+                             std::string damage = info.param.Damage;
+                             damage[0] = static_cast<char>(damage[0] - 'a' + 'A');
+                             return name + damage + std::to_string(info.param.Zeroed);
                          });
 
 struct TRebuildAsRefusal {
@@ -225,6 +235,29 @@ TEST(RebuildAsRefusals, AFileWithNoFrameAfterTheDestroyedRegion) {
                   std::string::npos)
             << run.Err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("new.wav")));
+    }
+}
+
+// Random bytes over the data header hide where the samples start: the rebuild refuses to guess.
+TEST(RebuildAsRefusals, BytesOfNoOneValueWithNoHeaderLeadingToTheSamples) {
+    if (!FindProgram("python3") || !FindProgram("sox") || !FindProgram("ffmpeg"))
+        GTEST_SKIP() << "python3, sox and ffmpeg make the recordings";
+    TTempDir dir;
+    const std::string newPath = dir.File("new.wav");
+    for (const char* name : {"sox-16-random-512", "ffmpeg-24x6-random-512", "ffmpeg-meta-random-4096"}) {
+        SCOPED_TRACE(name);
+        const std::string path = RebuildRecordingPath(name);
+        const std::vector<std::uint8_t> before = ReadAllBytes(path);
+        const TToolRun run =
+            RunTool(CHUNKWELL_EDIT_EXE, dir, {"--rebuild-as", "16000,2,16", "--output", newPath, path});
+        EXPECT_EQ(run.ExitCode, 1);
+        std::string message = "chunkwell-edit: '" + path;
+        message +=
+            "' starts with bytes of no one value, and no chunk header after them leads to its samples: the "
+            "rebuild needs to know where the samples start: nothing written\n";
+        EXPECT_EQ(run.Err, message);
+        EXPECT_EQ(ReadAllBytes(path), before);
+        EXPECT_FALSE(std::filesystem::exists(newPath));
     }
 }
 

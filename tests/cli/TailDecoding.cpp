@@ -18,7 +18,7 @@ std::optional<std::string> SoxSamplesAsEncoded(const TTempDir& dir, const std::s
 int DecodersReadingTheTail(const TTempDir& dir, const std::string& intact, const std::string& rebuilt,
                            std::size_t intactFrames, std::size_t skipped, std::size_t frames) {
     std::vector<TNamedDecoder> decoders = InstalledDecoders();
-    decoders.push_back({"sox in the samples' encoding", {".wav"}, SoxSamplesAsEncoded});
+    decoders.push_back({"sox in the samples' encoding", {".wav", ".aiff", ".aifc"}, SoxSamplesAsEncoded});
     int compared = 0;
     for (const TNamedDecoder& decoder : decoders) {
         const std::optional<std::string> original = decoder.Decode(dir, intact);
