@@ -165,7 +165,8 @@ private:
             frame.Offset = at;
             frame.Size = DecodeUint32(header + 4, false);
             const std::uint64_t end = at + AVI_HEADER_BYTES + frame.Size;
-            // A recording cut inside its last frame: what is left of it is no frame to index. Once the index
+            frame.Stream = FrameStreamOf(frame.ID).value_or(0);
+            // A recording cut inside its last frame: what is left of it is no whole frame. Once the index
             // follows the list, the frame's size runs into it.
             if (PrintableId(header) && end > ends.back() && ends.size() == 1) {
                 FLayout.CutFrame = frame;
@@ -183,10 +184,8 @@ private:
                 at += AVI_HEADER_BYTES + 4;
                 continue;
             }
-            if (const auto stream = FrameStreamOf(frame.ID)) {
-                frame.Stream = *stream;
+            if (FrameStreamOf(frame.ID))
                 FLayout.Frames.push_back(frame);
-            }
             at = end + (frame.Size % 2);
         }
         return {FLayout, {}};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -66,11 +67,12 @@ std::string CodingText(TFrameCoding coding) {
 
 class TRebuildPlanner {
 public:
-    TRebuildPlanner(const TChunkDocument& document, const TAviLayout& layout, TBinaryFile& file)
-        : FDocument(document), FChunks(document.Chunks()), FLayout(layout), FFile(file),
+    TRebuildPlanner(const TChunkDocument& document, TAviLayout layout, TBinaryFile& file)
+        : FDocument(document), FChunks(document.Chunks()), FLayout(std::move(layout)), FFile(file),
           FFileSize(document.ChunkReader->ScannedSize()) {}
 
     TIndexRebuildPlan Plan() {
+        KeepCutSamples();
         ReadOldIndex();
         const TRiffChunk& movi = FChunks[FLayout.Movi];
         const std::uint64_t base = FAbsolute ? 0 : movi.Offset + INDEX_HEADER_BYTES;
@@ -81,6 +83,10 @@ public:
         ListEntries(rebuild, base);
         DescribeEntries(rebuild);
         CountChanges(rebuild);
+        if (FCutSamples) {
+            rebuild.FieldChanges.push_back(FCutSamples->Header);
+            rebuild.Lines.push_back(FCutSamples->Line);
+        }
         rebuild.NothingToDo = rebuild.FieldChanges.empty() && FOldIndexWhole &&
                               IndexEntriesOf(OldIndexData()) == rebuild.Entries;
         if (rebuild.NothingToDo)
@@ -220,14 +226,43 @@ private:
         return other | (IsKeyFrame(coding, FHead) ? AVI_KEYFRAME : 0);
     }
 
+    std::uint64_t BytesLeftOfCutFrame() const {
+        const TAviFrame& cut = *FLayout.CutFrame;
+        const TRiffChunk& movi = FChunks[FLayout.Movi];
+        return movi.Offset + INDEX_HEADER_BYTES + movi.WalkSize() - cut.Offset - INDEX_HEADER_BYTES;
+    }
+
+    // A chunk of fixed-size audio samples cut short still holds whole samples that players decode: it
+    // stays a chunk, of the bytes left, and is indexed as such, so that no sample the file holds is lost.
+    void KeepCutSamples() {
+        if (!FLayout.CutFrame || FLayout.OldIndex || FLayout.CutFrame->Stream >= FLayout.Streams.size())
+            return;
+        const TAviStream& stream = FLayout.Streams[FLayout.CutFrame->Stream];
+        const std::uint64_t left = BytesLeftOfCutFrame();
+        if (!HasId(stream.Type, "auds") || stream.SampleSize == 0 || left < stream.SampleSize)
+            return;
+        TAviFrame kept = *FLayout.CutFrame;
+        std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
+        std::memcpy(before.data(), kept.ID, 4);
+        EncodeUnsigned(kept.Size, 4, false, before.data() + 4);
+        std::vector<std::uint8_t> after = before;
+        EncodeUnsigned(left, 4, false, after.data() + 4);
+        FCutSamples =
+            TCutSamples{{kept.Offset, std::move(before), std::move(after)},
+                        Format("[%s] at 0x%.8x, cut short by the end of the file, keeps the %u bytes "
+                               "of samples left: size %u -> %u",
+                               {std::string(kept.ID, 4), kept.Offset, left, std::uint64_t{kept.Size}, left})};
+        kept.Size = static_cast<std::uint32_t>(left);
+        FLayout.Frames.push_back(kept);
+        FLayout.CutFrame.reset();
+    }
+
     // What is left of a last frame cut short claims, by its size, the bytes after the list: readers that
     // walk on past the indexed frames would take the new index for frames. As a JUNK chunk of the bytes
     // left it is skipped; its data stay as they are.
     void CutFrameToJunk(TIndexRebuild& rebuild, TFormTail& tail) const {
         const TAviFrame& cut = *FLayout.CutFrame;
-        const TRiffChunk& movi = FChunks[FLayout.Movi];
-        const std::uint64_t left =
-            movi.Offset + INDEX_HEADER_BYTES + movi.WalkSize() - cut.Offset - INDEX_HEADER_BYTES;
+        const std::uint64_t left = BytesLeftOfCutFrame();
         std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
         std::memcpy(before.data(), cut.ID, 4);
         EncodeUnsigned(cut.Size, 4, false, before.data() + 4);
@@ -270,8 +305,15 @@ private:
 
     const TChunkDocument& FDocument;
     const TChunkList& FChunks;
-    const TAviLayout& FLayout;
+    // The header of a cut chunk of audio samples that keeps them, and the plan's line on it.
+    struct TCutSamples {
+        TByteReplacement Header;
+        std::string Line;
+    };
+
+    TAviLayout FLayout;
     TBinaryFile& FFile;
+    std::optional<TCutSamples> FCutSamples;
     std::uint64_t FFileSize;
     bool FAbsolute = false;
     bool FOldIndexWhole = false;
@@ -298,11 +340,10 @@ TIndexRebuildPlan PlanIndexRebuild(const TChunkDocument& document) {
                 Format("frames follow the RIFF form (%s): its sizes hold fewer frames than the file, "
                        "and the index would go before the others",
                        {ChunkText(chunks[index])}));
-    const TAviLayoutReading reading =
-        ReadAviLayout(document.Chunks(), file, document.ChunkReader->ScannedSize());
+    TAviLayoutReading reading = ReadAviLayout(document.Chunks(), file, document.ChunkReader->ScannedSize());
     if (!reading.Layout)
         return Refused(reading.Refusal);
-    return TRebuildPlanner(document, *reading.Layout, file).Plan();
+    return TRebuildPlanner(document, std::move(*reading.Layout), file).Plan();
 }
 
 std::vector<TAviIndexEntry> IndexEntriesOf(const std::vector<std::uint8_t>& data) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,14 @@ std::string RebuiltFrameSums(const TTempDir& dir, const std::string& path) {
     return sums;
 }
 
+// The sound ffmpeg decodes from the file, as 16-bit samples.
+std::string RebuiltSound(const TTempDir& dir, const std::string& path) {
+    const TToolRun run = RunTool(FindProgram("ffmpeg")->c_str(), dir,
+                                 {"-v", "quiet", "-nostdin", "-i", path, "-map", "0:a", "-f", "s16le", "-"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    return run.Out;
+}
+
 // Per stream of the checksums, the frames decoded and the sum of their durations (in the stream's time
 // base: a frame each for video, the samples for audio).
 std::map<int, std::pair<long, long>> RebuiltDecodedCounts(const std::string& sums) {
@@ -188,11 +197,19 @@ TEST_P(RebuiltAvi, MendAndRebuildGivePlayersTheFramesHeld) {
     ASSERT_EQ(rebuild.ExitCode, 0) << rebuild.Err;
     EXPECT_NE(rebuild.Out.find("written and read back with the new index\n"), std::string::npos)
         << rebuild.Out;
+    // A chunk of sound cut short never becomes JUNK: its samples stay where players read them.
+    EXPECT_FALSE(std::regex_search(rebuild.Out, std::regex("wb\\] at 0x[0-9A-F]{8} becomes \\[JUNK\\]")))
+        << rebuild.Out;
 
-    // ffmpeg decodes every frame it decoded before, byte for byte.
+    // ffmpeg decodes every frame it decoded before, byte for byte; after them at most the samples of a
+    // chunk of sound that the cut left short, which the rebuild keeps as a chunk of the bytes left.
     const std::string after = RebuiltFrameSums(Dir, path);
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const std::string added = after.substr(std::min(before.size(), after.size()));
+    EXPECT_TRUE(added.empty() || (c.Damage == TAviDamage::CutInMovi && added.rfind("1,", 0) == 0 &&
+                                  std::count(added.begin(), added.end(), '\n') == 1))
+        << added;
     if (const auto gstBefore = RebuiltGstreamerFrames(Dir, mended, "gst-before.bin")) {
         const auto gstAfter = RebuiltGstreamerFrames(Dir, path, "gst-after.bin");
         EXPECT_FALSE(gstBefore->empty());
@@ -201,7 +218,7 @@ TEST_P(RebuiltAvi, MendAndRebuildGivePlayersTheFramesHeld) {
 
     // ffprobe tells each stream's frames and duration: the frames decoded, with the intact file's timing;
     // a recording cut only in its index holds all the intact file's frames.
-    const auto decoded = RebuiltDecodedCounts(before);
+    const auto decoded = RebuiltDecodedCounts(after);
     const std::vector<std::string> probed = RebuiltProbedStreams(Dir, path);
     const std::vector<std::string> intactProbed =
         RebuiltProbedStreams(Dir, StoppedAviPath(c.Writer, "intact"));
@@ -218,6 +235,10 @@ TEST_P(RebuiltAvi, MendAndRebuildGivePlayersTheFramesHeld) {
     }
     if (probed.size() > 1) {
         EXPECT_EQ(probed[1], "N/A," + std::to_string(decoded.at(1).second)) << "audio samples";
+        const std::string sound = RebuiltSound(Dir, path);
+        const std::string intactSound = RebuiltSound(Dir, StoppedAviPath(c.Writer, "intact"));
+        EXPECT_GE(sound.size(), RebuiltSound(Dir, mended).size());
+        EXPECT_EQ(sound, intactSound.substr(0, sound.size())) << "the sound is the intact file's";
     }
 
     // The entries name the frames the intact file's entries name there, and all of them.
@@ -230,7 +251,14 @@ TEST_P(RebuiltAvi, MendAndRebuildGivePlayersTheFramesHeld) {
     for (const auto& [position, entry] : entries) {
         const auto intact = intactEntries.find(position);
         ASSERT_NE(intact, intactEntries.end()) << "no intact entry at " << position;
-        EXPECT_EQ(entry, intact->second) << "at " << position;
+        // The last chunk of sound a cut left short is listed with the bytes left of it.
+        const bool cutSound = !added.empty() && position == entries.rbegin()->first;
+        TRebuiltEntry expected = intact->second;
+        if (cutSound) {
+            EXPECT_LT(entry.Size, expected.Size) << "at " << position;
+            expected.Size = entry.Size;
+        }
+        EXPECT_EQ(entry, expected) << "at " << position;
     }
 
     // A second rebuild finds the index and the counts right.
