@@ -17,6 +17,7 @@ constexpr TDumpOption DUMP_OPTIONS[] = {
          options.LenientSizes = false;
          options.DetectByteOrder = false;
          options.Bytes = TFileBytes::Raw;
+         options.ReadableFields = false;
          return std::nullopt;
      }},
     {{"--big-endian", "", "read sizes and values most significant byte first (AIFF, IFF, MIDI, RIFX)"},

@@ -58,7 +58,7 @@ public:
         if (index >= FDocument.ChunkInfos.size())
             return false;
         const TChunkInfo& info = FDocument.ChunkInfos[index];
-        if (TFieldDecoder::DescriptionNamesValue(info))
+        if (FDocument.FieldDecoder().DescriptionNamesValue(info))
             return DescriptionOrValueShows(info);
         if (info.Description < FDescriptions.size() && FDescriptions[info.Description])
             return true;
@@ -77,7 +77,7 @@ private:
     [[nodiscard]] bool DescriptionOrValueShows(const TChunkInfo& info);
     [[nodiscard]] bool ValueShows(const TChunkInfo& info) {
         FShown.clear();
-        TFieldDecoder::AppendValueText(FShown, info);
+        FDocument.FieldDecoder().AppendValueText(FShown, info);
         return FText.In(FShown);
     }
 
