@@ -1,7 +1,6 @@
 #include "FieldDecoder.h"
 
 #include "FieldValues.h"
-#include "KsBytes.h"
 #include "KsFormat.h"
 #include "KsNumbers.h"
 #include "KsText.h"
@@ -119,8 +118,14 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view plainSection)
         if (secondTab == 0)
             break;
         TLayoutField parsed;
-        parsed.Width = LowByteOf(value.substr(0, firstTab - 1));
         parsed.Kind = LowByteOf(value.substr(firstTab, secondTab - firstTab - 1));
+        const std::string_view widthText = value.substr(0, firstTab - 1);
+        // A text of 256 bytes (a bext's Description) is one field: the readable view takes a text's
+        // whole width, where the earlier release took its low 8 bits.
+        parsed.Width = FReadable && IsFieldKind(parsed.Kind, TFieldKind::Text)
+                           ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                                 ParseInteger(widthText).value_or(0), 0, MAX_FIELD_TEXT))
+                           : LowByteOf(widthText);
         std::string_view description = value.substr(secondTab);
         TDescriptionParts parts;
         if (FReadable && HasParameter(parsed.Kind)) {
@@ -213,7 +218,7 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
         TChunkInfo& info = infos.emplace_back();
         const std::size_t index = infos.size() - 1;
         info.Offset = firstDataByte + consumed;
-        info.Size = field.Width;
+        info.Size = static_cast<std::uint8_t>(field.Width);
         info.Kind = field.Kind;
         info.Description = field.Description;
         info.Value = ReadValue(file, info.Size, bigEndian);

@@ -112,7 +112,7 @@ public:
 private:
     // One line of a layout, parsed once for all chunks that use it.
     struct TLayoutField {
-        std::uint8_t Width = 0;
+        std::uint32_t Width = 0; // above 255 only for a readable text, which the earlier release never read
         std::uint8_t Kind = 0;
         std::uint16_t Description = 0;
         std::uint32_t CountField = 0; // of a counted repeat: the line whose value is the count

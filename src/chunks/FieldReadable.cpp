@@ -112,12 +112,12 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
         TChunkInfo& info = infos.emplace_back();
         const std::size_t index = infos.size() - 1;
         info.Offset = firstDataByte + consumed;
-        info.Size = field.Width;
+        info.Size = static_cast<std::uint8_t>(std::min<std::uint32_t>(field.Width, 255));
         info.Kind = field.Kind;
         info.Description = field.Description;
         std::uint64_t width = field.Width;
-        if (!KeepsBytes(field.Kind, field.Width)) {
-            info.Value = ReadValue(file, field.Width, bigEndian);
+        if (!KeepsBytes(field.Kind, info.Size)) {
+            info.Value = ReadValue(file, info.Size, bigEndian);
             values[line] = info.Value;
         } else if (IsToEnd(field.Kind)) {
             width = consumed < size ? size - consumed : 0;
@@ -125,7 +125,7 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
                        bytes);
             info.Value = Keep(UpToZero(bytes), width, bigEndian);
         } else if (IsFieldKind(field.Kind, TFieldKind::CountedText)) {
-            const std::uint64_t count = ReadValue(file, field.Width, bigEndian);
+            const std::uint64_t count = ReadValue(file, info.Size, bigEndian);
             ReadPadded(file, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, MAX_FIELD_TEXT)),
                        bytes);
             // The count and its text fill an even number of bytes, a pad byte after an odd total.
