@@ -169,9 +169,21 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
         std::size_t groupEnd = line + 1;
         while (groupEnd < layout.Fields.size() && !IsRepeatKind(layout.Fields[groupEnd].Kind))
             ++groupEnd;
-        const std::uint64_t count = IsFieldKind(field.Kind, TFieldKind::RepeatCounted)
-                                        ? values[field.CountField]
-                                        : std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t count = IsFieldKind(field.Kind, TFieldKind::RepeatCounted)
+                                  ? values[field.CountField]
+                                  : std::numeric_limits<std::uint64_t>::max();
+        // A count of fixed-width repetitions that the chunk's size cannot hold is no count its writer
+        // made: the raw samples of a soundfont's smpl read as a sampler chunk's loop count give millions.
+        if (count != std::numeric_limits<std::uint64_t>::max()) {
+            std::uint64_t groupWidth = 0;
+            bool fixed = true;
+            for (std::size_t member = line + 1; member < groupEnd; ++member) {
+                groupWidth += layout.Fields[member].Width;
+                fixed = fixed && !HasFileWidth(layout.Fields[member].Kind);
+            }
+            if (fixed && groupWidth != 0 && count > (size > consumed ? size - consumed : 0) / groupWidth)
+                count = 0;
+        }
         const std::size_t firstRun = runs.size();
         // Every repetition uses up some of the chunk or ends the repeat, so a count from the file is
         // bounded by the chunk's size.

@@ -156,18 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "0x0000001C,01:          none : None"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-struct TRepeatCase {
+struct TReadableRepeatCase {
     const char* Name;
     const char* Lines;
     const char* Data;
     std::vector<std::string> Labels;
 };
 
-void PrintTo(const TRepeatCase& repeatCase, std::ostream* out) {
+void PrintTo(const TReadableRepeatCase& repeatCase, std::ostream* out) {
     *out << repeatCase.Name;
 }
 
-class ReadableRepeatTest : public ::testing::TestWithParam<TRepeatCase> {};
+class ReadableRepeatTest : public ::testing::TestWithParam<TReadableRepeatCase> {};
 
 TEST_P(ReadableRepeatTest, NumbersEachRepetition) {
     const TReadableDecoding decoding = DecodeReadableChunk(std::string("[test]\n") + GetParam().Lines,
@@ -178,35 +178,42 @@ TEST_P(ReadableRepeatTest, NumbersEachRepetition) {
 INSTANTIATE_TEST_SUITE_P(
     Repeats, ReadableRepeatTest,
     ::testing::Values(
-        TRepeatCase{"CountFromAnEarlierField",
-                    "0=2\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n3=1\t204\tName\n",
-                    "02 00 07 00 61 08 00 62 ff",
-                    {"0x00000014,02:             2 : Count", "0x00000016,02:             7 : Point 1: ID",
-                     "0x00000018,01:             a : Point 1: Name",
-                     "0x00000019,02:             8 : Point 2: ID",
-                     "0x0000001B,01:             b : Point 2: Name"}},
-        // A count from the file larger than the chunk holds: the chunk's bytes end the repeat.
-        TRepeatCase{"CountBoundedByTheChunk",
-                    "0=4\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n",
-                    "ff ff ff ff 01 00 02 00",
-                    {"0x00000014,04:    4294967295 : Count", "0x00000018,02:             1 : Point 1: ID",
-                     "0x0000001A,02:             2 : Point 2: ID"}},
-        TRepeatCase{"CountOfZero",
-                    "0=2\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n",
-                    "00 00 05 00",
-                    {"0x00000014,02:             0 : Count"}},
-        TRepeatCase{
+        TReadableRepeatCase{
+            "CountFromAnEarlierField",
+            "0=2\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n3=1\t204\tName\n",
+            "02 00 07 00 61 08 00 62 ff",
+            {"0x00000014,02:             2 : Count", "0x00000016,02:             7 : Point 1: ID",
+             "0x00000018,01:             a : Point 1: Name", "0x00000019,02:             8 : Point 2: ID",
+             "0x0000001B,01:             b : Point 2: Name"}},
+        // A count of fixed-width repetitions the chunk cannot hold is not believed: none are shown.
+        TReadableRepeatCase{"CountTheChunkCannotHold",
+                            "0=4\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n",
+                            "03 00 00 00 01 00 02 00",
+                            {"0x00000014,04:             3 : Count"}},
+        // Repetitions of texts have no width to check a count against: the chunk's end ends them.
+        TReadableRepeatCase{"CountOfTextsBoundedByTheChunk",
+                            "0=4\t0\tCount\n1=0\t212\tName\t0\n2=1\t207\tText\n",
+                            "ff ff ff ff 01 61 01 62",
+                            {"0x00000014,04:    4294967295 : Count",
+                             "0x00000018,02:             a : Name 1: Text",
+                             "0x0000001A,02:             b : Name 2: Text"}},
+        TReadableRepeatCase{"CountOfZero",
+                            "0=2\t0\tCount\n1=0\t212\tPoint\t0\n2=2\t0\tID\n",
+                            "00 00 05 00",
+                            {"0x00000014,02:             0 : Count"}},
+        TReadableRepeatCase{
             "UntilTheChunkEnds",
             "0=0\t213\tEntry\n1=1\t201\tA\n2=1\t207\tName\n",
             "01 01 78 02 02 79 7a 00",
             {"0x00000014,01:             1 : Entry 1: A", "0x00000015,02:             x : Entry 1: Name",
              "0x00000017,01:             2 : Entry 2: A", "0x00000018,04:            yz : Entry 2: Name"}},
         // A second repeat line ends the first one's fields and starts its own.
-        TRepeatCase{"TwoRepeats",
-                    "0=1\t0\tN\n1=0\t212\tA\t0\n2=1\t0\tX\n3=0\t213\tB\n4=1\t0\tY\n",
-                    "01 05 06 07",
-                    {"0x00000014,01:             1 : N", "0x00000015,01:             5 : A 1: X",
-                     "0x00000016,01:             6 : B 1: Y", "0x00000017,01:             7 : B 2: Y"}}),
+        TReadableRepeatCase{"TwoRepeats",
+                            "0=1\t0\tN\n1=0\t212\tA\t0\n2=1\t0\tX\n3=0\t213\tB\n4=1\t0\tY\n",
+                            "01 05 06 07",
+                            {"0x00000014,01:             1 : N", "0x00000015,01:             5 : A 1: X",
+                             "0x00000016,01:             6 : B 1: Y",
+                             "0x00000017,01:             7 : B 2: Y"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ReadableFields, StrictShowsTheLinesAsTheEarlierReleaseDid) {
