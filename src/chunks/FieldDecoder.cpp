@@ -61,9 +61,9 @@ void TFieldDecoder::ClearDescriptions() {
     FDescriptions.assign(1, std::string());
     FDescriptionIndex.clear();
     FParts.assign(1, TDescriptionParts{});
-    FMatched.assign(1, std::string());
     FKept.clear();
-    FKeptBytes.clear();
+    FKeptBlocks.clear();
+    FKeptUsed = 0;
     FRuns.clear();
 }
 
@@ -94,8 +94,6 @@ std::uint16_t TFieldDecoder::Intern(std::string_view description, TDescriptionPa
     const auto index = static_cast<std::uint16_t>(FDescriptions.size());
     FDescriptions.emplace_back(description);
     FParts.push_back(parts);
-    FMatched.push_back(parts.Repeat == 0 ? std::string(description)
-                                         : FDescriptions[parts.Repeat] + " " + std::string(description));
     FDescriptionIndex.emplace(std::move(key), index);
     return index;
 }
@@ -160,6 +158,7 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view plainSection)
             }
         }
         end += parsed.Width;
+        layout.Readable = layout.Readable || (FReadable && IsReadableKind(parsed.Kind));
         layout.Fields.push_back(std::move(parsed));
         layout.EndOfField.push_back(end);
     }
@@ -208,7 +207,7 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
     if (file.FHandle < 0 || chunk.IsContainer())
         return 0;
     const TLayout& layout = LayoutOf(chunk);
-    if (FReadable)
+    if (layout.Readable)
         return DecodeReadably(file, chunk, layout, bigEndian, infos, onField);
     const std::uint64_t firstDataByte = chunk.Offset + 8;
     SeekBinaryFile(file, firstDataByte);
@@ -254,7 +253,7 @@ void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
     AppendDescriptionText(out, info, names);
 }
 
-bool TFieldDecoder::ShowsCharacters(const TChunkInfo& info) const {
+bool TFieldDecoder::ShowsCharacters(const TChunkInfo& info) {
     return IsFieldKind(info.Kind, TFieldKind::Characters) || IsFieldKind(info.Kind, TFieldKind::Codec);
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,6 @@ public:
     // Whether the readable kinds, repeats and "[ID+]" sections are used; off, the layouts read as the
     // earlier release read them. On unless set.
     void SetReadable(bool readable);
-    [[nodiscard]] bool Readable() const { return FReadable; }
     // True when the last refresh refused the layout file for its size: it gives no layouts.
     [[nodiscard]] bool LayoutsTooLarge() const { return FLayouts.TooLarge(); }
     // The section that describes Chunk.
@@ -71,7 +71,8 @@ public:
     // record per field to Infos and calling OnField with its index. Returns the summed width of the
     // decoded fields (0 for a file that is not open). A faulty template throws EFormatError; the fields
     // before it stay decoded. Neighbouring chunks share the file's read-ahead window. A repeat's count
-    // from the file is bounded by the chunk: every repetition uses up at least one of its bytes.
+    // from the file is bounded by the chunk: every repetition uses up at least one of its bytes, and a
+    // count of fixed-width repetitions more than the chunk holds repeats nothing.
     std::uint64_t Decode(TBinaryFile& file, const TRiffChunk& chunk, bool bigEndian, TChunkInfoList& infos,
                          const std::function<void(std::size_t)>& onField);
 
@@ -94,7 +95,6 @@ public:
     // Whether the field's value is a readable number or text rather than the unsigned number in Value:
     // a number to the JSON dump, or a text.
     [[nodiscard]] bool ShowsReadably(const TChunkInfo& info) const;
-    [[nodiscard]] bool ShowsText(const TChunkInfo& info) const { return ShowsReadably(info) && IsText(info); }
     // Whether a readable field's value text is a plain number (an integer or a float).
     [[nodiscard]] bool ShowsNumber(const TChunkInfo& info) const;
     // Whether two decoded fields, each of its own decoder, show the same value.
@@ -104,8 +104,6 @@ public:
     [[nodiscard]] bool EditsAsNumber(const TChunkInfo& info) const;
     // The descriptions the records' Description indices name; those of template kinds unformatted.
     [[nodiscard]] const std::vector<std::string>& Descriptions() const { return FDescriptions; }
-    // The description of a field as matched by Find: with its repeat's name, without its number.
-    [[nodiscard]] const std::vector<std::string>& MatchedDescriptions() const { return FMatched; }
     // Forgets the descriptions of all records, which a rebuild replaces.
     void ClearDescriptions();
 
@@ -121,19 +119,21 @@ private:
     struct TLayout {
         std::vector<TLayoutField> Fields;
         std::vector<std::uint64_t> EndOfField; // summed widths up to and including each field
+        bool Readable = false;                 // it has a line of a readable kind
     };
     // What a description index stands for beyond its text.
     struct TDescriptionParts {
         std::uint16_t Repeat = 0;    // the description of the repeat the field is in; 0 for none
         std::uint16_t Parameter = 0; // the unit or bit names the line gives after a TAB
     };
-    // A value kept beside its record: Kept bytes at At of FKeptBytes, of Width bytes in the file.
+    // A value kept beside its record: Kept bytes at At of the kept blocks, of Width bytes in the file.
+    // Twelve bytes: a file of a million chunks keeps a few million.
     struct TKeptValue {
-        std::uint64_t Width = 0;
-        std::uint64_t TextWidth = 0; // of a counted text: the count
+        std::uint32_t Width = 0;
         std::uint32_t At = 0;
-        std::uint32_t Kept = 0;
-        bool BigEndian = false; // the byte order a GUID or an extended float was read in
+        std::uint32_t Kept : 30 = 0;
+        std::uint32_t BigEndian : 1 = 0; // the byte order a GUID or an extended float was read in
+        std::uint32_t Padded : 1 = 0;    // a counted text with a pad byte after it
     };
     // Repetitions from Start to End of Stride bytes each, the first of them numbered First.
     struct TRepeatRun {
@@ -142,21 +142,21 @@ private:
         std::uint64_t Stride = 0;
         std::uint32_t First = 1;
     };
-    class TReadablePass;
 
-    [[nodiscard]] bool ShowsCharacters(const TChunkInfo& info) const;
-    [[nodiscard]] bool IsText(const TChunkInfo& info) const;
+    [[nodiscard]] static bool ShowsCharacters(const TChunkInfo& info);
     [[nodiscard]] bool Keeps(const TChunkInfo& info) const;
     [[nodiscard]] std::uint64_t ShownWidth(const TChunkInfo& info) const;
     [[nodiscard]] std::string_view KeptBytes(const TChunkInfo& info) const;
     [[nodiscard]] std::uint32_t RepetitionAt(std::uint64_t offset) const;
-    void AppendReadableValue(std::string& out, const TChunkInfo& info) const;
+    // The value of a readable field; of a Latin-1 text no more than Characters.
+    void AppendReadableValue(std::string& out, const TChunkInfo& info,
+                             std::size_t characters = std::string_view::npos) const;
     void AppendLabelValue(std::string& out, const TChunkInfo& info) const;
     const TLayout& LayoutOf(const TRiffChunk& chunk);
     TLayout ParseLayout(std::string_view section);
     std::uint16_t Intern(std::string_view description) { return Intern(description, TDescriptionParts{}); }
     std::uint16_t Intern(std::string_view description, TDescriptionParts parts);
-    std::uint32_t Keep(std::string_view bytes, std::uint64_t width, bool bigEndian);
+    std::uint32_t Keep(std::string_view bytes, std::uint64_t width, bool bigEndian, bool padded = false);
     void StoreRuns(std::vector<TRepeatRun>& runs, std::uint64_t begin, std::uint64_t end);
     std::uint64_t DecodeReadably(TBinaryFile& file, const TRiffChunk& chunk, const TLayout& layout,
                                  bool bigEndian, TChunkInfoList& infos,
@@ -169,10 +169,15 @@ private:
     std::vector<std::string> FDescriptions;                  // the records' descriptions; 0 is empty
     std::unordered_map<std::string, std::uint16_t> FDescriptionIndex;
     std::vector<TDescriptionParts> FParts; // by description index
-    std::vector<std::string> FMatched;     // by description index
     std::vector<TKeptValue> FKept;         // the kept values, by the Value of their records
-    std::string FKeptBytes;
-    std::vector<TRepeatRun> FRuns; // ordered by Start, not overlapping
+    // The kept bytes in blocks that never move: one growing buffer would copy them all as it grows and
+    // hold twice their size meanwhile.
+    std::vector<std::unique_ptr<char[]>> FKeptBlocks;
+    std::uint32_t FKeptUsed = 0;            // bytes used of the last block
+    std::vector<TRepeatRun> FRuns;          // ordered by Start, not overlapping
+    std::vector<std::uint64_t> FLineValues; // one decoding's buffers, kept for the next
+    std::vector<TRepeatRun> FChunkRuns;
+    std::string FFieldBytes;
     TFileBytes FValueBytes = TFileBytes::Latin1;
     bool FReadable = true;
 };

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The kept bytes' blocks: a value (at most MAX_FIELD_TEXT bytes) lies in one, and their offsets fit
+// in 32 bits.
+constexpr std::uint32_t KEPT_BLOCK = 1u << 20;
+constexpr std::size_t KEPT_BLOCKS = 4096;
+
 // The text of a field's bytes: up to the first zero byte, as a four-character value is.
 std::string_view UpToZero(std::string_view bytes) {
     return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
@@ -54,16 +59,27 @@ void ReadPadded(TBinaryFile& file, std::uint32_t count, std::string& bytes) {
 
 } // namespace
 
-std::uint32_t TFieldDecoder::Keep(std::string_view bytes, std::uint64_t width, bool bigEndian) {
-    // Four gibibytes of kept bytes come only from a file made to exhaust them; the rest keep none.
-    const bool fits = FKeptBytes.size() + bytes.size() <= std::numeric_limits<std::uint32_t>::max();
+std::uint32_t TFieldDecoder::Keep(std::string_view bytes, std::uint64_t width, bool bigEndian, bool padded) {
     TKeptValue kept;
-    kept.Width = width;
-    kept.At = static_cast<std::uint32_t>(FKeptBytes.size());
-    kept.Kept = fits ? static_cast<std::uint32_t>(bytes.size()) : 0;
-    kept.BigEndian = bigEndian;
-    if (fits)
-        FKeptBytes.append(bytes);
+    kept.Width =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(width, std::numeric_limits<std::uint32_t>::max()));
+    kept.BigEndian = bigEndian ? 1 : 0;
+    kept.Padded = padded ? 1 : 0;
+    if (FKeptBlocks.empty() || KEPT_BLOCK - FKeptUsed < bytes.size()) {
+        // Four gibibytes of kept bytes come only from a file made to exhaust them; the rest keep none.
+        if (FKeptBlocks.size() < KEPT_BLOCKS) {
+            FKeptBlocks.push_back(std::make_unique<char[]>(KEPT_BLOCK));
+            FKeptUsed = 0;
+        } else {
+            bytes = {};
+        }
+    }
+    if (!bytes.empty()) {
+        kept.At = static_cast<std::uint32_t>((FKeptBlocks.size() - 1) * KEPT_BLOCK + FKeptUsed);
+        kept.Kept = static_cast<std::uint32_t>(bytes.size()) & 0x3FFFFFFF;
+        std::copy(bytes.begin(), bytes.end(), FKeptBlocks.back().get() + FKeptUsed);
+        FKeptUsed += static_cast<std::uint32_t>(bytes.size());
+    }
     FKept.push_back(kept);
     return static_cast<std::uint32_t>(FKept.size() - 1);
 }
@@ -101,10 +117,13 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
     const std::uint64_t size = chunk.WalkSize();
     SeekBinaryFile(file, firstDataByte);
     std::uint64_t consumed = 0;
-    // The value of each line as last read, for the counts of repeats after it.
-    std::vector<std::uint64_t> values(layout.Fields.size());
-    std::vector<TRepeatRun> runs;
-    std::string bytes;
+    // The value of each line as last read, for the counts of repeats after it. The buffers are the
+    // decoder's, kept from chunk to chunk: a million chunks would otherwise cost three million allocations.
+    std::vector<std::uint64_t>& values = FLineValues;
+    values.assign(layout.Fields.size(), 0);
+    std::vector<TRepeatRun>& runs = FChunkRuns;
+    runs.clear();
+    std::string& bytes = FFieldBytes;
 
     // Decodes the field of Line; false when the fields have used up the chunk.
     const auto decodeField = [&](std::size_t line) {
@@ -130,8 +149,7 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
                        bytes);
             // The count and its text fill an even number of bytes, a pad byte after an odd total.
             width = field.Width + count + ((field.Width + count) & 1);
-            info.Value = Keep(UpToZero(bytes), width, bigEndian);
-            FKept.back().TextWidth = count;
+            info.Value = Keep(UpToZero(bytes), width, bigEndian, width != field.Width + count);
         } else {
             ReadPadded(file, field.Width, bytes);
             if (IsTextKind(field.Kind)) {
@@ -218,10 +236,6 @@ bool TFieldDecoder::ShowsNumber(const TChunkInfo& info) const {
             IsFieldKind(info.Kind, TFieldKind::Float) || IsFieldKind(info.Kind, TFieldKind::Extended));
 }
 
-bool TFieldDecoder::IsText(const TChunkInfo& info) const {
-    return IsTextKind(info.Kind);
-}
-
 bool TFieldDecoder::Keeps(const TChunkInfo& info) const {
     return ShowsReadably(info) && KeepsBytes(info.Kind, info.Size) && info.Value < FKept.size();
 }
@@ -238,11 +252,17 @@ std::string_view TFieldDecoder::KeptBytes(const TChunkInfo& info) const {
     if (!Keeps(info))
         return {};
     const TKeptValue& kept = FKept[info.Value];
-    return std::string_view(FKeptBytes).substr(kept.At, kept.Kept);
+    if (kept.Kept == 0)
+        return {};
+    return {FKeptBlocks[kept.At / KEPT_BLOCK].get() + kept.At % KEPT_BLOCK, kept.Kept};
 }
 
-void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info) const {
-    const std::string_view kept = KeptBytes(info);
+void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info,
+                                        std::size_t characters) const {
+    std::string_view kept = KeptBytes(info);
+    // A Latin-1 text has a character a byte: a label needs no more of it than it shows.
+    if (!IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd))
+        kept = kept.substr(0, characters);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(kept.data());
     if (IsTextKind(info.Kind)) {
         if (IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) && IsUtf8(kept))
@@ -267,7 +287,7 @@ void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info
 
 void TFieldDecoder::AppendLabelValue(std::string& out, const TChunkInfo& info) const {
     std::string value;
-    AppendReadableValue(value, info);
+    AppendReadableValue(value, info, MAX_LABEL_VALUE + 1);
     // A label is one line: the line breaks and tabs of a text show as blanks.
     std::replace_if(
         value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
@@ -303,7 +323,7 @@ std::optional<TFieldText> TFieldDecoder::TextOf(const TChunkInfo& info) const {
     if (IsFieldKind(info.Kind, TFieldKind::CountedText)) {
         // The count before the text, and the pad byte after an odd total, are not the text's.
         text.Offset += info.Size;
-        text.Width = kept.TextWidth;
+        text.Width = kept.Width - info.Size - kept.Padded;
     }
     text.Text.assign(KeptBytes(info));
     return text;
