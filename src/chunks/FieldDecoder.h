@@ -100,6 +100,9 @@ public:
     // Whether two decoded fields, each of its own decoder, show the same value.
     [[nodiscard]] bool SameValue(const TChunkInfo& info, const TFieldDecoder& other,
                                  const TChunkInfo& otherInfo) const;
+    // The field's bytes in the file: its layout line's width, or for a text its own (to the chunk's end,
+    // a count and its text, a width above 255).
+    [[nodiscard]] std::uint64_t ShownWidth(const TChunkInfo& info) const;
     // Whether the field editor may change the field as a number in Value: not a value kept beside it.
     [[nodiscard]] bool EditsAsNumber(const TChunkInfo& info) const;
     // The descriptions the records' Description indices name; those of template kinds unformatted.
@@ -145,7 +148,6 @@ private:
 
     [[nodiscard]] static bool ShowsCharacters(const TChunkInfo& info);
     [[nodiscard]] bool Keeps(const TChunkInfo& info) const;
-    [[nodiscard]] std::uint64_t ShownWidth(const TChunkInfo& info) const;
     [[nodiscard]] std::string_view KeptBytes(const TChunkInfo& info) const;
     [[nodiscard]] std::uint32_t RepetitionAt(std::uint64_t offset) const;
     // The value of a readable field; of a Latin-1 text no more than Characters.

@@ -51,7 +51,7 @@ void AppendField(std::string& out, const TChunkDocument& document, const TChunkI
     out.append("{\"offset\":");
     AppendNumber(out, info.Offset);
     out.append(",\"size\":");
-    AppendNumber(out, info.Size);
+    AppendNumber(out, document.FieldDecoder().ShownWidth(info));
     out.append(",\"kind\":");
     AppendNumber(out, info.Kind);
     out.append(",\"value\":");

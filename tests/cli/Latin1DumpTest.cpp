@@ -40,10 +40,12 @@ TEST(Latin1Dump, JsonShowsTheBextDescriptionAsTheTreeDoes) {
     TTempDir dir;
     const TToolRun run = Dump(dir, {"--json"}, BEXT_FILE);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_NE(run.Out.find(
-                  std::string("\"kind\":204,\"value\":\"Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich\",\"text\":\"") +
-                  DESCRIPTION_LABEL + "\""),
-              std::string::npos)
+    EXPECT_NE(
+        run.Out.find(
+            std::string(
+                "\"size\":256,\"kind\":204,\"value\":\"Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich\",\"text\":\"") +
+            DESCRIPTION_LABEL + "\""),
+        std::string::npos)
         << run.Out;
     EXPECT_TRUE(IsUtf8(run.Out)) << run.Out;
 }
