@@ -1,6 +1,7 @@
 // chunkwell-dump on files that real tools wrote: each readable field shows what the writer was told,
 // and what another reader (ffprobe, soxi, a Python reading of the bytes) reports of the same file.
 #include "TempDir.h"
+#include "TestData.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -356,5 +357,24 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::vector<TReadableField>{{"Index Entry " + packets + ": Chunk ID", "00dc"}};
             }}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// The JSON gives a readable number as a number, any other readable value as a string, and a field of
+// the earlier kinds as the unsigned number it always gave.
+TEST(ReadableFieldsJson, NumbersAsNumbersAndTextsAsStrings) {
+    TTempDir dir;
+    const TToolRun run = DumpWithShippedDefs(dir, {"--json", FixturePath("ffmpeg-bext.wav")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* expected :
+         {"\"size\":8,\"kind\":201,\"value\":12345,", "\"size\":2,\"kind\":210,\"value\":\"0.00 LUFS\",",
+          "\"size\":32,\"kind\":204,\"value\":\"ffmpeg\",", "\"size\":2,\"kind\":0,\"value\":1,"})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    const TToolRun strict = DumpWithShippedDefs(dir, {"--strict", "--json", FixturePath("ffmpeg-bext.wav")});
+    ASSERT_EQ(strict.ExitCode, 0) << strict.Err;
+    EXPECT_EQ(strict.Out.find("\"kind\":2"), std::string::npos) << strict.Out;
+}
 
 } // namespace
