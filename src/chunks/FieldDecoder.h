@@ -90,6 +90,9 @@ public:
     void AppendValueText(std::string& out, const TChunkInfo& info) const;
     void AppendDescriptionText(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
     [[nodiscard]] bool DescriptionNamesValue(const TChunkInfo& info) const;
+    // A readable text field's bytes as the file holds them (up to MAX_FIELD_TEXT); nothing for another
+    // field. Its ASCII characters are those of its value text, which Find uses to skip the conversion.
+    [[nodiscard]] std::optional<std::string_view> TextBytes(const TChunkInfo& info) const;
     // What a decoded text field holds and where; nothing for a field that is no text.
     [[nodiscard]] std::optional<TFieldText> TextOf(const TChunkInfo& info) const;
     // Whether the field's value is a readable number or text rather than the unsigned number in Value:

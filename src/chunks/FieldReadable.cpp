@@ -310,6 +310,12 @@ void TFieldDecoder::AppendLabelValue(std::string& out, const TChunkInfo& info) c
     out.append(value);
 }
 
+std::optional<std::string_view> TFieldDecoder::TextBytes(const TChunkInfo& info) const {
+    if (!ShowsReadably(info) || !IsTextKind(info.Kind))
+        return std::nullopt;
+    return KeptBytes(info);
+}
+
 std::optional<TFieldText> TFieldDecoder::TextOf(const TChunkInfo& info) const {
     if (!ShowsReadably(info) || !IsTextKind(info.Kind) || !Keeps(info))
         return std::nullopt;
