@@ -306,6 +306,31 @@ INSTANTIATE_TEST_SUITE_P(
                                             {"-v", "error", "-show_entries", "stream=sample_rate", "-of",
                                              "default=nw=1:nk=1"},
                                             "Sample Rate (Hz)")},
+        TReadableToolCase{"FfmpegAiffWithTexts",
+                          [](const TTempDir& dir) {
+                              return ReadableMadeBy(dir, "ffmpeg",
+                                                    {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                     "sine=frequency=440:duration=0.05:sample_rate=44100", "-metadata",
+                                                     "title=Aiff Title", "-metadata", "author=Aiff Author", "-metadata",
+                                                     "copyright=2027 Nobody", "-metadata", "comment=An annotation"},
+                                                    "texts.aiff");
+                          },
+                          {{"Name", "Aiff Title"},
+                           {"Author", "Aiff Author"},
+                           {"Copyright", "2027 Nobody"},
+                           {"Annotation", "An annotation"}},
+                          ReadableFfprobeTags({{"title", "Name"},
+                                               {"author", "Author"},
+                                               {"copyright", "Copyright"},
+                                               {"comment", "Annotation"}})},
+        // sox pads an odd comment with a blank, as soxi shows it.
+        TReadableToolCase{"SoxAiffComment",
+                          [](const TTempDir& dir) {
+                              return ReadableSoxTone(dir, {"-r", "8000", "-b", "16", "-c", "1", "--comment", "A sox comment"},
+                                                     "comment.aiff");
+                          },
+                          {{"Number of Comments", "1"}, {"Comment 1: Marker ID", "0"}},
+                          ReadablePrintedBy("soxi", {"-a"}, "Comment 1: Text")},
         // No installed tool writes cue points, and none reads them: Python's struct writes them, and the dump
         // shows what it was told.
         TReadableToolCase{"PythonWaveWithCuesAndLabels",
