@@ -28,6 +28,9 @@ void AppendWidth(std::string& out, std::uint64_t width) {
     out.push_back(static_cast<char>('0' + width % 10));
 }
 
+// The bytes of one instrument record of a soundfont's inst chunk.
+constexpr std::uint32_t SOUNDFONT_INSTRUMENT = 22;
+
 // A line of a readable kind that names a unit, bits or a count gives it after the description's last TAB.
 bool HasParameter(std::uint8_t kind) {
     return IsFieldKind(kind, TFieldKind::Hundredths) || IsFieldKind(kind, TFieldKind::BitSet) ||
@@ -165,9 +168,18 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view plainSection)
     return layout;
 }
 
+std::string_view TFieldDecoder::ReadableSectionOf(const TRiffChunk& chunk) const {
+    // A soundfont's inst chunk holds records of 22 bytes; a WAVE's holds 7 bytes.
+    if (FReadable && IdText(chunk.ID) == "inst" && chunk.Size != 0 && chunk.Size % SOUNDFONT_INSTRUMENT == 0)
+        return "inst-soundfont";
+    return SectionOf(chunk);
+}
+
 const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
-    // The section of a "strf" chunk depends on its size as well, so only other IDs are kept by ID.
-    if (IdText(chunk.ID) != "strf") {
+    // The section of a "strf" chunk (and in the readable view an "inst" chunk) depends on its size as
+    // well, so only other IDs are kept by ID.
+    const std::string_view id = IdText(chunk.ID);
+    if (id != "strf" && (id != "inst" || !FReadable)) {
         const std::uint32_t key = TIdMap::KeyOf(chunk.ID);
         if (const auto known = FLayoutById.Find(key))
             return FParsed[*known];
@@ -175,7 +187,7 @@ const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
         FLayoutById.Store(key, static_cast<std::uint32_t>(FParsed.size() - 1));
         return FParsed.back();
     }
-    const std::string section(SectionOf(chunk));
+    const std::string section(ReadableSectionOf(chunk));
     const auto found = FBySection.find(section);
     if (found != FBySection.end())
         return FParsed[found->second];

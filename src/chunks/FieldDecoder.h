@@ -157,6 +157,8 @@ private:
     void AppendReadableValue(std::string& out, const TChunkInfo& info,
                              std::size_t characters = std::string_view::npos) const;
     void AppendLabelValue(std::string& out, const TChunkInfo& info) const;
+    // The section the readable view decodes Chunk by: SectionOf, or "inst-soundfont" for a soundfont's inst.
+    [[nodiscard]] std::string_view ReadableSectionOf(const TRiffChunk& chunk) const;
     const TLayout& LayoutOf(const TRiffChunk& chunk);
     TLayout ParseLayout(std::string_view section);
     std::uint16_t Intern(std::string_view description) { return Intern(description, TDescriptionParts{}); }

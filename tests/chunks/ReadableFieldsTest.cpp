@@ -28,10 +28,11 @@ struct TReadableDecoding {
 
 // Decodes the one "test" chunk of Data in a RIFF by the layout file Layouts.
 TReadableDecoding DecodeReadableChunk(const std::string& layouts, const std::vector<std::uint8_t>& data,
-                                      bool bigEndian, bool readable, TFieldDecoder** kept = nullptr) {
+                                      bool bigEndian, bool readable, TFieldDecoder** kept = nullptr,
+                                      const char* id = "test") {
     static TTempDir dir;
     const std::string file =
-        dir.Write("readable.bin", TChunkBuilder().Begin("RIFF", "WAVE").Chunk("test", data).End().Bytes());
+        dir.Write("readable.bin", TChunkBuilder().Begin("RIFF", "WAVE").Chunk(id, data).End().Bytes());
     TRiffChunkReader reader(file, dir.WriteText("RiffDef.ini", FORM_DEFINITIONS));
     reader.ScanFile(0);
     static std::unique_ptr<TFieldDecoder> decoder;
@@ -266,6 +267,27 @@ TEST(ReadableFields, CountedTextTellsItsOwnBytes) {
     EXPECT_EQ(field->Width, 3u);
     EXPECT_FALSE(field->ToEnd);
     EXPECT_EQ(field->Text, "abc");
+}
+
+// A soundfont's inst chunk (records of 22 bytes) and a WAVE's (7 bytes) share their ID: the readable
+// view tells them by their size; --strict reads both by [inst].
+TEST(ReadableFields, AnInstChunkReadsByItsSize) {
+    const std::string layouts = "[inst]\n0=1\t0\tNote\n[inst+]\n0=1\t200\tNote\n"
+                                "[inst-soundfont+]\n0=0\t213\tInstrument\n1=20\t204\tName\n2=2\t0\tZone\n";
+    std::vector<std::uint8_t> soundfont(44, 0);
+    soundfont[0] = 'P';
+    soundfont[22] = 'Q';
+    soundfont[42] = 5;
+    const std::vector<std::uint8_t> wave = {0xFF, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(DecodeReadableChunk(layouts, soundfont, false, true, nullptr, "inst").Labels,
+              (std::vector<std::string>{"0x00000014,20:             P : Instrument 1: Name",
+                                        "0x00000028,02:             0 : Instrument 1: Zone",
+                                        "0x0000002A,20:             Q : Instrument 2: Name",
+                                        "0x0000003E,02:             5 : Instrument 2: Zone"}));
+    EXPECT_EQ(DecodeReadableChunk(layouts, wave, false, true, nullptr, "inst").Labels,
+              (std::vector<std::string>{"0x00000014,01:            -1 : Note"}));
+    EXPECT_EQ(DecodeReadableChunk(layouts, soundfont, false, false, nullptr, "inst").Labels,
+              (std::vector<std::string>{"0x00000014,01:            80 : Note"}));
 }
 
 } // namespace

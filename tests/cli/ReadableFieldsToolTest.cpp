@@ -167,24 +167,23 @@ TReadableReport ReadablePythonPresets() {
         std::vector<TReadableField> fields;
         std::istringstream lines(run.Out);
         int number = 1;
-        for (std::string line; std::getline(lines, line); ++number) {
-            std::istringstream parts(line);
-            std::string name;
-            std::string preset;
-            std::string bank;
-            if (!std::getline(parts, name, '\t')) {
-                continue;
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> parts;
+            std::istringstream split(line);
+            for (std::string part; std::getline(split, part, '\t');)
+                parts.push_back(part);
+            if (parts.size() == 3) {
+                const std::string prefix = "Preset " + std::to_string(number++) + ": ";
+                fields.emplace_back(prefix + "Name", parts[0]);
+                fields.emplace_back(prefix + "Preset Number", parts[1]);
+                fields.emplace_back(prefix + "Bank", parts[2]);
+            } else if (parts.size() == 1) {
+                // The count of records: the last one has that number (the terminal record, bank 0).
+                fields.emplace_back("Preset " + parts[0] + ": Bank", "0");
+            } else if (parts.size() == 2) {
+                fields.emplace_back("Instrument 1: Name", parts[0]);
+                fields.emplace_back("Instrument 1: First Zone Index", parts[1]);
             }
-            if (!std::getline(parts, preset, '\t') || !std::getline(parts, bank)) {
-                // The last line: the count of records, so the last record has that number.
-                fields.emplace_back("Preset " + name + ": Bank", std::string());
-                fields.back().second = "0";
-                continue;
-            }
-            const std::string prefix = "Preset " + std::to_string(number) + ": ";
-            fields.emplace_back(prefix + "Name", name);
-            fields.emplace_back(prefix + "Preset Number", preset);
-            fields.emplace_back(prefix + "Bank", bank);
         }
         return fields;
     };

@@ -4,8 +4,8 @@
 make-readable-fields.py OUT            writes OUT/cues.wav: a mono 8 kHz tone with three cue points, a
                                        label for each and a note on the second (LIST adtl)
 make-readable-fields.py OUT presets F  prints the first three preset headers of the soundfont F, one
-                                       "name<TAB>preset<TAB>bank" line each, and their count, read here
-                                       without Chunkwell
+                                       "name<TAB>preset<TAB>bank" line each, their count, and the first
+                                       instrument's "name<TAB>first zone", read here without Chunkwell
 """
 import os
 import struct
@@ -52,6 +52,11 @@ def print_presets(font):
         name, preset, bank = struct.unpack_from("<20sHH", record)
         print("%s\t%d\t%d" % (name.split(b"\0")[0].decode("latin-1"), preset, bank))
     print(len(records))
+    at = data.index(b"inst", at)
+    while data[at + 4 : at + 8] == b"\0\0\0\0" or struct.unpack_from("<I", data, at + 4)[0] % 22:
+        at = data.index(b"inst", at + 4)
+    name, zone = struct.unpack_from("<20sH", data, at + 8)
+    print("%s\t%d" % (name.split(b"\0")[0].decode("latin-1"), zone))
 
 
 def main():
