@@ -167,6 +167,10 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
     const TNodeId chunkNode = Chunk_Tree.Parent(fieldNode);
     const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode));
     const TChunkInfo asRead = info;
+    // A text, a GUID or a number wider than four bytes is kept beside its record, not in the value the
+    // editor changes.
+    if (!Form.Document().FieldDecoder().EditsAsNumber(info))
+        return;
     if (!chunk || !EditChunkInfo(Editors, "Chunk Info Editor", info))
         return;
     const std::uint32_t position = Chunk_Tree.Row(fieldNode);

@@ -39,7 +39,8 @@ THexSource HexSourceOf(const TFormChunkwell& form, const TTreeStore& tree, TNode
             return {};
         const TChunkInfo& field = form.ChunkInfos[index];
         MarkChunk(source, *chunk, oddPadding);
-        source.Marks.push_back({{field.Offset, field.Offset + field.Size}, THexByteKind::Field});
+        const std::uint64_t width = form.Document().FieldDecoder().ShownWidth(field);
+        source.Marks.push_back({{field.Offset, field.Offset + width}, THexByteKind::Field});
         source.Focus = field.Offset;
     } else if (const TRiffChunk* chunk = chunkOf(node)) {
         MarkChunk(source, *chunk, oddPadding);

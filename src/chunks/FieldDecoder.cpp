@@ -1,5 +1,6 @@
 #include "FieldDecoder.h"
 
+#include "FieldValues.h"
 #include "KsFormat.h"
 #include "KsNumbers.h"
 #include "KsText.h"
@@ -18,11 +19,22 @@ bool IsTemplate(std::uint8_t kind) {
 }
 
 // "%.2d" of a width.
-void AppendWidth(std::string& out, std::uint8_t width) {
-    if (width >= 100)
-        out.push_back(static_cast<char>('0' + width / 100));
+void AppendWidth(std::string& out, std::uint64_t width) {
+    if (width >= 100) {
+        out.append(std::to_string(width));
+        return;
+    }
     out.push_back(static_cast<char>('0' + width / 10 % 10));
     out.push_back(static_cast<char>('0' + width % 10));
+}
+
+// The bytes of one instrument record of a soundfont's inst chunk.
+constexpr std::uint32_t SOUNDFONT_INSTRUMENT = 22;
+
+// A line of a readable kind that names a unit, bits or a count gives it after the description's last TAB.
+bool HasParameter(std::uint8_t kind) {
+    return IsFieldKind(kind, TFieldKind::Hundredths) || IsFieldKind(kind, TFieldKind::BitSet) ||
+           IsFieldKind(kind, TFieldKind::RepeatCounted);
 }
 
 } // namespace
@@ -51,10 +63,31 @@ void TFieldDecoder::ClearDescriptions() {
     FBySection.clear();
     FDescriptions.assign(1, std::string());
     FDescriptionIndex.clear();
+    FParts.assign(1, TDescriptionParts{});
+    FKept.clear();
+    FKeptBlocks.clear();
+    FKeptUsed = 0;
+    FRuns.clear();
 }
 
-std::uint16_t TFieldDecoder::Intern(std::string_view description) {
-    const auto found = FDescriptionIndex.find(std::string(description));
+void TFieldDecoder::SetReadable(bool readable) {
+    if (readable == FReadable)
+        return;
+    FReadable = readable;
+    FParsed.clear();
+    FLayoutById.Clear();
+    FBySection.clear();
+}
+
+std::uint16_t TFieldDecoder::Intern(std::string_view description, TDescriptionParts parts) {
+    std::string key(description);
+    if (parts.Repeat != 0 || parts.Parameter != 0) {
+        // A field in a repeat or with a parameter is another description than its text alone.
+        key.push_back('\0');
+        key.append(std::to_string(parts.Repeat)).push_back('\0');
+        key.append(std::to_string(parts.Parameter));
+    }
+    const auto found = FDescriptionIndex.find(key);
     if (found != FDescriptionIndex.end())
         return found->second;
     // More distinct descriptions than an index holds only come from a layout file made to exhaust it;
@@ -63,13 +96,18 @@ std::uint16_t TFieldDecoder::Intern(std::string_view description) {
         return 0;
     const auto index = static_cast<std::uint16_t>(FDescriptions.size());
     FDescriptions.emplace_back(description);
-    FDescriptionIndex.emplace(std::string(description), index);
+    FParts.push_back(parts);
+    FDescriptionIndex.emplace(std::move(key), index);
     return index;
 }
 
-TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view section) {
+TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view plainSection) {
     TLayout layout;
     const TProfileSnapshot& layouts = *FLayouts.Snapshot();
+    const std::string readableSection = std::string(plainSection) + "+";
+    const std::string_view section =
+        FReadable && layouts.HasSection(readableSection) ? std::string_view(readableSection) : plainSection;
+    std::uint16_t repeat = 0; // the description of the repeat the lines are in
     std::uint64_t end = 0;
     for (std::uint32_t field = 0;; ++field) {
         const std::string_view value =
@@ -81,10 +119,38 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view section) {
         if (secondTab == 0)
             break;
         TLayoutField parsed;
-        parsed.Width = LowByteOf(value.substr(0, firstTab - 1));
         parsed.Kind = LowByteOf(value.substr(firstTab, secondTab - firstTab - 1));
-        const std::string_view description = value.substr(secondTab);
-        parsed.Description = Intern(description);
+        const std::string_view widthText = value.substr(0, firstTab - 1);
+        // A text of 256 bytes (a bext's Description) is one field: the readable view takes a text's
+        // whole width, where the earlier release took its low 8 bits.
+        parsed.Width = FReadable && IsFieldKind(parsed.Kind, TFieldKind::Text)
+                           ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+                                 ParseInteger(widthText).value_or(0), 0, MAX_FIELD_TEXT))
+                           : LowByteOf(widthText);
+        std::string_view description = value.substr(secondTab);
+        TDescriptionParts parts;
+        if (FReadable && HasParameter(parsed.Kind)) {
+            const std::size_t lastTab = description.rfind('\t');
+            if (lastTab != std::string_view::npos) {
+                const std::string_view parameter = description.substr(lastTab + 1);
+                description = description.substr(0, lastTab);
+                if (IsFieldKind(parsed.Kind, TFieldKind::RepeatCounted))
+                    // A count must come from an earlier line; any other makes the repeat empty.
+                    parsed.CountField = static_cast<std::uint32_t>(
+                        std::clamp<std::int64_t>(ParseInteger(parameter).value_or(field), 0, field));
+                else
+                    parts.Parameter = Intern(parameter);
+            } else if (IsFieldKind(parsed.Kind, TFieldKind::RepeatCounted)) {
+                parsed.CountField = field;
+            }
+        }
+        if (FReadable && IsRepeatKind(parsed.Kind)) {
+            parsed.Description = Intern(description);
+            repeat = parsed.Description;
+        } else {
+            parts.Repeat = FReadable ? repeat : 0;
+            parsed.Description = Intern(description, parts);
+        }
         // A template that cannot be formatted with a name fails with any name: found once here, raised
         // when a chunk reaches the field.
         if (IsTemplate(parsed.Kind)) {
@@ -95,15 +161,25 @@ TFieldDecoder::TLayout TFieldDecoder::ParseLayout(std::string_view section) {
             }
         }
         end += parsed.Width;
+        layout.Readable = layout.Readable || (FReadable && IsReadableKind(parsed.Kind));
         layout.Fields.push_back(std::move(parsed));
         layout.EndOfField.push_back(end);
     }
     return layout;
 }
 
+std::string_view TFieldDecoder::ReadableSectionOf(const TRiffChunk& chunk) const {
+    // A soundfont's inst chunk holds records of 22 bytes; a WAVE's holds 7 bytes.
+    if (FReadable && IdText(chunk.ID) == "inst" && chunk.Size != 0 && chunk.Size % SOUNDFONT_INSTRUMENT == 0)
+        return "inst-soundfont";
+    return SectionOf(chunk);
+}
+
 const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
-    // The section of a "strf" chunk depends on its size as well, so only other IDs are kept by ID.
-    if (IdText(chunk.ID) != "strf") {
+    // The section of a "strf" chunk (and in the readable view an "inst" chunk) depends on its size as
+    // well, so only other IDs are kept by ID.
+    const std::string_view id = IdText(chunk.ID);
+    if (id != "strf" && (id != "inst" || !FReadable)) {
         const std::uint32_t key = TIdMap::KeyOf(chunk.ID);
         if (const auto known = FLayoutById.Find(key))
             return FParsed[*known];
@@ -111,7 +187,7 @@ const TFieldDecoder::TLayout& TFieldDecoder::LayoutOf(const TRiffChunk& chunk) {
         FLayoutById.Store(key, static_cast<std::uint32_t>(FParsed.size() - 1));
         return FParsed.back();
     }
-    const std::string section(SectionOf(chunk));
+    const std::string section(ReadableSectionOf(chunk));
     const auto found = FBySection.find(section);
     if (found != FBySection.end())
         return FParsed[found->second];
@@ -143,6 +219,8 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
     if (file.FHandle < 0 || chunk.IsContainer())
         return 0;
     const TLayout& layout = LayoutOf(chunk);
+    if (layout.Readable)
+        return DecodeReadably(file, chunk, layout, bigEndian, infos, onField);
     const std::uint64_t firstDataByte = chunk.Offset + 8;
     SeekBinaryFile(file, firstDataByte);
 
@@ -151,7 +229,7 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
         TChunkInfo& info = infos.emplace_back();
         const std::size_t index = infos.size() - 1;
         info.Offset = firstDataByte + consumed;
-        info.Size = field.Width;
+        info.Size = static_cast<std::uint8_t>(field.Width);
         info.Kind = field.Kind;
         info.Description = field.Description;
         info.Value = ReadValue(file, info.Size, bigEndian);
@@ -171,9 +249,11 @@ void TFieldDecoder::AppendLabel(std::string& out, const TChunkInfo& info,
     out.append("0x");
     AppendHex8(out, info.Offset);
     out.push_back(',');
-    AppendWidth(out, info.Size);
+    AppendWidth(out, ShownWidth(info));
     out.append(": ");
-    if (ShowsCharacters(info)) {
+    if (ShowsReadably(info)) {
+        AppendLabelValue(out, info);
+    } else if (ShowsCharacters(info)) {
         // Each byte is one character, so the padding counts bytes in either form.
         const std::string characters = ValueText(info.Value);
         out.append(13 - characters.size(), ' ');
@@ -189,12 +269,15 @@ bool TFieldDecoder::ShowsCharacters(const TChunkInfo& info) {
     return IsFieldKind(info.Kind, TFieldKind::Characters) || IsFieldKind(info.Kind, TFieldKind::Codec);
 }
 
-bool TFieldDecoder::DescriptionNamesValue(const TChunkInfo& info) {
-    return IsTemplate(info.Kind);
+bool TFieldDecoder::DescriptionNamesValue(const TChunkInfo& info) const {
+    return IsTemplate(info.Kind) ||
+           (info.Description < FParts.size() && FParts[info.Description].Repeat != 0);
 }
 
-void TFieldDecoder::AppendValueText(std::string& out, const TChunkInfo& info) {
-    if (ShowsCharacters(info))
+void TFieldDecoder::AppendValueText(std::string& out, const TChunkInfo& info) const {
+    if (ShowsReadably(info))
+        AppendReadableValue(out, info);
+    else if (ShowsCharacters(info))
         AppendLatin1AsUtf8(out, ValueText(info.Value));
     else
         out.append(std::to_string(info.Value));
@@ -207,6 +290,12 @@ void TFieldDecoder::AppendDescriptionText(std::string& out, const TChunkInfo& in
                                              : std::string_view();
     // Templates were checked when their layout was parsed; one that failed has no record that shows.
     const std::size_t start = out.size();
+    if (info.Description < FParts.size() && FParts[info.Description].Repeat != 0) {
+        out.append(FDescriptions[FParts[info.Description].Repeat]);
+        if (const std::uint32_t number = RepetitionAt(info.Offset); number != 0)
+            out.append(" ").append(std::to_string(number));
+        out.append(": ");
+    }
     if (IsFieldKind(info.Kind, TFieldKind::Codec))
         AppendFormat(out, description, {names.CodecName(ValueText(info.Value))});
     else if (IsFieldKind(info.Kind, TFieldKind::SoundFormat))

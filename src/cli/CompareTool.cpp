@@ -34,6 +34,7 @@ bool ScanCompared(const TDumpOptions& options, const std::string& fileName, TCom
     });
     compared.Document = std::make_unique<TChunkDocument>(options.DefinitionsDir);
     compared.Document->SetFileBytes(options.Bytes);
+    compared.Document->SetReadableFields(options.ReadableFields);
     try {
         ScanAsTheWindowDoes(*compared.Document,
                             {{options.BigEndian, options.OddPadding, options.LenientSizes},

@@ -12,11 +12,13 @@ using TRefusal = std::optional<std::string>;
 // The dump prints its usage for any refusal, so the reasons are left out.
 constexpr TDumpOption DUMP_OPTIONS[] = {
     {{"--strict", "",
-      "no lenient sizes, no byte-order detection, the file's bytes as they are: as before those"},
+      "no lenient sizes, no byte-order detection, the file's bytes as they are, the fields as the plain\n"
+      "layouts give them (no texts, signed numbers or repeats): as before those"},
      [](TDumpOptions& options, const std::string*) -> TRefusal {
          options.LenientSizes = false;
          options.DetectByteOrder = false;
          options.Bytes = TFileBytes::Raw;
+         options.ReadableFields = false;
          return std::nullopt;
      }},
     {{"--big-endian", "", "read sizes and values most significant byte first (AIFF, IFF, MIDI, RIFX)"},

@@ -26,6 +26,8 @@ struct TDumpOptions {
     bool Recursive = false;
     // The file's bytes in labels and IDs as Latin-1 text; --strict writes them as it always did.
     TFileBytes Bytes = TFileBytes::Latin1;
+    // Texts, signed numbers and repeated fields shown readably; --strict shows them as it always did.
+    bool ReadableFields = true;
     std::string DefinitionsDir; // with a trailing separator; empty: the executable's directory
     std::string FileName;       // the first operand
     // Every FILE (and with --check, FOLDER) operand in command-line order; several only with --check.

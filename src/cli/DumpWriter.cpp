@@ -31,15 +31,31 @@ void AppendJsonId(std::string& out, const char (&id)[4], TFileBytes bytes) {
     AppendJsonString(out, text);
 }
 
+// A readable field's value as it reads, a text as a string and a number as a number; any other field's
+// value as the unsigned number read, as it always was.
+void AppendFieldValue(std::string& out, const TFieldDecoder& decoder, const TChunkInfo& info) {
+    if (!decoder.ShowsReadably(info)) {
+        AppendNumber(out, info.Value);
+        return;
+    }
+    std::string value;
+    decoder.AppendValueText(value, info);
+    // A float that is no number (nan, inf) has no JSON number: it is given as its text.
+    if (decoder.ShowsNumber(info) && value.find_first_of("ni") == std::string::npos)
+        out.append(value);
+    else
+        AppendJsonString(out, value);
+}
+
 void AppendField(std::string& out, const TChunkDocument& document, const TChunkInfo& info) {
     out.append("{\"offset\":");
     AppendNumber(out, info.Offset);
     out.append(",\"size\":");
-    AppendNumber(out, info.Size);
+    AppendNumber(out, document.FieldDecoder().ShownWidth(info));
     out.append(",\"kind\":");
     AppendNumber(out, info.Kind);
     out.append(",\"value\":");
-    AppendNumber(out, info.Value);
+    AppendFieldValue(out, document.FieldDecoder(), info);
     out.append(",\"text\":");
     std::string label;
     document.AppendFieldLabel(label, info);

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
 
     TChunkDocument document(options->DefinitionsDir);
     document.SetFileBytes(options->Bytes);
+    document.SetReadableFields(options->ReadableFields);
     if (!IsReadable(document.DefinitionsDir() + "RiffDef.ini")) {
         // The window's warning before any file. A dump without chunk names still looks plausible, so
         // it reaches standard error also where the output holds the notices.

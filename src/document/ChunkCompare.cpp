@@ -324,13 +324,13 @@ private:
         for (std::uint32_t i = 0; i < std::min(goodFields.Count, fileFields.Count); ++i) {
             const TChunkInfo& a = FGood.ChunkInfos[goodFields.First + i];
             const TChunkInfo& b = FFile.ChunkInfos[fileFields.First + i];
-            if (a.Value == b.Value && a.Size == b.Size)
+            if (FGood.FieldDecoder().SameValue(a, FFile.FieldDecoder(), b))
                 continue;
             differs = true;
             TChunkDifference difference = PairDifference(TDifferenceKind::Field, good, file);
             difference.Field = FGood.FieldDecoder().Descriptions()[a.Description];
-            TFieldDecoder::AppendValueText(difference.GoodValue, a);
-            TFieldDecoder::AppendValueText(difference.FileValue, b);
+            FGood.FieldDecoder().AppendValueText(difference.GoodValue, a);
+            FFile.FieldDecoder().AppendValueText(difference.FileValue, b);
             FResult.Differences.push_back(std::move(difference));
         }
         return differs;

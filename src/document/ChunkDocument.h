@@ -92,6 +92,8 @@ public:
     void SetFileBytes(TFileBytes form) { FFieldDecoder.SetValueBytes(form); }
     [[nodiscard]] TFileBytes FileBytes() const { return FFieldDecoder.ValueBytes(); }
     [[nodiscard]] const TFieldDecoder& FieldDecoder() const { return FFieldDecoder; }
+    // Whether fields show readably (texts, signed numbers, repeats) or as the earlier release showed them.
+    void SetReadableFields(bool readable) { FFieldDecoder.SetReadable(readable); }
     // True when the last refresh refused the definitions or the layouts for their size.
     [[nodiscard]] bool DefinitionsTooLarge() const { return ChunkReader->DefinitionsTooLarge(); }
     [[nodiscard]] bool LayoutsTooLarge() const { return FFieldDecoder.LayoutsTooLarge(); }

@@ -4,8 +4,10 @@
 
 TTextMatcher::TTextMatcher(std::string_view text) {
     FText.reserve(text.size());
-    for (char c : text)
+    for (char c : text) {
         FText.push_back(FoldCase(c));
+        FAscii = FAscii && static_cast<unsigned char>(c) < 0x80;
+    }
 }
 
 std::vector<bool> TTextMatcher::InEach(const std::vector<std::string>& labels) const {

@@ -25,6 +25,9 @@ public:
                            [](char a, char b) { return FoldCase(a) == b; }) != label.end();
     }
     [[nodiscard]] std::vector<bool> InEach(const std::vector<std::string>& labels) const;
+    // Whether the text is ASCII alone: then it shows in a text's UTF-8 exactly where it shows in the
+    // text's bytes, whichever of Latin-1 and UTF-8 they are.
+    [[nodiscard]] bool Ascii() const { return FAscii; }
 
 private:
     [[nodiscard]] static char FoldCase(char c) {
@@ -32,6 +35,7 @@ private:
     }
 
     std::string FText;
+    bool FAscii = true;
 };
 
 // Matches the chunk and field records of a document. What many records share (IDs, plain descriptions)
@@ -58,7 +62,7 @@ public:
         if (index >= FDocument.ChunkInfos.size())
             return false;
         const TChunkInfo& info = FDocument.ChunkInfos[index];
-        if (TFieldDecoder::DescriptionNamesValue(info))
+        if (FDocument.FieldDecoder().DescriptionNamesValue(info))
             return DescriptionOrValueShows(info);
         if (info.Description < FDescriptions.size() && FDescriptions[info.Description])
             return true;
@@ -76,8 +80,11 @@ private:
     [[nodiscard]] bool NewId(std::uint32_t key, const char (&id)[4]);
     [[nodiscard]] bool DescriptionOrValueShows(const TChunkInfo& info);
     [[nodiscard]] bool ValueShows(const TChunkInfo& info) {
+        if (FText.Ascii())
+            if (const std::optional<std::string_view> bytes = FDocument.FieldDecoder().TextBytes(info))
+                return FText.In(*bytes);
         FShown.clear();
-        TFieldDecoder::AppendValueText(FShown, info);
+        FDocument.FieldDecoder().AppendValueText(FShown, info);
         return FText.In(FShown);
     }
 

@@ -1,5 +1,6 @@
 // One byte shows one way in every view: the "bext" description of a broadcast wave that ffmpeg wrote with
 // Latin-1 text ("Caf\xE9 \xE0 Z\xFCrich") reads the same in the tree, the editor, the hex pane and Find.
+// The tree shows the description whole; the editor edits the four characters the earlier layout read.
 #include "ChunkEditor.h"
 #include "FakeEditor.h"
 #include "FindCommands.h"
@@ -17,7 +18,8 @@
 namespace {
 
 constexpr char CAFE_A_ZURICH[] = "Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich"; // "Café à Zürich"
-constexpr char DESCRIPTION_LABEL[] = "0x0000002C,128:          Caf\xC3\xA9 : Description, bytes 1-128";
+constexpr char DESCRIPTION_LABEL[] = "0x0000002C,256: Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich : Description";
+constexpr char DESCRIPTION_TEXT[] = ": Description";
 
 class Latin1Text : public ::testing::Test {
 protected:
@@ -48,15 +50,19 @@ protected:
 
 TEST_F(Latin1Text, TheTreeShowsTheDescriptionsFirstCharactersAsUtf8) {
     ASSERT_TRUE(FMessages.empty()) << FMessages.front().Text;
-    const auto index = IndexOfLabel("Description, bytes 1-128");
+    const auto index = IndexOfLabel(DESCRIPTION_TEXT);
     ASSERT_TRUE(index);
     EXPECT_EQ(FTree.Text(FTree.GetNodeFromIndex(*index)), DESCRIPTION_LABEL);
 }
 
 TEST_F(Latin1Text, TheEditorShowsTheCharactersAndTakesTypedOnesAsTheirBytes) {
-    const auto index = IndexOfLabel("Description, bytes 1-128");
+    const auto index = IndexOfLabel(DESCRIPTION_TEXT);
     ASSERT_TRUE(index);
+    // The description's first four bytes as characters, as the earlier layout's first field held them.
     TChunkInfo info = *FForm.ChunkInfoAt(*index);
+    info.Size = 128;
+    info.Kind = static_cast<std::uint8_t>(TFieldKind::Characters);
+    info.Value = 0xE9666143; // "Caf\xE9" from the lowest byte up
     FakeEditorFactory editors;
     editors.User = [](FakeEditorForm& form) {
         form.Box(3).Type("Z\xC3\xBCr"); // "Zür"
@@ -71,7 +77,7 @@ TEST_F(Latin1Text, TheEditorShowsTheCharactersAndTakesTypedOnesAsTheirBytes) {
 }
 
 TEST_F(Latin1Text, TheHexPaneShowsTheWholeDescription) {
-    const auto index = IndexOfLabel("Description, bytes 1-128");
+    const auto index = IndexOfLabel(DESCRIPTION_TEXT);
     ASSERT_TRUE(index);
     const THexRows rows(HexSourceOf(FForm, FTree, FTree.GetNodeFromIndex(*index)));
     const std::vector<THexRow> shown = rows.Rows(0, 2);

@@ -67,13 +67,11 @@ TEST(CompareTool, AnAiffWithAnotherSampleRate) {
     const std::string path = dir.Write("rate.aiff", bytes);
     const TToolRun run = DumpWithShippedDefs(dir, {"--compare", FixturePath("sox-stereo-8k.aiff"), path});
     EXPECT_EQ(run.ExitCode, 4) << run.Err;
-    EXPECT_EQ(
-        LinesEndedByNewline(run.Out),
-        (std::vector<std::string>{
-            "FORM:AIFF/COMM  0x0000002E  0x0000002E  data differ from byte 9",
-            "FORM:AIFF/COMM  0x0000002E  0x0000002E  field \"Sample Rate (80-bit extended float; raw first 4 "
-            "bytes shown)\" 16386880 -> 16387136",
-        }))
+    EXPECT_EQ(LinesEndedByNewline(run.Out),
+              (std::vector<std::string>{
+                  "FORM:AIFF/COMM  0x0000002E  0x0000002E  data differ from byte 9",
+                  "FORM:AIFF/COMM  0x0000002E  0x0000002E  field \"Sample Rate (Hz)\" 8000 -> 16000",
+              }))
         << run.Out;
 }
 

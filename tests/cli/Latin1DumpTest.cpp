@@ -14,8 +14,8 @@ namespace {
 
 const std::string BEXT_FILE = std::string(CHUNKWELL_TEST_DATA_DIR) + "/ffmpeg-bext-latin1.wav";
 
-// The label of the description's first field in ffmpeg-bext-latin1.wav: its first four bytes, "Caf\xE9".
-constexpr char DESCRIPTION_LABEL[] = "0x0000002C,128:          Caf\xC3\xA9 : Description, bytes 1-128";
+// The label of the description in ffmpeg-bext-latin1.wav, its Latin-1 text whole.
+constexpr char DESCRIPTION_LABEL[] = "0x0000002C,256: Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich : Description";
 
 TToolRun Dump(const TTempDir& dir, std::vector<std::string> options, const std::string& file,
               const std::string& defs = CHUNKWELL_DATA_DIR) {
@@ -41,7 +41,10 @@ TEST(Latin1Dump, JsonShowsTheBextDescriptionAsTheTreeDoes) {
     const TToolRun run = Dump(dir, {"--json"}, BEXT_FILE);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(
-        run.Out.find(std::string("\"kind\":1,\"value\":3915800899,\"text\":\"") + DESCRIPTION_LABEL + "\""),
+        run.Out.find(
+            std::string(
+                "\"size\":256,\"kind\":204,\"value\":\"Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich\",\"text\":\"") +
+            DESCRIPTION_LABEL + "\""),
         std::string::npos)
         << run.Out;
     EXPECT_TRUE(IsUtf8(run.Out)) << run.Out;

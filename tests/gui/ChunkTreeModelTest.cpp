@@ -141,11 +141,11 @@ private slots:
 
         std::optional<TNodeId> field;
         for (std::uint32_t i = 0; i < store.ItemsCount() && !field; ++i)
-            if (store.Text(store.GetNodeFromIndex(i)).find("Description, bytes 1-128") != std::string::npos)
+            if (store.Text(store.GetNodeFromIndex(i)).find(": Description") != std::string::npos)
                 field = store.GetNodeFromIndex(i);
         QVERIFY(field);
         QCOMPARE(model->data(model->IndexOf(*field)).toString(),
-                 QString::fromUtf8("0x0000002C,128:          Caf\xC3\xA9 : Description, bytes 1-128"));
+                 QString::fromUtf8("0x0000002C,256: Caf\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich : Description"));
 
         window.FindBar()->TextField()->setText(QString::fromUtf8("Caf\xC3\xA9"));
         QCOMPARE(store.Selected(), *field);

@@ -32,11 +32,11 @@
 namespace {
 
 // ffmpeg-bext.wav with the shipped layouts: 0 root, 1 RIFF, 2 "fmt ", 3..8 its fields, 9 "bext",
-// 10..25 its fields, 26 "data" (at 0x286). sox-pcm16-mono-8k.wav: 0 root, 1 RIFF, 2 "fmt ", 3..8, 9 "data"
+// 10..23 its fields, 24 "data" (at 0x286). sox-pcm16-mono-8k.wav: 0 root, 1 RIFF, 2 "fmt ", 3..8, 9 "data"
 // (at 0x24).
 constexpr std::uint32_t FILE_FMT = 2;
 constexpr std::uint32_t FILE_BEXT = 9;
-constexpr std::uint32_t FILE_DATA = 26;
+constexpr std::uint32_t FILE_DATA = 24;
 constexpr std::uint32_t GOOD_DATA = 9;
 constexpr std::uint64_t DATA_AT = 0x286;
 
