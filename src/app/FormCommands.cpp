@@ -11,6 +11,7 @@
 #include "ProgramVersion.h"
 #include "ProgressRun.h"
 #include "ReportRows.h"
+#include "Rf64Conversion.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -218,6 +219,9 @@ void TFormCommands::ShowProblems() {
         Services.Problems.ShowProblems(CancelledScanRows(FProblems, Form.Document().Chunks()));
         return;
     }
+    if (!ViewsFormAlone())
+        if (auto offer = RiffConversionOffer(*Form.ChunkReader))
+            FProblems.push_back(*offer);
     // The sizes a mend would leave out are marked, so that the panel and Mend Sizes agree; a strict scan
     // reads every size from its header and plans nothing.
     std::optional<TMendPlan> plan;
@@ -255,6 +259,8 @@ std::optional<TMenuItem> TFormCommands::ProblemMend(std::size_t row) const {
     // No 32-bit size holds the true one: only RF64's ds64 chunk does.
     if (problem.Kind == TProblemKind::SizeWrapped)
         return TMenuItem::ConvertToRf64_1;
+    if (problem.Kind == TProblemKind::Rf64FitsInRiff)
+        return TMenuItem::ConvertToRiff_1;
     if (problem.Kind == TProblemKind::AviNoIndex || problem.Kind == TProblemKind::AviFrameCount ||
         (problem.Kind == TProblemKind::IndexCutShort && problem.Chunk &&
          HasId(Form.Document().Chunks()[*problem.Chunk].ID, "idx1")))
@@ -275,6 +281,8 @@ void TFormCommands::MendProblem(std::size_t row) {
         CutTrailingBytes_Click();
     else if (*mend == TMenuItem::ConvertToRf64_1)
         ConvertToRf64_Click();
+    else if (*mend == TMenuItem::ConvertToRiff_1)
+        ConvertToRiff_Click();
     else if (*mend == TMenuItem::RebuildAviIndex1)
         RebuildAviIndex_Click();
     else

@@ -83,13 +83,15 @@ std::string_view ProblemKindName(TProblemKind kind) {
         return "avi-no-index";
     case TProblemKind::AviFrameCount:
         return "avi-frame-count";
+    case TProblemKind::Rf64FitsInRiff:
+        return "rf64-fits-in-riff";
     }
     return "unknown";
 }
 
 bool ExpectsSize(TProblemKind kind) {
     return kind != TProblemKind::BlockAlign && kind != TProblemKind::ByteRate && !IsSampleCountFault(kind) &&
-           kind != TProblemKind::AviFrameCount;
+           kind != TProblemKind::AviFrameCount && kind != TProblemKind::Rf64FitsInRiff;
 }
 
 bool IsSampleCountFault(TProblemKind kind) {
@@ -279,6 +281,11 @@ std::string ProblemWhat(const TChunkProblem& problem) {
         break;
     case TProblemKind::AviFrameCount:
         text = Format("%s is %u, not the count of the frames found", {WhoNeeds(problem), found});
+        break;
+    case TProblemKind::Rf64FitsInRiff:
+        text =
+            Format("%s form whose sizes all fit in 32 bits: as RIFF it plays in programs that read no RF64",
+                   {IdUtf8(problem.ID)});
         break;
     }
     return text;

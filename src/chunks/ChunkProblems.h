@@ -152,6 +152,10 @@ enum class TProblemKind : std::uint8_t {
     // the frames its movi list holds (AviLayout.h). Only after a lenient scan. At the field; Found its
     // value; Expected the count; Words: which count ("avih total frames").
     AviFrameCount,
+    // An RF64/BW64 form whose sizes all fit in 32 bits: nothing is wrong, but programs that read no RF64
+    // read it once it is RIFF. Never found by FindChunkProblems, so that the check judges such a file
+    // sound: the window lists it beside the problems for its mend (Convert to RIFF). At the form; ID its ID.
+    Rf64FitsInRiff,
 };
 
 // The words from the definitions that the problems of what a form needs are told with.

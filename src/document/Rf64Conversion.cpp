@@ -291,6 +291,17 @@ TRf64Planning PlanToRiff(const TRiffChunkReader& scanned) {
     return {conversion, {}};
 }
 
+std::optional<TChunkProblem> RiffConversionOffer(const TRiffChunkReader& scanned) {
+    if (!scanned.FLenientSizes || !PlanToRiff(scanned).Conversion)
+        return std::nullopt;
+    TChunkProblem offer;
+    offer.Kind = TProblemKind::Rf64FitsInRiff;
+    offer.Offset = scanned.FChunks[0].Offset;
+    std::memcpy(offer.ID, scanned.FChunks[0].ID, 4);
+    offer.Chunk = 0;
+    return offer;
+}
+
 std::string Rf64ConversionText(const TRf64Conversion& conversion) {
     return conversion.Way == TRf64Way::ToRf64 ? Rf64Text(conversion) : RiffText(conversion);
 }

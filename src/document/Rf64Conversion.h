@@ -5,6 +5,7 @@
 // write is read back and proven; the tool and the window share all of it.
 #pragma once
 
+#include "ChunkProblems.h"
 #include "KsFile.h"
 #include "KsFileSplice.h"
 #include "LibRiffChunks.h"
@@ -67,6 +68,9 @@ struct TRf64Planning {
 // The conversion of an RF64 or BW64 WAVE that Scanned read into RIFF, in place: refused when a size does
 // not fit in 32 bits or a size reads otherwise than its header or ds64 gives it.
 [[nodiscard]] TRf64Planning PlanToRiff(const TRiffChunkReader& scanned);
+// The note the window lists beside a lenient scan's problems when PlanToRiff would plan a conversion:
+// nothing is wrong with such a file, so the check never reports it.
+[[nodiscard]] std::optional<TChunkProblem> RiffConversionOffer(const TRiffChunkReader& scanned);
 
 // The plan as the tool prints it and the window asks about it, one line each, "\n" after each.
 [[nodiscard]] std::string Rf64ConversionText(const TRf64Conversion& conversion);

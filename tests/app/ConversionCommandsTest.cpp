@@ -85,6 +85,9 @@ protected:
         return {size, ConversionBytesAt(FPath, 0, 80), ConversionBytesAt(FPath, size - 80, 80)};
     }
 
+    // The take turned back into RIFF in place, as the box said, and rescanned.
+    void ExpectRiffFromRf64(const TBytes& rf64);
+
     std::optional<std::size_t> RowAt(const std::string& offset) const {
         for (std::size_t row = 0; row < FProblemsPanel.Rows.size(); ++row)
             if (FProblemsPanel.Rows[row].Columns[0] == offset)
@@ -125,13 +128,28 @@ TEST_F(ConversionCommands, TheProblemsPanelConvertsAWrappedTakeToRf64ByCopy) {
     EXPECT_EQ(LeftBehind(), std::vector<std::string>());
 }
 
+// From the Main menu and from the note the Problems panel lists for it (the check lists none).
 TEST_F(ConversionCommands, AnRf64WhoseSizesFitGoesBackToRiffInPlace) {
-    const TBytes rf64 = ConversionRf64Take();
-    FPath = FDir.Write("take.wav", rf64);
-    EditingCommands().FilesDropped({FPath});
-    FMessages.clear();
-    EditingCommands().Choose(TMenuItem::ConvertToRiff_1);
+    for (const bool fromPanel : {false, true}) {
+        SCOPED_TRACE(fromPanel ? "Problems panel" : "Main menu");
+        const TBytes rf64 = ConversionRf64Take();
+        FPath = FDir.Write("take.wav", rf64);
+        EditingCommands().FilesDropped({FPath});
+        FMessages.clear();
+        ASSERT_EQ(FProblemsPanel.Rows.size(), 1u);
+        EXPECT_EQ(FProblemsPanel.Rows[0].Columns[0], "0x00000000");
+        EXPECT_EQ(FProblemsPanel.Rows[0].Columns[2],
+                  "RF64 form whose sizes all fit in 32 bits: as RIFF it plays in programs that read no RF64");
+        EXPECT_EQ(EditingCommands().ProblemMend(0), TMenuItem::ConvertToRiff_1);
+        if (fromPanel)
+            EditingCommands().MendProblem(0);
+        else
+            EditingCommands().Choose(TMenuItem::ConvertToRiff_1);
+        ExpectRiffFromRf64(rf64);
+    }
+}
 
+void ConversionCommands::ExpectRiffFromRf64(const TBytes& rf64) {
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_NE(FMessages[0].Text.find("0x0000000C: ds64 of 28 bytes -> JUNK of 28 bytes"), std::string::npos)
         << FMessages[0].Text;

@@ -417,7 +417,7 @@ TEST(ProblemText, SaysWhatIsWrongAndWhatTheSizeShouldBe) {
 
 TEST(ProblemKindName, IsDistinctForEveryKind) {
     std::set<std::string_view> names;
-    const auto last = static_cast<int>(TProblemKind::FormsNotAtStart);
+    const auto last = static_cast<int>(TProblemKind::Rf64FitsInRiff);
     for (int kind = 0; kind <= last; ++kind) {
         const std::string_view name = ProblemKindName(static_cast<TProblemKind>(kind));
         EXPECT_NE(name, "unknown");
