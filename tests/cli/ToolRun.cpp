@@ -3,13 +3,51 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
+
+// Holds an exclusive lock on the file at Path while it lives.
+class TFixtureLock {
+public:
+    explicit TFixtureLock(const std::string& path) : FDescriptor(open(path.c_str(), O_RDWR | O_CREAT, 0644)) {
+        if (FDescriptor >= 0)
+            flock(FDescriptor, LOCK_EX);
+    }
+    ~TFixtureLock() {
+        if (FDescriptor >= 0)
+            close(FDescriptor);
+    }
+    TFixtureLock(const TFixtureLock&) = delete;
+    TFixtureLock& operator=(const TFixtureLock&) = delete;
+
+private:
+    int FDescriptor;
+};
+
+// The fixtures' name in the cache: the script, its arguments and every generator it may import, so that
+// a change to any of them makes them anew.
+std::string FixtureKey(const std::string& script, const std::vector<std::string>& args) {
+    std::string all = script;
+    for (const std::string& arg : args)
+        all += '\0' + arg;
+    const std::filesystem::path cli = std::filesystem::path(script).parent_path();
+    for (const std::filesystem::path& folder : {cli, cli / ".." / ".." / "scripts" / "recovery-corpus"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".py")
+                all += '\0' + ReadAllText(entry.path().string());
+    char key[32];
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(all));
+    return std::filesystem::path(script).stem().string() + "-" + key;
+}
 
 // A process of its own writes the pipe: a tool that stops reading early ends the writer, not the test.
 pid_t StartFeeder(const std::string& bytes, const int (&pipeEnds)[2]) {
@@ -98,11 +136,25 @@ bool RunFixtureScript(const std::string& script, const TTempDir& dir, const std:
         return false;
     std::string path = CHUNKWELL_TEST_DATA_DIR;
     path.append("/../cli/").append(script);
-    std::vector<std::string> all{path, dir.File("out")};
-    all.insert(all.end(), args.begin(), args.end());
-    const TToolRun run = RunTool(python->c_str(), dir, all);
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    return run.ExitCode == 0;
+    // The generators run real writers for seconds, and every test is a process of its own: their
+    // output is made once per build tree, under a lock, and each test gets a copy it may change.
+    const std::filesystem::path made =
+        std::filesystem::path(CHUNKWELL_FIXTURE_CACHE) / FixtureKey(path, args);
+    std::filesystem::create_directories(made.parent_path());
+    const TFixtureLock lock(made.string() + ".lock");
+    if (!std::filesystem::exists(made)) {
+        const std::string making = made.string() + ".making";
+        std::filesystem::remove_all(making);
+        std::vector<std::string> all{path, making};
+        all.insert(all.end(), args.begin(), args.end());
+        const TToolRun run = RunTool(python->c_str(), dir, all);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        if (run.ExitCode != 0)
+            return false;
+        std::filesystem::rename(making, made);
+    }
+    std::filesystem::copy(made, dir.File("out"), std::filesystem::copy_options::recursive);
+    return true;
 }
 
 TToolRun DumpWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args) {

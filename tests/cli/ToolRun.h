@@ -32,8 +32,9 @@ TToolRun EditWithShippedDefs(const TTempDir& dir, const std::vector<std::string>
 // The path of an executable Name on PATH, or nothing when none is installed.
 [[nodiscard]] std::optional<std::string> FindProgram(const std::string& name);
 
-// Runs the fixture generator Script of tests/cli with python3, its output folder Dir's "out" and Args
-// after it; whether it made them (a failure is a test failure too). False without python3.
+// Runs the fixture generator Script of tests/cli with python3 and Args after its output folder, once per
+// build tree, and copies what it made to Dir's "out"; whether it made them (a failure is a test failure
+// too). False without python3.
 bool RunFixtureScript(const std::string& script, const TTempDir& dir,
                       const std::vector<std::string>& args = {});
 
