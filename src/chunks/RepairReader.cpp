@@ -381,9 +381,11 @@ bool TRepairReader::ContinuesSamplesToTheEnd(std::uint64_t at) {
 }
 
 bool TRepairReader::ZeroBetween(std::uint64_t at, std::uint64_t end) {
-    // Samples mostly hold a byte that is not zero within their first few; only fill is read to its end.
+    // Samples mostly hold a byte that is not zero within their first few; only fill is read to its end,
+    // and of a sparse file's fill only what is not a hole.
     std::uint8_t block[SEARCH_BLOCK];
-    for (std::uint64_t blockAt = at; blockAt < end; blockAt += SEARCH_BLOCK) {
+    for (std::uint64_t blockAt = FBytes.NextDataAt(at, end); blockAt < end;
+         blockAt = FBytes.NextDataAt(blockAt + SEARCH_BLOCK, end)) {
         const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(SEARCH_BLOCK, end - blockAt));
         const std::uint32_t got = FBytes.Read(blockAt, length, block);
         if (got == 0)

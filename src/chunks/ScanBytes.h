@@ -28,6 +28,10 @@ public:
         SeekBinaryFile(FFile, at);
         return ReadBlock(FFile, count, buffer);
     }
+    // Where a read at or after At, before End, may first see a byte other than zero (KsFile.h).
+    [[nodiscard]] std::uint64_t NextDataAt(std::uint64_t at, std::uint64_t end) const {
+        return ::NextDataAt(FFile, at, end);
+    }
     // Forgets the header read last: a new scan may read other bytes (another file, other patches).
     void Forget() { FHeaderAt = UINT64_MAX; }
 

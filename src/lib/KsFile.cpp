@@ -101,6 +101,22 @@ std::uint64_t BinaryFileSize(TBinaryFile& f) {
     return f.FHandle < 0 ? 0 : SizeOfHandle(f.FHandle);
 }
 
+std::uint64_t NextDataAt(const TBinaryFile& f, std::uint64_t at, std::uint64_t end) {
+    if (f.FHandle < 0 || at >= end)
+        return std::min(at, end);
+    std::uint64_t data = at;
+    const off_t found = lseek(f.FHandle, static_cast<off_t>(at), SEEK_DATA);
+    if (found >= 0)
+        data = std::min(end, static_cast<std::uint64_t>(found));
+    else if (errno == ENXIO)
+        data = end;
+    if (f.FPatches)
+        for (const TBytePatch& patch : *f.FPatches)
+            if (!patch.Bytes.empty() && patch.Offset + patch.Bytes.size() > at && patch.Offset < data)
+                data = std::max(at, patch.Offset);
+    return data;
+}
+
 std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buffer) {
     if (f.FHandle < 0 || !f.FCanRead)
         return 0;

@@ -48,6 +48,10 @@ bool OpenBinaryFile(const std::string& fileName, TBinaryFile& f, std::uint8_t mo
 // The next read or write starts at Position; positions past the end are allowed.
 void SeekBinaryFile(TBinaryFile& f, std::uint64_t position);
 [[nodiscard]] std::uint64_t BinaryFileSize(TBinaryFile& f);
+// The first position at or after At, before End, where a read may see a byte other than zero: the start
+// of the file's next data rather than a hole (At itself when the system cannot tell), or of a patch.
+// End when only holes lie between.
+[[nodiscard]] std::uint64_t NextDataAt(const TBinaryFile& f, std::uint64_t at, std::uint64_t end);
 // Reads up to Count bytes at the position and moves it on by the count read. Fewer at the end of the
 // file; 0 when the system call fails.
 std::uint32_t ReadBlockUnbuffered(TBinaryFile& f, std::uint32_t count, void* buffer);

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +165,53 @@ TEST(BinaryFile, FlushAndCloseReportsAndClosesEitherWay) {
     EXPECT_EQ(file.FHandle, -1);
     EXPECT_FALSE(FlushAndCloseBinaryFile(file)) << "closed already";
     EXPECT_EQ(ReadAllBytes(path), (std::vector<std::uint8_t>{1, 9, 3}));
+}
+
+// A sparse file: 4 KiB of data, a hole of 16 MiB, and 4 KiB of data at the end.
+constexpr std::uint64_t NEXT_DATA_HOLE_AT = 4096;
+constexpr std::uint64_t NEXT_DATA_TAIL_AT = NEXT_DATA_HOLE_AT + (16u << 20);
+
+std::string WriteFileWithHole(const TTempDir& dir) {
+    const std::string path = dir.Write("sparse.bin", std::vector<std::uint8_t>(NEXT_DATA_HOLE_AT, 0x41));
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(NEXT_DATA_TAIL_AT));
+    out.write(std::string(4096, 'B').data(), 4096);
+    return path;
+}
+
+// Every byte from At up to the position NextDataAt gives reads as zero, and no data is passed over.
+TEST(BinaryFile, NextDataAtPassesOnlyOverZeros) {
+    TTempDir dir;
+    const std::string path = WriteFileWithHole(dir);
+    const std::uint64_t size = NEXT_DATA_TAIL_AT + 4096;
+    const struct {
+        const char* What;
+        std::uint64_t At;
+        std::uint64_t End;
+        std::optional<std::uint64_t> Patch; // a byte patched in, where reads see it
+        std::uint64_t Furthest;             // where the answer may be at most
+    } cases[] = {
+        {"in data", 100, size, std::nullopt, 100},
+        {"in the hole, data after it", NEXT_DATA_HOLE_AT + 10, size, std::nullopt, NEXT_DATA_TAIL_AT},
+        {"the hole up to End", NEXT_DATA_HOLE_AT, NEXT_DATA_TAIL_AT, std::nullopt, NEXT_DATA_TAIL_AT},
+        {"a patch in the hole", NEXT_DATA_HOLE_AT, size, NEXT_DATA_HOLE_AT + 5000, NEXT_DATA_HOLE_AT + 5000},
+        {"a patch before At", NEXT_DATA_HOLE_AT + 6000, size, NEXT_DATA_HOLE_AT + 5000, NEXT_DATA_TAIL_AT},
+        {"At past End", 50, 40, std::nullopt, 40},
+    };
+    for (const auto& c : cases) {
+        TBinaryFile file;
+        ASSERT_TRUE(OpenBinaryFile(path, file, FILE_MODE_READ));
+        if (c.Patch)
+            file.FPatches = std::make_shared<const TBytePatches>(TBytePatches{{*c.Patch, {0x7F}}});
+        const std::uint64_t next = NextDataAt(file, c.At, c.End);
+        EXPECT_LE(next, c.Furthest) << c.What;
+        EXPECT_LE(next, c.End) << c.What;
+        EXPECT_GE(next, std::min(c.At, c.End)) << c.What;
+        std::vector<std::uint8_t> passed(next - std::min(next, c.At));
+        SeekBinaryFile(file, c.At);
+        ASSERT_EQ(ReadBlock(file, static_cast<std::uint32_t>(passed.size()), passed.data()), passed.size());
+        EXPECT_EQ(std::count(passed.begin(), passed.end(), 0), static_cast<long>(passed.size())) << c.What;
+    }
 }
 
 TEST(BinaryFile, OpenRefusesMissingPathsAndDirectories) {
