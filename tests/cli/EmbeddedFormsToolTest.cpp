@@ -1,6 +1,6 @@
-// WAVEs of real writers held past the start of a file, as make-embedded-forms.py puts them inside random
-// bytes and one after another: chunkwell-dump --find-forms lists exactly them (form IDs followed by
-// anything but chained chunks are not), and chunkwell-edit --extract-form gives files that every
+// WAVEs and an AVI of real writers held past the start of a file, as make-embedded-forms.py puts them
+// inside random bytes and one after another: chunkwell-dump --find-forms lists exactly them (form IDs
+// followed by anything but chained chunks are not), and chunkwell-edit --extract-form gives files that every
 // decoder reads as it reads the originals.
 #include "ChunkBuilder.h"
 #include "Decoders.h"
@@ -29,8 +29,23 @@ const TTempDir& EmbeddedForms() {
 
 struct TEmbeddedForm {
     std::uint64_t Offset = 0;
-    std::string Wave; // the file it is a copy of
+    std::string Wave; // the file it is a copy of: a WAVE, or an AVI
 };
+
+// The form's sub-type, as its file's bytes 8 to 11 hold it.
+std::string EmbeddedSubType(const std::vector<std::uint8_t>& form) {
+    return std::string(form.begin() + 8, form.begin() + 12);
+}
+
+// The chunks at the form's top level, walked by their sizes from its sub-type on.
+std::size_t EmbeddedTopChunks(const std::vector<std::uint8_t>& form) {
+    std::size_t chunks = 0;
+    for (std::size_t at = 12; at + 8 <= form.size(); ++chunks) {
+        const std::uint32_t size = LittleEndian32At(form, at + 4);
+        at += 8 + size + (size % 2);
+    }
+    return chunks;
+}
 
 // The WAVEs make-embedded-forms.py put into Holder, in the order of their offsets.
 std::vector<TEmbeddedForm> FormsHeldBy(const std::string& holder) {
@@ -74,12 +89,12 @@ TEST_P(FindFormsIn, ListsExactlyTheWavesHeld) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     std::string expected;
     for (const TEmbeddedForm& form : Held) {
-        const std::string size =
-            std::to_string(LittleEndian32At(ReadAllBytes(EmbeddedForms().File("out/" + form.Wave)), 4));
+        const std::vector<std::uint8_t> bytes = ReadAllBytes(EmbeddedForms().File("out/" + form.Wave));
+        const std::string size = std::to_string(LittleEndian32At(bytes, 4));
         expected += HexOffsetOfForm(form.Offset);
-        expected += "  RIFF WAVE  size " + size;
+        expected += "  RIFF " + EmbeddedSubType(bytes) + "  size " + size;
         expected += ", chunks read " + size;
-        expected += form.Wave == "ffmpeg.wav" ? ", 3 chunks\n" : ", 2 chunks\n";
+        expected += ", " + std::to_string(EmbeddedTopChunks(bytes)) + " chunks\n";
     }
     expected += std::to_string(Held.size()) + " forms\n";
     EXPECT_EQ(run.Out, expected);
@@ -96,7 +111,8 @@ TEST_P(FindFormsIn, JsonListsEachOffset) {
     EXPECT_EQ(listed, Held.size()) << run.Out;
     for (const TEmbeddedForm& form : Held) {
         std::string entry = "{\"offset\":" + std::to_string(form.Offset);
-        entry += ",\"id\":\"RIFF\",\"subId\":\"WAVE\"";
+        entry += ",\"id\":\"RIFF\",\"subId\":\"";
+        entry += EmbeddedSubType(ReadAllBytes(EmbeddedForms().File("out/" + form.Wave))) + "\"";
         EXPECT_NE(run.Out.find(entry), std::string::npos) << entry << '\n' << run.Out;
     }
 }

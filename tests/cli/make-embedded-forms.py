@@ -5,11 +5,11 @@ Usage: make-embedded-forms.py OUT_DIR
 
 OUT_DIR gets the WAVEs as their writers made them (sox.wav, ffmpeg.wav with its LIST INFO, wave.wav of
 Python's wave with an odd number of data bytes; those of a writer that is not installed are left out),
-and:
-- image.bin: the WAVEs inside bytes of a seeded generator, at odd offsets, one after 64 KiB of zeros,
+an AVI of ffmpeg (ffmpeg.avi, MJPEG pictures and PCM sound), and:
+- image.bin: the forms inside bytes of a seeded generator, at odd offsets, one after 64 KiB of zeros,
   as a card image whose file system is gone holds them;
 - joined.bin: the WAVEs one after another, as cat joins them;
-- overlapped.bin: the first WAVE cut in the middle of its samples, the last right after it, as a card
+- overlapped.bin: the first WAVE cut in the middle of its samples, the last form right after it, as a card
   holds a recording cut short whose space the next one took.
 forms.txt has a line per WAVE held: "FILE OFFSET WAVE".
 """
@@ -38,6 +38,12 @@ def make_waves(out: pathlib.Path) -> list:
         writer.setframerate(11025)
         writer.writeframes(bytes(generator.randrange(256) for _ in range(3001)))
     made.append("wave.wav")
+    if shutil.which("ffmpeg"):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=32x24:rate=10:duration=0.5", "-f", "lavfi", "-i",
+                        "sine=frequency=500:sample_rate=8000:duration=0.5", "-c:v", "mjpeg", "-c:a",
+                        "pcm_s16le", "-bitexact", str(out / "ffmpeg.avi")], check=True)
+        made.append("ffmpeg.avi")
     return made
 
 
@@ -51,6 +57,8 @@ def main() -> int:
     for index, name in enumerate(names):
         if index == 1:
             image += bytes(65536)
+        if len(image) % 2 == 0:
+            image += generator.randbytes(1)
         lines.append(f"image.bin {len(image)} {name}")
         image += (out / name).read_bytes()
         image += generator.randbytes(3333 + 2 * index)
