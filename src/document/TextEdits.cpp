@@ -1,0 +1,74 @@
+#include "TextEdits.h"
+
+#include "KsFormat.h"
+#include "KsText.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TStructurePlan TextRefused(std::string why) {
+    return {std::nullopt, std::move(why)};
+}
+
+// Whether the chunk lies directly in a LIST of type INFO.
+bool IsInfoText(const TChunkList& chunks, std::size_t chunk) {
+    const auto level = chunks[chunk].Level;
+    if (level == 0)
+        return false;
+    for (std::size_t i = chunk; i-- > 0;)
+        if (chunks[i].Level == level - 1)
+            return std::memcmp(chunks[i].ID, "LIST", 4) == 0 && std::memcmp(chunks[i].SubID, "INFO", 4) == 0;
+    return false;
+}
+
+// The text's bytes in the field's encoding; nothing when it has no such bytes.
+std::optional<std::string> EncodedText(const TFieldText& field, std::string_view text) {
+    if (field.Encoding == TTextEncoding::Utf8)
+        return IsWellFormedUtf8(text) ? std::optional<std::string>(text) : std::nullopt;
+    return Utf8ToLatin1(text);
+}
+
+} // namespace
+
+TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk, const TFieldText& field,
+                            std::string_view text) {
+    const TChunkList& chunks = document.Chunks();
+    if (chunk >= chunks.size())
+        return TextRefused("no chunk is selected");
+    const std::optional<std::string> encoded = EncodedText(field, text);
+    if (!encoded)
+        return TextRefused(field.Encoding == TTextEncoding::Utf8
+                               ? "the text is not valid UTF-8"
+                               : "the text holds a character beyond Latin-1, which this field cannot hold");
+    if (encoded->find('\0') != std::string::npos)
+        return TextRefused("a text cannot hold a zero byte, which ends it for every reader");
+    const TRiffChunk& target = chunks[chunk];
+    std::vector<std::uint8_t> bytes(encoded->begin(), encoded->end());
+    const std::string title = "Edit Text " + ChunkText(target);
+    const TByteSpan old{field.Offset, field.Offset + field.Width};
+    if (!field.ToEnd) {
+        if (bytes.size() > field.Width)
+            return TextRefused(Format("the text takes %u bytes, more than the %u bytes of its field",
+                                      {bytes.size(), field.Width}));
+        bytes.resize(field.Width, 0);
+        TStructurePlan plan = PlanReplaceDataBytes(document, chunk, old, std::move(bytes), title);
+        if (plan.Edit)
+            plan.Edit->Changes.push_back(Format("text at 0x%.8x written over its %u bytes, the rest zeros",
+                                                {field.Offset, field.Width}));
+        return plan;
+    }
+    const bool zeroEnded = field.Text.size() < field.Width || IsInfoText(chunks, chunk);
+    if (zeroEnded)
+        bytes.push_back(0);
+    const std::uint64_t newWidth = bytes.size();
+    TStructurePlan plan = PlanReplaceDataBytes(document, chunk, old, std::move(bytes), title);
+    if (plan.Edit)
+        plan.Edit->Changes.push_back(
+            Format("text at 0x%.8x: %u -> %u bytes%s",
+                   {field.Offset, field.Width, newWidth, zeroEnded ? " with its zero byte" : ""}));
+    return plan;
+}
