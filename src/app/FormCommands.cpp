@@ -327,7 +327,9 @@ void TFormCommands::PopupMenu1Popup() {
 }
 
 void TFormCommands::EditChunk_Click() {
-    FEdits.EditChunk_Click();
+    // A text can change its chunk's size: it is written as a change of structure is.
+    if (!FStructure.EditSelectedText(Services.Editors))
+        FEdits.EditChunk_Click();
 }
 
 void TFormCommands::CopyChunkOffset_Click() {

@@ -10,6 +10,7 @@
 // name instead, which is then opened.
 #pragma once
 
+#include "EditorForm.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
 #include "StructureEdits.h"
@@ -48,6 +49,9 @@ public:
     void InsertChunk_Click();
     void AddPadByte_Click();
     void CutTrailingBytes_Click();
+    // When the selected node is a decoded text field: its text edited in Editors and, confirmed, written
+    // as a change of structure is, with its undo; true then. False for any other node.
+    bool EditSelectedText(IChunkEditorFactory& editors);
 
     // Undo (or redo) of the change of structure the history stands at: the version kept from before
     // (or after) it is copied back over the file, which must be the version the last scan read.

@@ -67,6 +67,44 @@ void TChunkEditBox::focusInEvent(QFocusEvent* event) {
         selectAll();
 }
 
+TChunkTextBox::TChunkTextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (FChange)
+            FChange();
+    });
+}
+
+std::string TChunkTextBox::Text() const {
+    std::string text = toPlainText().toStdString();
+    if (!FCrLf)
+        return text;
+    std::string crLf;
+    for (const char c : text) {
+        if (c == '\n')
+            crLf.push_back('\r');
+        crLf.push_back(c);
+    }
+    return crLf;
+}
+
+void TChunkTextBox::SetText(const std::string& text) {
+    FCrLf = text.find("\r\n") != std::string::npos;
+    setPlainText(QString::fromStdString(text));
+}
+
+void TChunkTextBox::SetFocus() {
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void TChunkTextBox::keyPressEvent(QKeyEvent* event) {
+    // Up and Down belong to the lines of the text.
+    if (FKeyDown && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        FKeyDown(VirtualKey(event->key()));
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 TFormChunkEditor::TFormChunkEditor(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FOwner(owner), FScale(owner) {
@@ -98,6 +136,8 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     label->move(FScale(row.LabelLeft), FScale(row.LabelTop));
     label->adjustSize();
 
+    if (row.Multiline)
+        return AddTextRow(row);
     auto* edit = new TChunkEditBox(this);
     edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
     edit->setFont(EditFont());
@@ -111,6 +151,17 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     }
     edit->setGeometry(FScale(row.EditLeft), FScale(row.EditTop), FScale(row.EditWidth),
                       edit->sizeHint().height());
+    return *edit;
+}
+
+IEditBox& TFormChunkEditor::AddTextRow(const TEditorRow& row) {
+    auto* edit = new TChunkTextBox(this);
+    edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
+    edit->setFont(EditFont());
+    edit->SetText(row.Text);
+    edit->setReadOnly(row.ReadOnly);
+    edit->setGeometry(FScale(row.EditLeft), FScale(row.EditTop), FScale(row.EditWidth),
+                      FScale(row.EditHeight));
     return *edit;
 }
 
