@@ -1,5 +1,6 @@
 #include "TextEdits.h"
 
+#include "KsFile.h"
 #include "KsFormat.h"
 #include "KsText.h"
 
@@ -23,6 +24,17 @@ bool IsInfoText(const TChunkList& chunks, std::size_t chunk) {
         if (chunks[i].Level == level - 1)
             return std::memcmp(chunks[i].ID, "LIST", 4) == 0 && std::memcmp(chunks[i].SubID, "INFO", 4) == 0;
     return false;
+}
+
+// Whether a zero byte ended the text. The decoding keeps no more than MAX_FIELD_TEXT bytes of it: a
+// longer one ends in a zero when the field's last byte is one.
+bool HadZero(const TChunkDocument& document, const TFieldText& field) {
+    if (field.Text.size() >= field.Width)
+        return false;
+    if (field.Text.size() < MAX_FIELD_TEXT)
+        return true;
+    const auto last = ReadBytesAt(document.CurrentFileName, field.Offset + field.Width - 1, 1);
+    return last && last->size() == 1 && (*last)[0] == 0;
 }
 
 // The text's bytes in the field's encoding; nothing when it has no such bytes.
@@ -61,7 +73,7 @@ TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk, c
                                                 {field.Offset, field.Width}));
         return plan;
     }
-    const bool zeroEnded = field.Text.size() < field.Width || IsInfoText(chunks, chunk);
+    const bool zeroEnded = HadZero(document, field) || IsInfoText(chunks, chunk);
     if (zeroEnded)
         bytes.push_back(0);
     const std::uint64_t newWidth = bytes.size();

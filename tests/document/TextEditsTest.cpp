@@ -101,6 +101,22 @@ TEST_F(TextEditsTest, TextToTheChunkEndResizesTheChunkAndItsContainersAndKeepsIt
     }
 }
 
+TEST_F(TextEditsTest, ALongerTextThanTheDecodingKeepsEndsAsTheFileSaysAfterIt) {
+    const std::string kept(70000, 'x');
+    for (const bool zero : {false, true}) {
+        SCOPED_TRACE(zero ? "a zero after the text" : "no zero");
+        Open(TChunkBuilder().Begin("RIFF", "WAVE").Chunk("iXML", TextEditBytes(kept, zero)).End().Bytes());
+        const TStructurePlan plan = Plan("iXML", "<short/>");
+        ASSERT_TRUE(plan.Edit) << plan.Refusal;
+        EXPECT_EQ(WriteStructureEdit(FDocument, *plan.Edit, "", {}).Outcome, TSpliceOutcome::Written);
+        EXPECT_EQ(ReadAllBytes(FPath), TChunkBuilder()
+                                           .Begin("RIFF", "WAVE")
+                                           .Chunk("iXML", TextEditBytes("<short/>", zero))
+                                           .End()
+                                           .Bytes());
+    }
+}
+
 TEST_F(TextEditsTest, FixedWidthTextIsWrittenOverItsFieldPaddedWithZeros) {
     Open(TextEditWave("Title", "Lavf60", "<a/>", "An old and long description"));
     const TStructurePlan plan = Plan("bext", "New");
