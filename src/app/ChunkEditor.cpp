@@ -32,6 +32,14 @@ std::optional<std::uint32_t> FourCCValue(const std::string& text) {
     return sum;
 }
 
+// A text field's text as the editor shows it, in UTF-8: a UTF-8 field's bytes when they are UTF-8, else
+// each byte one Latin-1 character.
+std::string EditorText(const TFieldText& field) {
+    if (field.Encoding == TTextEncoding::Utf8 && IsWellFormedUtf8(field.Text))
+        return field.Text;
+    return Latin1ToUtf8(field.Text);
+}
+
 // Runs the dialog; the row texts when the user pressed Write.
 std::optional<std::vector<std::string>> ShowAndRead(IChunkEditorForm& form, const TChunkEditor& editor,
                                                     const std::string& title) {
@@ -167,12 +175,6 @@ bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChun
         return false;
     }
     return true;
-}
-
-std::string EditorText(const TFieldText& field) {
-    if (field.Encoding == TTextEncoding::Utf8 && IsWellFormedUtf8(field.Text))
-        return field.Text;
-    return Latin1ToUtf8(field.Text);
 }
 
 std::optional<std::string> EditFieldText(IChunkEditorFactory& editors, const std::string& title,

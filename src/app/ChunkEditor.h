@@ -61,6 +61,3 @@ bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChun
 // which is told.
 std::optional<std::string> EditFieldText(IChunkEditorFactory& editors, const std::string& title,
                                          const TFieldText& field);
-// A text field's text as the editor shows it, in UTF-8: a UTF-8 field's bytes when they are UTF-8, else
-// each byte one Latin-1 character.
-[[nodiscard]] std::string EditorText(const TFieldText& field);

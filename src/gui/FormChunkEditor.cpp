@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -76,7 +77,11 @@ TChunkTextBox::TChunkTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 std::string TChunkTextBox::Text() const {
-    std::string text = toPlainText().toStdString();
+    // The plain text would turn no-break spaces into blanks; the raw one keeps every character and
+    // separates the lines by paragraph separators.
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    std::string text = raw.toStdString();
     if (!FCrLf)
         return text;
     std::string crLf;
@@ -89,7 +94,12 @@ std::string TChunkTextBox::Text() const {
 }
 
 void TChunkTextBox::SetText(const std::string& text) {
-    FCrLf = text.find("\r\n") != std::string::npos;
+    // Only a text whose every line break is CR LF gets them back: a mixed one keeps what it had typed.
+    const auto lineFeeds = std::count(text.begin(), text.end(), '\n');
+    std::size_t crLfs = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++crLfs;
+    FCrLf = crLfs > 0 && static_cast<std::size_t>(lineFeeds) == crLfs;
     setPlainText(QString::fromStdString(text));
 }
 

@@ -285,7 +285,8 @@ private slots:
     }
 
     // A text field's row holds the whole text, beyond a line edit's 32767 characters, with its line
-    // breaks (LF, or CR LF where the text used them) and characters beyond ASCII, and takes what is typed.
+    // breaks (LF, or CR LF where the text used them) and characters beyond ASCII (a no-break space
+    // among them), and takes what is typed.
     void aTextRowHoldsTheWholeText_data() {
         QTest::addColumn<QString>("breaks");
         QTest::newRow("LF") << "\n";
@@ -297,7 +298,7 @@ private slots:
         TFormChunkEditor dialog(nullptr);
         TEditorRow row;
         row.Caption = "Text";
-        row.Text = "<BWFXML>" + lineBreak + "  <NOTE>caf\xC3\xA9 \xE6\x97\xA5</NOTE>" + lineBreak +
+        row.Text = "<BWFXML>" + lineBreak + "  <NOTE>caf\xC3\xA9\xC2\xA0\xE6\x97\xA5</NOTE>" + lineBreak +
                    "</BWFXML>" + std::string(40000, ' ') + "end";
         row.Multiline = true;
         row.EditWidth = 120;
