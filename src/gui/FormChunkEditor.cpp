@@ -30,6 +30,9 @@ constexpr int BUTTON_BOTTOM_DISTANCE = 34;
 // with the gaps between.
 constexpr double TITLE_FONT_GROWTH = 1.25;
 constexpr int TITLE_BAR_GLYPHS = 6;
+// A dialog with a text row is this wide at least, its boxes reaching to this far from its right edge.
+constexpr int TEXT_EDITOR_CLIENT_WIDTH = 400;
+constexpr int TEXT_EDITOR_MARGIN = 16;
 
 int VirtualKey(int qtKey) {
     switch (qtKey) {
@@ -165,6 +168,7 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
 }
 
 IEditBox& TFormChunkEditor::AddTextRow(const TEditorRow& row) {
+    FHasTextRow = true;
     auto* edit = new TChunkTextBox(this);
     edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
     edit->setFont(EditFont());
@@ -189,7 +193,15 @@ void TFormChunkEditor::SetCaption(const std::string& caption) {
 }
 
 void TFormChunkEditor::ApplySize() {
-    setFixedSize(std::max(FScale(EDITOR_CLIENT_WIDTH), TitleBarWidth(windowTitle())), FScale(FClientHeight));
+    const int width = std::max({FScale(EDITOR_CLIENT_WIDTH), TitleBarWidth(windowTitle()),
+                                FHasTextRow ? FScale(TEXT_EDITOR_CLIENT_WIDTH) : 0});
+    setFixedSize(width, FScale(FClientHeight));
+    // A text reads best as wide as the dialog allows, and so does the size beside it.
+    if (!FHasTextRow)
+        return;
+    for (QWidget* box : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<TChunkEditBox*>(box) || qobject_cast<TChunkTextBox*>(box))
+            box->resize(width - box->x() - FScale(TEXT_EDITOR_MARGIN), box->height());
 }
 
 void TFormChunkEditor::SetClientHeight(int height) {

@@ -92,6 +92,7 @@ private:
     TDesignScale FScale;
     int FRowCount = 0;
     int FClientHeight = 0;
+    bool FHasTextRow = false;
     QPushButton* FWriteButton = nullptr;
     QPushButton* FCancelButton = nullptr;
 };

@@ -307,6 +307,10 @@ private slots:
         QCOMPARE(box.Text(), row.Text);
         auto* edit = dialog.findChild<TChunkTextBox*>();
         QVERIFY(edit);
+        // The box takes the dialog's width, inside its frame.
+        dialog.SetCaption("Text Editor: iXML");
+        QVERIFY(edit->width() > dialog.width() / 2);
+        QVERIFY(edit->geometry().right() < dialog.width());
         dialog.show();
         edit->setFocus();
         // Up stays in the text; Ctrl+End and Enter add a line at its end.
