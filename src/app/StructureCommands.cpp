@@ -183,14 +183,18 @@ bool TStructureCommands::EditSelectedText(IChunkEditorFactory& editors) {
     if (field.Kind != TNodeKind::Field || chunk.Kind != TNodeKind::Chunk ||
         field.Index >= document.ChunkInfos.size() || chunk.Index >= document.Chunks().size())
         return false;
-    const std::optional<TFieldText> text = document.FieldDecoder().TextOf(document.ChunkInfos[field.Index]);
+    const TChunkInfo& info = document.ChunkInfos[field.Index];
+    const std::optional<TFieldText> text = document.FieldDecoder().TextOf(info);
     if (!text)
         return false;
+    if (const auto refusal = TextEditRefusal(document, info)) {
+        MsgBox(Sentence(*refusal) + " Nothing was written.", EDIT_TEXT_CAPTION, MB_ICONWARNING);
+        return true;
+    }
     std::string description;
-    document.FieldDecoder().AppendDescriptionText(description, document.ChunkInfos[field.Index],
-                                                  *Form.ChunkReader);
+    document.FieldDecoder().AppendDescriptionText(description, info, *Form.ChunkReader);
     if (const auto edited = EditFieldText(editors, "Text Editor: " + description, *text))
-        Apply(PlanTextEdit(document, chunk.Index, *text, *edited), EDIT_TEXT_CAPTION,
+        Apply(PlanTextEdit(document, chunk.Index, info, *edited), EDIT_TEXT_CAPTION,
               document.Chunks()[chunk.Index].Offset);
     return true;
 }

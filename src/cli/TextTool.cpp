@@ -27,12 +27,8 @@ TStructurePlan PlanAtOffset(const TChunkDocument& document, const TEditOptions& 
         const TFieldSpan span = document.FieldsOf(chunk);
         for (std::uint32_t i = span.First; i < span.First + span.Count; ++i) {
             const TChunkInfo& info = document.ChunkInfos[i];
-            if (info.Offset != options.Offset)
-                continue;
-            const auto field = document.FieldDecoder().TextOf(info);
-            if (!field)
-                return TextRefusal("the field at " + at + " is no text: text= is for text fields");
-            return PlanTextEdit(document, chunk, *field, *settings.Text);
+            if (info.Offset == options.Offset)
+                return PlanTextEdit(document, chunk, info, *settings.Text);
         }
     }
     return TextRefusal("no chunk or field starts at " + at);

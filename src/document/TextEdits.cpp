@@ -46,11 +46,23 @@ std::optional<std::string> EncodedText(const TFieldText& field, std::string_view
 
 } // namespace
 
-TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk, const TFieldText& field,
+std::optional<std::string> TextEditRefusal(const TChunkDocument& document, const TChunkInfo& info) {
+    const std::string at = HexOffsetText(info.Offset);
+    if (!document.FieldDecoder().TextOf(info))
+        return "the field at " + at + " is no text";
+    if (IsFieldKind(info.Kind, TFieldKind::CountedText))
+        return "the text at " + at + " follows its length, which is not changed with it";
+    return std::nullopt;
+}
+
+TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk, const TChunkInfo& info,
                             std::string_view text) {
     const TChunkList& chunks = document.Chunks();
     if (chunk >= chunks.size())
         return TextRefused("no chunk is selected");
+    if (auto refusal = TextEditRefusal(document, info))
+        return TextRefused(*refusal);
+    const TFieldText field = *document.FieldDecoder().TextOf(info);
     const std::optional<std::string> encoded = EncodedText(field, text);
     if (!encoded)
         return TextRefused(field.Encoding == TTextEncoding::Utf8

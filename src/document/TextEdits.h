@@ -10,10 +10,16 @@
 #include "StructureEdits.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// Field is the text field of Chunk (as TFieldDecoder::TextOf gives it); Text the new text in UTF-8. A
-// text to the chunk's end is followed by a zero byte when the old one was, or when the chunk is one of
-// the texts of a LIST INFO, which readers take as zero-terminated.
+// Why the decoded field Info takes no new text: it is no text, or a text after its count (a MARK's name,
+// a COMT's text), whose count would have to change with it. Nothing for a text field that takes one.
+[[nodiscard]] std::optional<std::string> TextEditRefusal(const TChunkDocument& document,
+                                                         const TChunkInfo& info);
+// Info is a decoded field of Chunk; Text the new text in UTF-8. A text to the chunk's end is followed by a
+// zero byte when the old one was, or when the chunk is one of the texts of a LIST INFO, which readers take
+// as zero-terminated.
 [[nodiscard]] TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk,
-                                          const TFieldText& field, std::string_view text);
+                                          const TChunkInfo& info, std::string_view text);

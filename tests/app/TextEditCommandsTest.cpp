@@ -1,6 +1,7 @@
 // Edit Chunk on a decoded text field: the whole text in the editor, a new title for a WAVE that ffmpeg
 // wrote written with the confirmation and undo of a change of structure, the audio as sox, ffmpeg and
 // Python's wave read it unchanged, and a text the field cannot hold refused with nothing written.
+#include "ChunkBuilder.h"
 #include "Decoders.h"
 #include "StructureFixture.h"
 #include "TestData.h"
@@ -54,8 +55,9 @@ class TextEditCommands : public StructureFixture {
 protected:
     void SetUp() override {
         StructureFixture::SetUp();
-        std::filesystem::copy_file(ShippedDataPath("KnownChunks.ini"), FDir.File("KnownChunks.ini"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* name : {"RiffDef.ini", "KnownChunks.ini"})
+            std::filesystem::copy_file(ShippedDataPath(name), FDir.File(name),
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     // The ffmpeg WAVE opened, or false when ffmpeg is not installed.
     bool OpenFfmpegWave() {
@@ -175,6 +177,23 @@ TEST_F(TextEditCommands, FixedWidthDescriptionAndRefusals) {
     }
     EditingCommands().UndoWrite_Click();
     EXPECT_EQ(FileBytes(), original);
+}
+
+TEST_F(TextEditCommands, ATextAfterItsCountIsRefusedBeforeTheEditorOpens) {
+    // An AIFF marker named "abc": its count, ID, position, and the name after its length byte.
+    const std::vector<std::uint8_t> aiff = TChunkBuilder(true)
+                                               .Begin("FORM", "AIFF")
+                                               .Chunk("MARK", {0, 1, 0, 1, 0, 0, 0, 0, 3, 'a', 'b', 'c'})
+                                               .End()
+                                               .Bytes();
+    FPath = FDir.Write("marks.aiff", aiff);
+    EditingCommands().FilesDropped({FPath});
+    FMessages.clear();
+    Edit(NodeLabelled(": Marker 1: Name"), {{2, "abcd"}});
+    EXPECT_TRUE(FEditors.Shown.empty());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].Text.find("follows its length"), std::string::npos) << FMessages[0].Text;
+    EXPECT_EQ(FileBytes(), aiff);
 }
 
 } // namespace

@@ -49,11 +49,11 @@ protected:
         std::filesystem::copy_file(ShippedDataPath("RiffDef.ini"), FDir.File("RiffDef.ini"));
         std::filesystem::copy_file(ShippedDataPath("KnownChunks.ini"), FDir.File("KnownChunks.ini"));
     }
-    void Open(const std::vector<std::uint8_t>& bytes) {
+    void Open(const std::vector<std::uint8_t>& bytes, bool bigEndian = false) {
         FPath = FDir.Write("edited.wav", bytes);
-        FDocument.SetScanOptions({false, true, true});
+        FDocument.SetScanOptions({bigEndian, true, true});
         FDocument.Scan(FPath);
-        FDocument.DecodeAllFields(false);
+        FDocument.DecodeAllFields(bigEndian);
     }
     // The plan of Text for the first text field of the chunk with ID.
     TStructurePlan Plan(const char* id, const std::string& text) {
@@ -63,8 +63,8 @@ protected:
                 continue;
             const TFieldSpan span = FDocument.FieldsOf(chunk);
             for (std::uint32_t i = span.First; i < span.First + span.Count; ++i)
-                if (const auto field = FDocument.FieldDecoder().TextOf(FDocument.ChunkInfos[i]))
-                    return PlanTextEdit(FDocument, chunk, *field, text);
+                if (FDocument.FieldDecoder().TextOf(FDocument.ChunkInfos[i]))
+                    return PlanTextEdit(FDocument, chunk, FDocument.ChunkInfos[i], text);
         }
         ADD_FAILURE() << "no text field in " << id;
         return {};
@@ -147,6 +147,20 @@ TEST_F(TextEditsTest, RefusedTextsChangeNothing) {
         EXPECT_NE(plan.Refusal.find(test.Reason), std::string::npos) << plan.Refusal;
         EXPECT_EQ(ReadAllBytes(FPath), original);
     }
+}
+
+TEST_F(TextEditsTest, ATextAfterItsCountIsRefused) {
+    // An AIFF marker named "abc": its count, ID, position, and the name after its length byte.
+    const std::vector<std::uint8_t> aiff = TChunkBuilder(true)
+                                               .Begin("FORM", "AIFF")
+                                               .Chunk("MARK", {0, 1, 0, 1, 0, 0, 0, 0, 3, 'a', 'b', 'c'})
+                                               .End()
+                                               .Bytes();
+    Open(aiff, true);
+    const TStructurePlan plan = Plan("MARK", "abcd");
+    EXPECT_FALSE(plan.Edit);
+    EXPECT_NE(plan.Refusal.find("follows its length"), std::string::npos) << plan.Refusal;
+    EXPECT_EQ(ReadAllBytes(FPath), aiff);
 }
 
 } // namespace
