@@ -10,6 +10,10 @@ namespace {
 
 constexpr int ROW_VALUE = 2;
 constexpr int ROW_FOURCC = 3;
+constexpr std::size_t ROW_TEXT = 2;
+// The design's distance between rows, and the room of a multi-line text box with its gap below.
+constexpr int ROW_PITCH = 32;
+constexpr int TEXT_BOX_HEIGHT = 104;
 
 // The FourCC text of a value: its bytes, least significant first, up to the first zero byte.
 std::string FourCCText(std::uint32_t value) {
@@ -28,11 +32,20 @@ std::optional<std::uint32_t> FourCCValue(const std::string& text) {
     return sum;
 }
 
+// A text field's text as the editor shows it, in UTF-8: a UTF-8 field's bytes when they are UTF-8, else
+// each byte one Latin-1 character.
+std::string EditorText(const TFieldText& field) {
+    if (field.Encoding == TTextEncoding::Utf8 && IsWellFormedUtf8(field.Text))
+        return field.Text;
+    return Latin1ToUtf8(field.Text);
+}
+
 // Runs the dialog; the row texts when the user pressed Write.
 std::optional<std::vector<std::string>> ShowAndRead(IChunkEditorForm& form, const TChunkEditor& editor,
                                                     const std::string& title) {
     form.SetCaption(title);
-    form.SetClientHeight(EditorClientHeight(static_cast<int>(editor.FieldEdits().size())));
+    form.SetClientHeight(EditorClientHeight(static_cast<int>(editor.FieldEdits().size())) +
+                         editor.ExtraHeight());
     if (form.ShowModal() != MODAL_WRITE)
         return std::nullopt;
     std::vector<std::string> texts;
@@ -48,8 +61,20 @@ TChunkEditor::TChunkEditor(IChunkEditorForm& form, bool linkValueFields)
 
 int TChunkEditor::AddField(const std::string& caption, const std::string& text, bool readOnly,
                            int maxLength) {
+    return AddRow(caption, text, readOnly, maxLength, false);
+}
+
+int TChunkEditor::AddTextField(const std::string& caption, const std::string& text) {
+    FExtraHeight += TEXT_BOX_HEIGHT - ROW_PITCH;
+    return AddRow(caption, text, false, 0, true);
+}
+
+int TChunkEditor::AddRow(const std::string& caption, const std::string& text, bool readOnly, int maxLength,
+                         bool multiline) {
     const int i = static_cast<int>(FFieldEdits.size());
     TEditorRow row;
+    row.Multiline = multiline;
+    row.EditHeight = multiline ? TEXT_BOX_HEIGHT - 8 : 0;
     row.Caption = caption;
     row.Text = text;
     row.ReadOnly = readOnly;
@@ -150,4 +175,30 @@ bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChun
         return false;
     }
     return true;
+}
+
+std::optional<std::string> EditFieldText(IChunkEditorFactory& editors, const std::string& title,
+                                         const TFieldText& field) {
+    // A text the decoding kept only the start of would lose its end to the edit.
+    if (field.Text.size() >= MAX_FIELD_TEXT && field.Width > field.Text.size()) {
+        MsgBox(Format("The text at offset %s is longer than the %u bytes the editor holds. Replace Chunk "
+                      "Data... or chunkwell-edit text= sets it. Nothing was written.",
+                      {HexOffsetText(field.Offset), std::uint64_t{MAX_FIELD_TEXT}}),
+               "Failure", MB_ICONWARNING);
+        return std::nullopt;
+    }
+    const std::unique_ptr<IChunkEditorForm> form = editors.CreateEditorForm();
+    TChunkEditor editor(*form, false);
+    const std::string shown = EditorText(field);
+    editor.AddField("Offset", HexOffsetText(field.Offset), true, 0);
+    editor.AddField("Size",
+                    field.ToEnd ? Format("%u bytes, to the chunk's end", {field.Width})
+                                : Format("%u bytes", {field.Width}),
+                    true, 0);
+    // No length is kept to: a text too long for its field is refused with its byte count.
+    editor.AddTextField("Text", shown);
+    const auto texts = ShowAndRead(*form, editor, title);
+    if (!texts || (*texts)[ROW_TEXT] == shown)
+        return std::nullopt;
+    return (*texts)[ROW_TEXT];
 }

@@ -4,8 +4,10 @@
 
 #include "ChunkInfo.h"
 #include "EditorForm.h"
+#include "FieldDecoder.h"
 #include "LibRiffChunks.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@ public:
 
     // Adds a row below the others and returns its index. The first editable row gets the focus.
     int AddField(const std::string& caption, const std::string& text, bool readOnly, int maxLength);
+    // Adds a multi-line row below the others for a text of lines, which gets the focus; the dialog grows
+    // by ExtraHeight() for it.
+    int AddTextField(const std::string& caption, const std::string& text);
+    [[nodiscard]] int ExtraHeight() const { return FExtraHeight; }
     // Up and Down move the focus to the row above or below, wrapping round; read-only rows count too.
     void FieldKeyDown(int tag, int key);
     // Typing in the focused Value row rewrites the FourCC row, and the other way round.
@@ -32,10 +38,14 @@ public:
     [[nodiscard]] bool FirstFieldFocused() const { return FFirstFieldFocused; }
 
 private:
+    int AddRow(const std::string& caption, const std::string& text, bool readOnly, int maxLength,
+               bool multiline);
+
     IChunkEditorForm& FForm;
     std::vector<IEditBox*> FFieldEdits; // row i's edit box; the form owns them
     bool FFirstFieldFocused = false;
     bool FLinkValueFields;
+    int FExtraHeight = 0;
 };
 
 // The chunk-header editor: rows Offset, Name, Size and, for a container, Subname. True when the user
@@ -46,3 +56,8 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
 // The field-value editor: rows Offset, Size, Value and FourCC. True when the user confirmed a valid
 // Value text; Info's value then holds it. A text that is not valid is reported and changes nothing.
 bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChunkInfo& info);
+// The text-field editor: rows Offset, Size and Text, the whole text in UTF-8. The new text when the user
+// changed it and pressed Write; nothing otherwise. A text longer than a field keeps is not edited here,
+// which is told.
+std::optional<std::string> EditFieldText(IChunkEditorFactory& editors, const std::string& title,
+                                         const TFieldText& field);

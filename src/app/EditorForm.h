@@ -40,6 +40,9 @@ struct TEditorRow {
     int EditLeft = 0;
     int EditTop = 0;
     int EditWidth = 0;
+    // A text of lines: the box keeps line breaks, and Up and Down move within it rather than between rows.
+    bool Multiline = false;
+    int EditHeight = 0; // of a multi-line box; 0 for a one-line box
 };
 
 class IChunkEditorForm {

@@ -382,7 +382,8 @@ void TFormCommands::PopupMenu1Popup() {
 }
 
 void TFormCommands::EditChunk_Click() {
-    if (!ViewsFormAlone())
+    // A text can change its chunk's size: it is written as a change of structure is.
+    if (!ViewsFormAlone() && !FStructure.EditSelectedText(Services.Editors))
         FEdits.EditChunk_Click();
 }
 

@@ -1,5 +1,6 @@
 #include "StructureCommands.h"
 
+#include "ChunkEditor.h"
 #include "ErrorReport.h"
 #include "KsFileDialog.h"
 #include "KsFileReplace.h"
@@ -7,6 +8,7 @@
 #include "KsMsgBox.h"
 #include "KsText.h"
 #include "ProgressRun.h"
+#include "TextEdits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +22,7 @@ constexpr char INSERT_CAPTION[] = "Insert Chunk";
 constexpr char ADD_PAD_CAPTION[] = "Add Pad Byte";
 constexpr char CUT_TRAILING_CAPTION[] = "Cut Trailing Bytes";
 constexpr char REBUILD_INDEX_CAPTION[] = "Rebuild AVI Index";
+constexpr char EDIT_TEXT_CAPTION[] = "Edit Text";
 constexpr char ALL_FILES_FILTER[] = "All files (*.*)|*.*|";
 
 std::string Quoted(const std::string& path) {
@@ -79,7 +82,7 @@ bool ConfirmedChange(const std::string& text, const std::string& caption, bool d
 
 bool DestroysBytes(TStructureEditKind kind) {
     return kind == TStructureEditKind::Delete || kind == TStructureEditKind::ReplaceData ||
-           kind == TStructureEditKind::CutTrailing;
+           kind == TStructureEditKind::CutTrailing || kind == TStructureEditKind::ReplaceBytes;
 }
 
 } // namespace
@@ -169,6 +172,32 @@ void TStructureCommands::CutTrailingBytes_Click() {
         return;
     const TStructurePlan plan = PlanCutTrailingBytes(Form.Document());
     Apply(plan, CUT_TRAILING_CAPTION, plan.Edit ? plan.Edit->SelectAfter : 0);
+}
+
+bool TStructureCommands::EditSelectedText(IChunkEditorFactory& editors) {
+    const TNodeId selected = Chunk_Tree.Selected();
+    if (selected == NO_NODE || Chunk_Tree.Level(selected) < 2)
+        return false;
+    const TNodeRef field = TNodeRef::OfTag(Chunk_Tree.Data(selected));
+    const TNodeRef chunk = TNodeRef::OfTag(Chunk_Tree.Data(Chunk_Tree.Parent(selected)));
+    TChunkDocument& document = Form.Document();
+    if (field.Kind != TNodeKind::Field || chunk.Kind != TNodeKind::Chunk ||
+        field.Index >= document.ChunkInfos.size() || chunk.Index >= document.Chunks().size())
+        return false;
+    const TChunkInfo& info = document.ChunkInfos[field.Index];
+    const std::optional<TFieldText> text = document.FieldDecoder().TextOf(info);
+    if (!text)
+        return false;
+    if (const auto refusal = TextEditRefusal(document, info)) {
+        MsgBox(Sentence(*refusal) + " Nothing was written.", EDIT_TEXT_CAPTION, MB_ICONWARNING);
+        return true;
+    }
+    std::string description;
+    document.FieldDecoder().AppendDescriptionText(description, info, *Form.ChunkReader);
+    if (const auto edited = EditFieldText(editors, "Text Editor: " + description, *text))
+        Apply(PlanTextEdit(document, chunk.Index, info, *edited), EDIT_TEXT_CAPTION,
+              document.Chunks()[chunk.Index].Offset);
+    return true;
 }
 
 void TStructureCommands::SaveChunkBytes_Click(bool withHeader) {

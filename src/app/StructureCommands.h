@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AviIndexRebuild.h"
+#include "EditorForm.h"
 #include "FormChunkwell.h"
 #include "InsertChoice.h"
 #include "StructureEdits.h"
@@ -53,6 +54,9 @@ public:
     // An AVI's idx1 and frame counts made anew from its frames (AviIndexRebuild.h), as a change of
     // structure of the whole file.
     void RebuildAviIndex_Click();
+    // When the selected node is a decoded text field: its text edited in Editors and, confirmed, written
+    // as a change of structure is, with its undo; true then. False for any other node.
+    bool EditSelectedText(IChunkEditorFactory& editors);
 
     // Undo (or redo) of the change of structure the history stands at: the version kept from before
     // (or after) it is copied back over the file, which must be the version the last scan read.

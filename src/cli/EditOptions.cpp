@@ -192,7 +192,11 @@ constexpr TToolHelp EDIT_HELP = {
     "  FILE     the file to change\n"
     "  OFFSET   where the chunk or field starts, as chunkwell-dump prints it (0x0000000C or 12)\n"
     "  SETTING  of a chunk: id=TEXT, size=NUMBER and, for a container, subid=TEXT; of a field:\n"
-    "           value=NUMBER. A NUMBER is decimal, or hexadecimal after $ or 0x.\n"
+    "           value=NUMBER; of a text field: text=TEXT. A NUMBER is decimal, or hexadecimal after $\n"
+    "           or 0x. A TEXT of a fixed width is written over the field, zeros after it, and may be\n"
+    "           no longer; a TEXT to the end of its chunk changes the chunk's size and every size\n"
+    "           around it, written as a change of structure is. A text field holds Latin-1 (a\n"
+    "           character beyond it is refused) unless it holds UTF-8 (iXML, axml).\n"
     "  After --, operands may start with -.",
     "  0  written, nothing to mend, or a dry run\n"
     "  1  nothing written, or a write failed or did not read back; a message on standard error says why\n"
@@ -200,6 +204,7 @@ constexpr TToolHelp EDIT_HELP = {
     "  chunkwell-edit --dry-run song.wav 0 size=36\n"
     "  chunkwell-edit --mend-sizes --output mended.wav song.wav\n"
     "  chunkwell-edit song.wav 0x24 --delete\n"
+    "  chunkwell-edit song.wav 0x38 'text=A longer title'\n"
     "  chunkwell-edit --rebuild-as 48000,2,24 --output rebuilt.wav recovered.wav\n"
     "  chunkwell-edit --rebuild-from good.aiff --output rebuilt.aiff recovered.aiff\n"
     "  chunkwell-edit card.img 0x0001305A --extract-form take2.wav\n"
@@ -216,6 +221,8 @@ std::optional<std::string>* SettingOf(TEditSettings& settings, const std::string
         return &settings.SubId;
     if (key == "value")
         return &settings.Value;
+    if (key == "text")
+        return &settings.Text;
     return nullptr;
 }
 

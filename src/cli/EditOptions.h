@@ -17,6 +17,7 @@ struct TEditSettings {
     std::optional<std::string> Size;
     std::optional<std::string> SubId;
     std::optional<std::string> Value;
+    std::optional<std::string> Text; // of a text field, in UTF-8
 };
 
 // A change of the file's structure instead of a header or field edit.
@@ -89,7 +90,7 @@ inline constexpr char EDIT_USAGE[] =
     "FILE\n"
     "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --to-rf64 | --to-riff FILE\n"
     "       chunkwell-edit [--defs DIR] [--dry-run] [--output NEW] --rebuild-index FILE\n"
-    "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field)";
+    "settings: id=TEXT size=NUMBER subid=TEXT (a chunk), value=NUMBER (a field), text=TEXT (a text field)";
 
 // Every option ParseEditOptions accepts, in the order --help lists them.
 [[nodiscard]] std::span<const TToolOption<TEditOptions>> EditOptionTable();

@@ -96,9 +96,15 @@ TPlanResult PlanEdit(TChunkDocument& document, const TEditOptions& options) {
         if (chunk.Offset == options.Offset)
             return PlanHeaderEdit(document, chunk, options);
     // One decoding pass appended the records in the order the dump lists them.
-    for (const TChunkInfo& info : document.ChunkInfos)
-        if (info.Offset == options.Offset)
-            return PlanFieldEdit(info, document.ChunkReader->ScannedBigEndian(), options);
+    for (const TChunkInfo& info : document.ChunkInfos) {
+        if (info.Offset != options.Offset)
+            continue;
+        // A text, a GUID or a number wider than four bytes is kept beside its record, not in its value.
+        if (!document.FieldDecoder().EditsAsNumber(info))
+            return Refused("the field at " + OffsetText(info.Offset) + " is no number that value= sets" +
+                           (document.FieldDecoder().TextOf(info) ? ": text= sets its text" : ""));
+        return PlanFieldEdit(info, document.ChunkReader->ScannedBigEndian(), options);
+    }
     return Refused("no chunk or field starts at " + OffsetText(options.Offset));
 }
 

@@ -68,7 +68,6 @@ int Extract(const TChunkDocument& document, std::size_t chunk, const TEditOption
 } // namespace
 
 int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
-    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     TNoticesTo notices(err);
     TChunkDocument document(options.DefinitionsDir);
     // As the window reads by default: the byte order and padding of a known form, lenient sizes.
@@ -89,7 +88,12 @@ int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostrea
     if (options.Action == TStructureAction::Extract)
         return Extract(document, chunk, options, out, err);
 
-    const TStructurePlan plan = Plan(document, chunk, options);
+    return WritePlannedStructureEdit(document, Plan(document, chunk, options), options, out, err);
+}
+
+int WritePlannedStructureEdit(const TChunkDocument& document, const TStructurePlan& plan,
+                              const TEditOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     if (!plan.Edit) {
         err << EDIT_MESSAGE_PREFIX << OneLine(plan.Refusal) << ": nothing written\n";
         return 1;

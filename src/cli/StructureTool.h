@@ -2,7 +2,9 @@
 // inserted, a pad byte added, trailing bytes cut.
 #pragma once
 
+#include "ChunkDocument.h"
 #include "EditOptions.h"
+#include "StructureEdits.h"
 
 #include <ostream>
 
@@ -12,3 +14,7 @@
 // terminal only), scan notices and the one message of a refusal or failure to Err. Returns the exit
 // status: 0 done or a dry run, 1 when nothing was written (the file is then as it was).
 int RunStructureEdit(const TEditOptions& options, std::ostream& out, std::ostream& err);
+// Prints the planned Edit (its title and changes) to Out and, unless DryRun, writes it as
+// RunStructureEdit does; a refusal or failure is the one message on Err. The exit status as there.
+int WritePlannedStructureEdit(const TChunkDocument& document, const TStructurePlan& plan,
+                              const TEditOptions& options, std::ostream& out, std::ostream& err);

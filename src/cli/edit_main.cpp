@@ -9,6 +9,7 @@
 #include "RebuildTool.h"
 #include "Rf64Tool.h"
 #include "StructureTool.h"
+#include "TextTool.h"
 #include "ToolSupport.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         : options.MendSizes                                 ? RunMendSizes(options, std::cout, std::cerr)
         : options.Action == TStructureAction::ExtractForm   ? RunExtractForm(options, std::cout, std::cerr)
         : options.Action != TStructureAction::None          ? RunStructureEdit(options, std::cout, std::cerr)
+        : options.Settings.Text                             ? RunTextEdit(options, std::cout, std::cerr)
                                                             : RunEdit(options, std::cout, std::cerr);
     std::cout.flush();
     return std::cout ? status : 1;

@@ -413,6 +413,40 @@ TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t 
     return builder.Finish(target.Offset);
 }
 
+TStructurePlan PlanReplaceDataBytes(const TChunkDocument& document, std::size_t chunk, TByteSpan replaced,
+                                    std::vector<std::uint8_t> bytes, std::string title) {
+    const TLayout layout(document);
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return Refused(*refusal);
+    const TRiffChunk& target = layout.Chunks()[chunk];
+    if (layout.IsFormDs64(chunk))
+        return Refused(ChunkText(target) + " holds the sizes of its form: its data cannot be replaced");
+    const std::uint64_t dataStart = target.Offset + HEADER_BYTES + (target.IsContainer() ? 4 : 0);
+    const std::uint64_t dataEnd = TLayout::DataEnd(target);
+    if (replaced.Begin < dataStart || replaced.End < replaced.Begin || replaced.End > dataEnd ||
+        dataEnd > layout.FileSize())
+        return Refused(Format("0x%.8x..0x%.8x is not within the data of %s the file holds",
+                              {replaced.Begin, replaced.End, ChunkText(target)}));
+    const bool toDataEnd = replaced.End == dataEnd;
+    if (!toDataEnd && bytes.size() != replaced.End - replaced.Begin)
+        return Refused(Format("%u bytes cannot replace %u inside %s without moving the bytes after them",
+                              {bytes.size(), replaced.End - replaced.Begin, ChunkText(target)}));
+    const std::uint64_t newSize = (replaced.Begin - target.Offset - HEADER_BYTES) + bytes.size();
+    TEditBuilder builder(layout, TStructureEditKind::ReplaceBytes, std::move(title));
+    builder.Cut(replaced.Begin, toDataEnd ? layout.EndOf(chunk) : replaced.End);
+    builder.InsertBytes(std::move(bytes));
+    if (toDataEnd && layout.Padding() && newSize % 2 == 1)
+        builder.InsertBytes({0});
+    if (toDataEnd && newSize != target.WalkSize())
+        if (auto refusal = builder.Resize(chunk, newSize))
+            return Refused(*refusal);
+    // A pad byte the chunk lacked and now gets moves what follows it too.
+    if (builder.Delta() != 0)
+        if (auto refusal = builder.ResizeAll(layout.AncestorsOf(chunk)))
+            return Refused(*refusal);
+    return builder.Finish(target.Offset);
+}
+
 TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk, TInsertPlace place,
                                const TNewChunk& newChunk) {
     const TLayout layout(document);

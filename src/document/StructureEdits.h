@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-enum class TStructureEditKind { Delete, ReplaceData, Insert, AddPad, CutTrailing };
+enum class TStructureEditKind { Delete, ReplaceData, Insert, AddPad, CutTrailing, ReplaceBytes };
 enum class TInsertPlace { Before, After, Into };
 
 struct TStructureEdit {
@@ -64,6 +64,13 @@ struct TNewChunk {
 [[nodiscard]] TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk);
 [[nodiscard]] TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t chunk,
                                                   const std::string& dataFile);
+// The chunk's data bytes Replaced (file offsets within its data) give way to Bytes, under Title. When
+// Replaced runs to the data's end, the chunk takes the size its kept bytes and Bytes add up to, with the
+// pad byte that size calls for, and every enclosing size follows; elsewhere Bytes are as many as they
+// replace and no size changes.
+[[nodiscard]] TStructurePlan PlanReplaceDataBytes(const TChunkDocument& document, std::size_t chunk,
+                                                  TByteSpan replaced, std::vector<std::uint8_t> bytes,
+                                                  std::string title);
 [[nodiscard]] TStructurePlan PlanInsertChunk(const TChunkDocument& document, std::size_t chunk,
                                              TInsertPlace place, const TNewChunk& newChunk);
 // An odd chunk whose pad byte is missing (read without it, or its data end where its parent or the file

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -29,6 +30,9 @@ constexpr int BUTTON_BOTTOM_DISTANCE = 34;
 // with the gaps between.
 constexpr double TITLE_FONT_GROWTH = 1.25;
 constexpr int TITLE_BAR_GLYPHS = 6;
+// A dialog with a text row is this wide at least, its boxes reaching to this far from its right edge.
+constexpr int TEXT_EDITOR_CLIENT_WIDTH = 400;
+constexpr int TEXT_EDITOR_MARGIN = 16;
 
 int VirtualKey(int qtKey) {
     switch (qtKey) {
@@ -67,6 +71,53 @@ void TChunkEditBox::focusInEvent(QFocusEvent* event) {
         selectAll();
 }
 
+TChunkTextBox::TChunkTextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (FChange)
+            FChange();
+    });
+}
+
+std::string TChunkTextBox::Text() const {
+    // The plain text would turn no-break spaces into blanks; the raw one keeps every character and
+    // separates the lines by paragraph separators.
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    std::string text = raw.toStdString();
+    if (!FCrLf)
+        return text;
+    std::string crLf;
+    for (const char c : text) {
+        if (c == '\n')
+            crLf.push_back('\r');
+        crLf.push_back(c);
+    }
+    return crLf;
+}
+
+void TChunkTextBox::SetText(const std::string& text) {
+    // Only a text whose every line break is CR LF gets them back: a mixed one keeps what it had typed.
+    const auto lineFeeds = std::count(text.begin(), text.end(), '\n');
+    std::size_t crLfs = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++crLfs;
+    FCrLf = crLfs > 0 && static_cast<std::size_t>(lineFeeds) == crLfs;
+    setPlainText(QString::fromStdString(text));
+}
+
+void TChunkTextBox::SetFocus() {
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+void TChunkTextBox::keyPressEvent(QKeyEvent* event) {
+    // Up and Down belong to the lines of the text.
+    if (FKeyDown && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        FKeyDown(VirtualKey(event->key()));
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 TFormChunkEditor::TFormChunkEditor(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FOwner(owner), FScale(owner) {
@@ -98,6 +149,8 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     label->move(FScale(row.LabelLeft), FScale(row.LabelTop));
     label->adjustSize();
 
+    if (row.Multiline)
+        return AddTextRow(row);
     auto* edit = new TChunkEditBox(this);
     edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
     edit->setFont(EditFont());
@@ -111,6 +164,18 @@ IEditBox& TFormChunkEditor::AddRow(const TEditorRow& row) {
     }
     edit->setGeometry(FScale(row.EditLeft), FScale(row.EditTop), FScale(row.EditWidth),
                       edit->sizeHint().height());
+    return *edit;
+}
+
+IEditBox& TFormChunkEditor::AddTextRow(const TEditorRow& row) {
+    FHasTextRow = true;
+    auto* edit = new TChunkTextBox(this);
+    edit->setObjectName(QStringLiteral("FieldEdit%1").arg(FRowCount++));
+    edit->setFont(EditFont());
+    edit->SetText(row.Text);
+    edit->setReadOnly(row.ReadOnly);
+    edit->setGeometry(FScale(row.EditLeft), FScale(row.EditTop), FScale(row.EditWidth),
+                      FScale(row.EditHeight));
     return *edit;
 }
 
@@ -128,7 +193,15 @@ void TFormChunkEditor::SetCaption(const std::string& caption) {
 }
 
 void TFormChunkEditor::ApplySize() {
-    setFixedSize(std::max(FScale(EDITOR_CLIENT_WIDTH), TitleBarWidth(windowTitle())), FScale(FClientHeight));
+    const int width = std::max({FScale(EDITOR_CLIENT_WIDTH), TitleBarWidth(windowTitle()),
+                                FHasTextRow ? FScale(TEXT_EDITOR_CLIENT_WIDTH) : 0});
+    setFixedSize(width, FScale(FClientHeight));
+    // A text reads best as wide as the dialog allows, and so does the size beside it.
+    if (!FHasTextRow)
+        return;
+    for (QWidget* box : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<TChunkEditBox*>(box) || qobject_cast<TChunkTextBox*>(box))
+            box->resize(width - box->x() - FScale(TEXT_EDITOR_MARGIN), box->height());
 }
 
 void TFormChunkEditor::SetClientHeight(int height) {

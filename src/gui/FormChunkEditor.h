@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 
@@ -36,6 +37,30 @@ private:
     std::function<void()> FChange;
 };
 
+// A multi-line row's box, for a text field: line breaks stay as the text had them (CR LF where it used
+// them), and Up and Down move within the text.
+class TChunkTextBox : public QPlainTextEdit, public IEditBox {
+    Q_OBJECT
+
+public:
+    explicit TChunkTextBox(QWidget* parent);
+
+    [[nodiscard]] std::string Text() const override;
+    void SetText(const std::string& text) override;
+    [[nodiscard]] bool Focused() const override { return hasFocus(); }
+    void SetFocus() override;
+    void SetKeyDownHandler(std::function<void(int key)> handler) override { FKeyDown = std::move(handler); }
+    void SetChangeHandler(std::function<void()> handler) override { FChange = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void(int)> FKeyDown;
+    std::function<void()> FChange;
+    bool FCrLf = false;
+};
+
 class TFormChunkEditor : public QDialog, public IChunkEditorForm {
     Q_OBJECT
 
@@ -61,11 +86,13 @@ private:
     void CentreOnOwnerScreen();
     // The design's size, widened to the title's needs.
     void ApplySize();
+    IEditBox& AddTextRow(const TEditorRow& row);
 
     QWidget* FOwner;
     TDesignScale FScale;
     int FRowCount = 0;
     int FClientHeight = 0;
+    bool FHasTextRow = false;
     QPushButton* FWriteButton = nullptr;
     QPushButton* FCancelButton = nullptr;
 };

@@ -49,3 +49,5 @@ void AppendFileBytes(std::string& out, std::string_view bytes, TFileBytes form);
 // The reverse: one byte per character. Nothing when a character lies beyond Latin-1 (it cannot stand
 // for one byte) or the text is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> Utf8ToLatin1(std::string_view text);
+// Whether Text is well-formed UTF-8: no stray continuation byte, no sequence cut short.
+[[nodiscard]] bool IsWellFormedUtf8(std::string_view text);

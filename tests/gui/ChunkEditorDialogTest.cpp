@@ -283,6 +283,46 @@ private slots:
         QCOMPARE(FMessages.size(), std::size_t{1});
         QCOMPARE(FMessages.back().Caption, std::string("Undo Write"));
     }
+
+    // A text field's row holds the whole text, beyond a line edit's 32767 characters, with its line
+    // breaks (LF, or CR LF where the text used them) and characters beyond ASCII (a no-break space
+    // among them), and takes what is typed.
+    void aTextRowHoldsTheWholeText_data() {
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CR LF") << "\r\n";
+    }
+    void aTextRowHoldsTheWholeText() {
+        QFETCH(QString, breaks);
+        const std::string lineBreak = breaks.toStdString();
+        TFormChunkEditor dialog(nullptr);
+        TEditorRow row;
+        row.Caption = "Text";
+        row.Text = "<BWFXML>" + lineBreak + "  <NOTE>caf\xC3\xA9\xC2\xA0\xE6\x97\xA5</NOTE>" + lineBreak +
+                   "</BWFXML>" + std::string(40000, ' ') + "end";
+        row.Multiline = true;
+        row.EditWidth = 120;
+        row.EditHeight = 96;
+        IEditBox& box = dialog.AddRow(row);
+        QCOMPARE(box.Text(), row.Text);
+        auto* edit = dialog.findChild<TChunkTextBox*>();
+        QVERIFY(edit);
+        // The box takes the dialog's width, inside its frame.
+        dialog.SetCaption("Text Editor: iXML");
+        QVERIFY(edit->width() > dialog.width() / 2);
+        QVERIFY(edit->geometry().right() < dialog.width());
+        dialog.show();
+        edit->setFocus();
+        // Up stays in the text; Ctrl+End and Enter add a line at its end.
+        int keys = 0;
+        box.SetKeyDownHandler([&keys](int key) { keys += key == KEY_UP ? 1 : 0; });
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(keys, 0);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, "!");
+        QCOMPARE(box.Text(), row.Text + lineBreak + "!");
+    }
 };
 
 QTEST_MAIN(ChunkEditorDialogTest)
