@@ -72,9 +72,11 @@ std::vector<TChunkProblem> FindFormPlaceProblems(const TRiffChunkReader& reader)
     if (!after)
         return problems;
     for (const TFoundForm& form : *after) {
-        // An OpenDML AVI goes on in forms of its ID and another sub-type (RIFF AVIX after RIFF AVI).
-        const bool continuesMain = std::memcmp(form.ID.data(), main->ID, 4) == 0 &&
-                                   std::memcmp(form.SubType.data(), main->SubID, 4) != 0;
+        // An OpenDML AVI goes on in RIFF AVIX forms after its RIFF AVI; any other form after the main one
+        // is another file's.
+        const bool continuesMain =
+            std::memcmp(form.ID.data(), "RIFF", 4) == 0 && std::memcmp(main->ID, "RIFF", 4) == 0 &&
+            std::memcmp(form.SubType.data(), "AVIX", 4) == 0 && std::memcmp(main->SubID, "AVI ", 4) == 0;
         if (!continuesMain)
             problems.push_back(FormProblem(TProblemKind::AnotherFormAfter, form));
     }

@@ -292,9 +292,14 @@ TEST(CheckFormPlaces, TellsTheFormsTheMainFormLeaves) {
         EXPECT_EQ(strict.Out.find("form starts at"), std::string::npos) << strict.Out;
         EXPECT_EQ(strict.Out.find("no form at the start"), std::string::npos) << strict.Out;
     }
-    // A WAVE alone is told of neither.
+    // A WAVE alone is told of neither, nor is the RIFF AVIX form an OpenDML AVI goes on in.
     const TToolRun alone = DumpWithShippedDefs(dir, {"--check", EmbeddedForms().File("out/wave.wav")});
     EXPECT_EQ(alone.Out.find("form starts at"), std::string::npos) << alone.Out;
+    TChunkBuilder openDml;
+    openDml.Begin("RIFF", "AVI ").Begin("LIST", "movi").Chunk("00dc", {1, 2, 3, 4}).End().End();
+    openDml.Begin("RIFF", "AVIX").Begin("LIST", "movi").Chunk("00dc", {5, 6, 7, 8}).End().End();
+    const TToolRun avix = DumpWithShippedDefs(dir, {"--check", dir.Write("opendml.avi", openDml.Bytes())});
+    EXPECT_EQ(avix.Out.find("form starts at"), std::string::npos) << avix.Out;
 }
 
 // The check looks through the first 64 MiB after the main form; --find-forms through the whole file.
