@@ -56,6 +56,8 @@ bool EditChunkHeader(IChunkEditorFactory& editors, const std::string& title, TRi
 // The field-value editor: rows Offset, Size, Value and FourCC. True when the user confirmed a valid
 // Value text; Info's value then holds it. A text that is not valid is reported and changes nothing.
 bool EditChunkInfo(IChunkEditorFactory& editors, const std::string& title, TChunkInfo& info);
+// The caption of what a text edit tells: its refusals, its confirmation.
+inline constexpr char EDIT_TEXT_CAPTION[] = "Edit Text";
 // The text-field editor: rows Offset, Size and Text, the whole text in UTF-8. The new text when the user
 // changed it and pressed Write; nothing otherwise. A text longer than a field keeps is not edited here,
 // which is told.

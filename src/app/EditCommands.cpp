@@ -12,6 +12,7 @@
 #include "KsPath.h"
 #include "MendWrites.h"
 #include "ReportRows.h"
+#include "TextEdits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -167,8 +168,12 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
     const TNodeId chunkNode = Chunk_Tree.Parent(fieldNode);
     const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode));
     const TChunkInfo asRead = info;
-    // A text, a GUID or a number wider than four bytes is kept beside its record, not in the value the
-    // editor changes.
+    if (IsFixedWidthText(Form.Document(), info)) {
+        EditFixedText(info, fieldNode);
+        return;
+    }
+    // A GUID or a number wider than four bytes is kept beside its record, not in the value the editor
+    // changes.
     if (!Form.Document().FieldDecoder().EditsAsNumber(info))
         return;
     if (!chunk || !EditChunkInfo(Editors, "Chunk Info Editor", info))
@@ -183,6 +188,35 @@ void TEditCommands::EditField(TChunkInfo& info, TNodeId fieldNode) {
         FBytesChanged();
     else
         ShowEditRefusal(written.Result, "field value", asRead.Offset, Form.CurrentFileName);
+}
+
+void TEditCommands::EditFixedText(const TChunkInfo& info, TNodeId fieldNode) {
+    const TNodeId chunkNode = Chunk_Tree.Parent(fieldNode);
+    const TRiffChunk* chunk = Form.ChunkAt(Chunk_Tree.AbsoluteIndex(chunkNode));
+    const std::optional<TFieldText> text = Form.Document().FieldDecoder().TextOf(info);
+    if (!chunk || !text)
+        return;
+    std::string subject;
+    Form.Document().FieldDecoder().AppendDescriptionText(subject, info, *Form.ChunkReader);
+    const std::optional<std::string> edited = EditFieldText(Editors, "Text Editor: " + subject, *text);
+    if (!edited)
+        return;
+    const TFixedTextPlan plan = PlanFixedText(Form.Document(), info, *edited);
+    if (!plan.Change) {
+        MsgBox(Sentence(plan.Refusal) + " Nothing was written.", EDIT_TEXT_CAPTION, MB_ICONWARNING);
+        return;
+    }
+    if (plan.Change->Expected == plan.Change->Replacement)
+        return;
+    const std::uint32_t position = Chunk_Tree.Row(fieldNode);
+    const std::uint64_t fieldOffset = info.Offset;
+    const TWriteOutcome written{*plan.Change, Form.ChunkReader->WriteChange(*plan.Change)};
+    Record({TWriteKind::Field, fieldOffset, chunk->Offset, position, subject}, written);
+    RefreshFields(chunkNode, position);
+    if (written.Result == TReplaceResult::Replaced)
+        FBytesChanged();
+    else
+        ShowEditRefusal(written.Result, "text", fieldOffset, Form.CurrentFileName);
 }
 
 void TEditCommands::Record(const TWritePlace& place, const TWriteOutcome& written) {

@@ -53,6 +53,8 @@ private:
     void WriteMendedCopy(ISaveDialog& saveDialog, const std::vector<TSizeMend>& mends, bool bigEndian);
     void EditField(TChunkInfo& info, TNodeId fieldNode);
     // Adds a change that was written and changed a byte to the history.
+    // A text of fixed width given a new text in the editor, written in place with its undo.
+    void EditFixedText(const TChunkInfo& info, TNodeId fieldNode);
     void Record(const TWritePlace& place, const TWriteOutcome& written);
     // Decodes the fields of the chunk at ChunkNode anew and selects the field at Position (the last
     // one when fewer are left, the chunk when none is).

@@ -22,7 +22,6 @@ constexpr char INSERT_CAPTION[] = "Insert Chunk";
 constexpr char ADD_PAD_CAPTION[] = "Add Pad Byte";
 constexpr char CUT_TRAILING_CAPTION[] = "Cut Trailing Bytes";
 constexpr char REBUILD_INDEX_CAPTION[] = "Rebuild AVI Index";
-constexpr char EDIT_TEXT_CAPTION[] = "Edit Text";
 constexpr char ALL_FILES_FILTER[] = "All files (*.*)|*.*|";
 
 std::string Quoted(const std::string& path) {
@@ -192,6 +191,9 @@ bool TStructureCommands::EditSelectedText(IChunkEditorFactory& editors) {
         MsgBox(Sentence(*refusal) + " Nothing was written.", EDIT_TEXT_CAPTION, MB_ICONWARNING);
         return true;
     }
+    // A text of fixed width changes no size: it is written in place, as a field's value is.
+    if (!text->ToEnd)
+        return false;
     std::string description;
     document.FieldDecoder().AppendDescriptionText(description, info, *Form.ChunkReader);
     if (const auto edited = EditFieldText(editors, "Text Editor: " + description, *text))

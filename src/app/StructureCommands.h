@@ -54,8 +54,9 @@ public:
     // An AVI's idx1 and frame counts made anew from its frames (AviIndexRebuild.h), as a change of
     // structure of the whole file.
     void RebuildAviIndex_Click();
-    // When the selected node is a decoded text field: its text edited in Editors and, confirmed, written
-    // as a change of structure is, with its undo; true then. False for any other node.
+    // When the selected node is a decoded text field that runs to its chunk's end (or takes no text): its
+    // text edited in Editors and, confirmed, written as a change of structure is, with its undo; true
+    // then. False for any other node, a text of fixed width among them.
     bool EditSelectedText(IChunkEditorFactory& editors);
 
     // Undo (or redo) of the change of structure the history stands at: the version kept from before

@@ -111,7 +111,6 @@ TPlanResult PlanEdit(TChunkDocument& document, const TEditOptions& options) {
 } // namespace
 
 int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
-    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     TNoticesTo notices(err);
     TChunkDocument document(options.DefinitionsDir);
     if (!ScanForChange(document, options.FileName,
@@ -123,10 +122,15 @@ int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err) {
         err << EDIT_MESSAGE_PREFIX << planned.Error << '\n';
         return 1;
     }
-    const TEditPlan& plan = *planned.Plan;
-    const TByteReplacement& change = plan.Change;
+    return WriteChangeInPlace(document, planned.Plan->Title, planned.Plan->Change, options, out, err);
+}
+
+int WriteChangeInPlace(const TChunkDocument& document, const std::string& title,
+                       const TByteReplacement& change, const TEditOptions& options, std::ostream& out,
+                       std::ostream& err) {
+    const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
     const std::string report =
-        plan.Title + "\nold: " + HexBytes(change.Expected) + "\nnew: " + HexBytes(change.Replacement) + '\n';
+        title + "\nold: " + HexBytes(change.Expected) + "\nnew: " + HexBytes(change.Replacement) + '\n';
     if (options.DryRun) {
         out << report << "(dry run: nothing written)\n";
         return 0;

@@ -2,6 +2,7 @@
 // the new bytes.
 #pragma once
 
+#include "ChunkDocument.h"
 #include "EditOptions.h"
 
 #include <ostream>
@@ -12,3 +13,10 @@
 // failure go to Err. Returns the exit status: 0 done, 1 when nothing could be written as asked (the file
 // is then untouched, unless the write itself failed part-way).
 int RunEdit(const TEditOptions& options, std::ostream& out, std::ostream& err);
+
+// Writes Change in place into the file Document scanned, as RunEdit writes its edit, and reads it back;
+// prints Title with the old and new bytes to Out when done (or, with DryRun, without writing). Returns
+// the exit status.
+int WriteChangeInPlace(const TChunkDocument& document, const std::string& title,
+                       const TByteReplacement& change, const TEditOptions& options, std::ostream& out,
+                       std::ostream& err);

@@ -44,6 +44,29 @@ std::optional<std::string> EncodedText(const TFieldText& field, std::string_view
     return Utf8ToLatin1(text);
 }
 
+// The field's place and the new text's bytes, or why the field takes no such text.
+struct TTextBytes {
+    std::optional<TFieldText> Field;
+    std::vector<std::uint8_t> Bytes;
+    std::string Refusal;
+};
+
+TTextBytes NewTextBytes(const TChunkDocument& document, const TChunkInfo& info, std::string_view text) {
+    if (auto refusal = TextEditRefusal(document, info))
+        return {std::nullopt, {}, *refusal};
+    TFieldText field = *document.FieldDecoder().TextOf(info);
+    const std::optional<std::string> encoded = EncodedText(field, text);
+    if (!encoded)
+        return {std::nullopt,
+                {},
+                field.Encoding == TTextEncoding::Utf8
+                    ? "the text is not valid UTF-8"
+                    : "the text holds a character beyond Latin-1, which this field cannot hold"};
+    if (encoded->find('\0') != std::string::npos)
+        return {std::nullopt, {}, "a text cannot hold a zero byte, which ends it for every reader"};
+    return {std::move(field), std::vector<std::uint8_t>(encoded->begin(), encoded->end()), {}};
+}
+
 } // namespace
 
 std::optional<std::string> TextEditRefusal(const TChunkDocument& document, const TChunkInfo& info) {
@@ -55,36 +78,43 @@ std::optional<std::string> TextEditRefusal(const TChunkDocument& document, const
     return std::nullopt;
 }
 
+bool IsFixedWidthText(const TChunkDocument& document, const TChunkInfo& info) {
+    const std::optional<TFieldText> field = document.FieldDecoder().TextOf(info);
+    return field && !field->ToEnd;
+}
+
+TFixedTextPlan PlanFixedText(const TChunkDocument& document, const TChunkInfo& info, std::string_view text) {
+    TTextBytes planned = NewTextBytes(document, info, text);
+    if (!planned.Field)
+        return {std::nullopt, planned.Refusal};
+    const TFieldText& field = *planned.Field;
+    if (field.ToEnd)
+        return {std::nullopt, "the text runs to the end of its chunk: its size changes with it"};
+    if (planned.Bytes.size() > field.Width)
+        return {std::nullopt, Format("the text takes %u bytes, more than the %u bytes of its field",
+                                     {planned.Bytes.size(), field.Width})};
+    const auto held =
+        ReadBytesAt(document.CurrentFileName, field.Offset, static_cast<std::uint32_t>(field.Width));
+    if (!held || held->size() != field.Width)
+        return {std::nullopt, "the field's bytes cannot be read"};
+    planned.Bytes.resize(field.Width, 0);
+    return {TByteReplacement{field.Offset, *held, std::move(planned.Bytes)}, {}};
+}
+
 TStructurePlan PlanTextEdit(const TChunkDocument& document, std::size_t chunk, const TChunkInfo& info,
                             std::string_view text) {
     const TChunkList& chunks = document.Chunks();
     if (chunk >= chunks.size())
         return TextRefused("no chunk is selected");
-    if (auto refusal = TextEditRefusal(document, info))
-        return TextRefused(*refusal);
-    const TFieldText field = *document.FieldDecoder().TextOf(info);
-    const std::optional<std::string> encoded = EncodedText(field, text);
-    if (!encoded)
-        return TextRefused(field.Encoding == TTextEncoding::Utf8
-                               ? "the text is not valid UTF-8"
-                               : "the text holds a character beyond Latin-1, which this field cannot hold");
-    if (encoded->find('\0') != std::string::npos)
-        return TextRefused("a text cannot hold a zero byte, which ends it for every reader");
-    const TRiffChunk& target = chunks[chunk];
-    std::vector<std::uint8_t> bytes(encoded->begin(), encoded->end());
-    const std::string title = "Edit Text " + ChunkText(target);
+    TTextBytes planned = NewTextBytes(document, info, text);
+    if (!planned.Field)
+        return TextRefused(planned.Refusal);
+    const TFieldText& field = *planned.Field;
+    if (!field.ToEnd)
+        return TextRefused("the text has a fixed width: it is written in place");
+    std::vector<std::uint8_t> bytes = std::move(planned.Bytes);
+    const std::string title = "Edit Text " + ChunkText(chunks[chunk]);
     const TByteSpan old{field.Offset, field.Offset + field.Width};
-    if (!field.ToEnd) {
-        if (bytes.size() > field.Width)
-            return TextRefused(Format("the text takes %u bytes, more than the %u bytes of its field",
-                                      {bytes.size(), field.Width}));
-        bytes.resize(field.Width, 0);
-        TStructurePlan plan = PlanReplaceDataBytes(document, chunk, old, std::move(bytes), title);
-        if (plan.Edit)
-            plan.Edit->Changes.push_back(Format("text at 0x%.8x written over its %u bytes, the rest zeros",
-                                                {field.Offset, field.Width}));
-        return plan;
-    }
     const bool zeroEnded = HadZero(document, field) || IsInfoText(chunks, chunk);
     if (zeroEnded)
         bytes.push_back(0);

@@ -162,7 +162,8 @@ TEST_F(TextEditCommands, FixedWidthDescriptionAndRefusals) {
         SCOPED_TRACE(test.Typed);
         FMessages.clear();
         Edit(description, {{2, test.Typed}});
-        ASSERT_EQ(FMessages.size(), 1u);
+        // Written in place, as a field's value is: no change of structure to confirm.
+        ASSERT_EQ(FMessages.size(), test.Refusal ? 1u : 0u);
         if (test.Refusal) {
             EXPECT_NE(FMessages[0].Text.find(test.Refusal), std::string::npos) << FMessages[0].Text;
             EXPECT_NE(FMessages[0].Text.find("Nothing was written."), std::string::npos);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -110,9 +112,16 @@ TEST(TextEditTool, FixedWidthDescriptionIsWrittenOverAndTheLengthStays) {
     const std::string edited = dir.File("bext.wav");
     std::filesystem::copy_file(FixturePath("ffmpeg-bext.wav"), edited);
     const std::vector<std::uint8_t> before = ReadAllBytes(edited);
+    struct stat held {};
+    ASSERT_EQ(stat(edited.c_str(), &held), 0);
     const std::string description = TextEditFieldOffset(edited, "bext");
     const TToolRun run = EditWithShippedDefs(dir, {edited, description, "text=Take 2, room B"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    // Written in place: the file is the one it was, not a new version renamed over it.
+    struct stat written {};
+    ASSERT_EQ(stat(edited.c_str(), &written), 0);
+    EXPECT_EQ(written.st_ino, held.st_ino);
+    EXPECT_NE(run.Out.find("written over its 256 bytes, the rest zeros"), std::string::npos) << run.Out;
     const std::vector<std::uint8_t> after = ReadAllBytes(edited);
     ASSERT_EQ(after.size(), before.size());
     // Only the Description's 256 bytes changed: the text, zeros after it.

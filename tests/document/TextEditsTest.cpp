@@ -55,8 +55,8 @@ protected:
         FDocument.Scan(FPath);
         FDocument.DecodeAllFields(bigEndian);
     }
-    // The plan of Text for the first text field of the chunk with ID.
-    TStructurePlan Plan(const char* id, const std::string& text) {
+    // The first text field of the chunk with ID, and that chunk.
+    std::pair<std::size_t, const TChunkInfo*> TextField(const char* id) {
         const TChunkList& chunks = FDocument.Chunks();
         for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
             if (std::string(chunks[chunk].ID, 4) != id)
@@ -64,10 +64,27 @@ protected:
             const TFieldSpan span = FDocument.FieldsOf(chunk);
             for (std::uint32_t i = span.First; i < span.First + span.Count; ++i)
                 if (FDocument.FieldDecoder().TextOf(FDocument.ChunkInfos[i]))
-                    return PlanTextEdit(FDocument, chunk, FDocument.ChunkInfos[i], text);
+                    return {chunk, &FDocument.ChunkInfos[i]};
         }
         ADD_FAILURE() << "no text field in " << id;
-        return {};
+        return {0, nullptr};
+    }
+    // The plan of Text for the first text field of the chunk with ID, to the chunk's end.
+    TStructurePlan Plan(const char* id, const std::string& text) {
+        const auto [chunk, info] = TextField(id);
+        return info ? PlanTextEdit(FDocument, chunk, *info, text) : TStructurePlan{};
+    }
+    // Why the first text field of the chunk with ID takes no Text, planned as the field's width has it.
+    std::string Refusal(const char* id, const std::string& text) {
+        const auto [chunk, info] = TextField(id);
+        if (!info)
+            return {};
+        if (IsFixedWidthText(FDocument, *info)) {
+            const TFixedTextPlan fixed = PlanFixedText(FDocument, *info, text);
+            return fixed.Change ? "" : fixed.Refusal;
+        }
+        const TStructurePlan plan = PlanTextEdit(FDocument, chunk, *info, text);
+        return plan.Edit ? "" : plan.Refusal;
     }
 
     TTempDir FDir;
@@ -117,13 +134,26 @@ TEST_F(TextEditsTest, ALongerTextThanTheDecodingKeepsEndsAsTheFileSaysAfterIt) {
     }
 }
 
+// In place: the field's 256 bytes as the file holds them give way to the text and zeros, and no change of
+// structure is planned for it.
 TEST_F(TextEditsTest, FixedWidthTextIsWrittenOverItsFieldPaddedWithZeros) {
-    Open(TextEditWave("Title", "Lavf60", "<a/>", "An old and long description"));
-    const TStructurePlan plan = Plan("bext", "New");
-    ASSERT_TRUE(plan.Edit) << plan.Refusal;
-    EXPECT_TRUE(plan.Edit->NewSizes.empty());
-    EXPECT_EQ(WriteStructureEdit(FDocument, *plan.Edit, "", {}).Outcome, TSpliceOutcome::Written);
+    const std::vector<std::uint8_t> original =
+        TextEditWave("Title", "Lavf60", "<a/>", "An old and long description");
+    Open(original);
+    const auto [chunk, info] = TextField("bext");
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(IsFixedWidthText(FDocument, *info));
+    const TFixedTextPlan plan = PlanFixedText(FDocument, *info, "New");
+    ASSERT_TRUE(plan.Change) << plan.Refusal;
+    EXPECT_EQ(plan.Change->Offset, info->Offset);
+    EXPECT_EQ(plan.Change->Expected,
+              std::vector<std::uint8_t>(original.begin() + static_cast<std::ptrdiff_t>(info->Offset),
+                                        original.begin() + static_cast<std::ptrdiff_t>(info->Offset) + 256));
+    ASSERT_EQ(FDocument.ChunkReader->WriteChange(*plan.Change), TReplaceResult::Replaced);
     EXPECT_EQ(ReadAllBytes(FPath), TextEditWave("Title", "Lavf60", "<a/>", "New"));
+    const TStructurePlan resized = PlanTextEdit(FDocument, chunk, *info, "New");
+    EXPECT_FALSE(resized.Edit);
+    EXPECT_NE(resized.Refusal.find("fixed width"), std::string::npos) << resized.Refusal;
 }
 
 TEST_F(TextEditsTest, RefusedTextsChangeNothing) {
@@ -142,9 +172,8 @@ TEST_F(TextEditsTest, RefusedTextsChangeNothing) {
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Id);
         Open(original);
-        const TStructurePlan plan = Plan(test.Id, test.Text);
-        EXPECT_FALSE(plan.Edit);
-        EXPECT_NE(plan.Refusal.find(test.Reason), std::string::npos) << plan.Refusal;
+        const std::string refusal = Refusal(test.Id, test.Text);
+        EXPECT_NE(refusal.find(test.Reason), std::string::npos) << refusal;
         EXPECT_EQ(ReadAllBytes(FPath), original);
     }
 }
