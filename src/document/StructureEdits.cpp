@@ -354,6 +354,16 @@ std::optional<std::string> AltersSamples(const TLayout& layout, std::uint64_t at
     return Format("it would delete %u bytes of %s", {lost, what});
 }
 
+// Why the data of the chunk cannot be replaced: no such chunk, or the ds64 that holds its form's sizes.
+std::optional<std::string> RefuseDataChange(const TLayout& layout, std::size_t chunk) {
+    if (auto refusal = RefuseIndex(layout, chunk))
+        return refusal;
+    if (layout.IsFormDs64(chunk))
+        return ChunkText(layout.Chunks()[chunk]) +
+               " holds the sizes of its form: its data cannot be replaced";
+    return std::nullopt;
+}
+
 } // namespace
 
 TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk) {
@@ -390,11 +400,9 @@ TStructurePlan PlanDeleteChunk(const TChunkDocument& document, std::size_t chunk
 TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t chunk,
                                     const std::string& dataFile) {
     const TLayout layout(document);
-    if (auto refusal = RefuseIndex(layout, chunk))
+    if (auto refusal = RefuseDataChange(layout, chunk))
         return Refused(*refusal);
     const TRiffChunk& target = layout.Chunks()[chunk];
-    if (layout.IsFormDs64(chunk))
-        return Refused(ChunkText(target) + " holds the sizes of its form: its data cannot be replaced");
     const std::string shown = "'" + dataFile + "'";
     const auto length = RegularFileSize(dataFile);
     if (!length || !ReadBytesAt(dataFile, 0, 0))
@@ -416,11 +424,9 @@ TStructurePlan PlanReplaceChunkData(const TChunkDocument& document, std::size_t 
 TStructurePlan PlanReplaceDataBytes(const TChunkDocument& document, std::size_t chunk, TByteSpan replaced,
                                     std::vector<std::uint8_t> bytes, std::string title) {
     const TLayout layout(document);
-    if (auto refusal = RefuseIndex(layout, chunk))
+    if (auto refusal = RefuseDataChange(layout, chunk))
         return Refused(*refusal);
     const TRiffChunk& target = layout.Chunks()[chunk];
-    if (layout.IsFormDs64(chunk))
-        return Refused(ChunkText(target) + " holds the sizes of its form: its data cannot be replaced");
     const std::uint64_t dataStart = target.Offset + HEADER_BYTES + (target.IsContainer() ? 4 : 0);
     const std::uint64_t dataEnd = TLayout::DataEnd(target);
     if (replaced.Begin < dataStart || replaced.End < replaced.Begin || replaced.End > dataEnd ||
