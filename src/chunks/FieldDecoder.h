@@ -189,6 +189,7 @@ private:
     mutable std::unique_ptr<TBinaryFile> FShownFile;              // opened when first shown from
     mutable bool FShownFileFailed = false;                        // it could not be opened
     mutable std::string FShownBytes;                              // the bytes last read for a field
+    mutable std::string FLabelValue;                              // the value of the label last formatted
     std::vector<TRepeatRun> FRuns;                                // ordered by Start, not overlapping
     std::vector<std::uint64_t> FLineValues;                       // one decoding's buffers, kept for the next
     std::vector<TRepeatRun> FChunkRuns;

@@ -295,7 +295,9 @@ void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info
 }
 
 void TFieldDecoder::AppendLabelValue(std::string& out, const TChunkInfo& info) const {
-    std::string value;
+    // The decoder's buffer: a label of a long text would otherwise cost an allocation.
+    std::string& value = FLabelValue;
+    value.clear();
     AppendReadableValue(value, info, MAX_LABEL_VALUE + 1);
     // A label is one line: the line breaks and tabs of a text show as blanks.
     std::replace_if(
