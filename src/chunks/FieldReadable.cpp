@@ -70,7 +70,7 @@ void TFieldDecoder::ForgetShownFile() {
 
 std::string_view TFieldDecoder::ReadShown(std::uint64_t offset, std::uint64_t count) const {
     const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, MAX_FIELD_TEXT));
-    FShownBytes.assign(wanted, '\0');
+    FShownBytes.resize(wanted);
     if (wanted == 0)
         return {};
     if (!FShownFile && !FShownFileFailed) {
@@ -81,10 +81,12 @@ std::string_view TFieldDecoder::ReadShown(std::uint64_t offset, std::uint64_t co
             FShownFileFailed = true;
         }
     }
+    std::uint32_t got = 0;
     if (FShownFile) {
         SeekBinaryFile(*FShownFile, offset);
-        ReadBlock(*FShownFile, wanted, FShownBytes.data());
+        got = ReadBlock(*FShownFile, wanted, FShownBytes.data());
     }
+    std::fill(FShownBytes.begin() + got, FShownBytes.end(), '\0');
     return FShownBytes;
 }
 
