@@ -64,10 +64,9 @@ void TFieldDecoder::ClearDescriptions() {
     FDescriptions.assign(1, std::string());
     FDescriptionIndex.clear();
     FParts.assign(1, TDescriptionParts{});
-    FKept.clear();
-    FKeptBlocks.clear();
-    FKeptUsed = 0;
+    FLongWidths.clear();
     FRuns.clear();
+    ForgetShownFile();
 }
 
 void TFieldDecoder::SetReadable(bool readable) {
@@ -218,6 +217,9 @@ std::uint64_t TFieldDecoder::Decode(TBinaryFile& file, const TRiffChunk& chunk, 
                                     TChunkInfoList& infos, const std::function<void(std::size_t)>& onField) {
     if (file.FHandle < 0 || chunk.IsContainer())
         return 0;
+    ForgetShownFile();
+    if (FShownName != file.FFileName)
+        FShownName = file.FFileName;
     const TLayout& layout = LayoutOf(chunk);
     if (layout.Readable)
         return DecodeReadably(file, chunk, layout, bigEndian, infos, onField);

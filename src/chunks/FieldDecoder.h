@@ -32,8 +32,8 @@
 // a megabyte of blanks, which no one reads in a label.
 inline constexpr std::size_t MAX_DESCRIPTION_TEXT = 64 * 1024;
 inline constexpr char DESCRIPTION_CUT_NOTE[] = " ... (cut at 65536 characters)";
-// A text field keeps this many bytes of its text: the Chunk Editor and the JSON dump show the whole of
-// any text people write into these chunks, and a text of megabytes is then kept as its start.
+// A text field shows this many bytes of its text: the Chunk Editor and the JSON dump show the whole of
+// any text people write into these chunks, and a text of megabytes is then shown as its start.
 inline constexpr std::uint32_t MAX_FIELD_TEXT = 64 * 1024;
 // A label shows this many characters of a field's value; a longer one ends in an ellipsis.
 inline constexpr std::size_t MAX_LABEL_VALUE = 48;
@@ -45,9 +45,13 @@ struct TFieldText {
     std::uint64_t Width = 0;  // its bytes in the file
     bool ToEnd = false;       // it runs to the end of its chunk: its width is the chunk's
     TTextEncoding Encoding = TTextEncoding::Latin1;
-    std::string Text; // as the file holds it, up to the first zero byte, at most MAX_FIELD_TEXT
+    std::string Text; // as the file holds it now, up to the first zero byte, at most MAX_FIELD_TEXT
 };
 
+// The records hold no texts or wide values: a field that shows one reads its bytes from the decoded
+// file when it is shown, through a read-ahead window of its own (the tree shows the rows on screen, the
+// dump and Find go in file order). Those reads make the const members below unfit for two threads at
+// once. A file changed since the decoding shows what it holds now; bytes it no longer holds read as zero.
 class TFieldDecoder {
 public:
     explicit TFieldDecoder(std::string layoutFileName);
@@ -68,7 +72,9 @@ public:
     [[nodiscard]] std::size_t FieldCount(const TRiffChunk& chunk);
 
     // Reads the fields of Chunk from File one after another from its first data byte, appending one
-    // record per field to Infos and calling OnField with its index. Returns the summed width of the
+    // record per field to Infos and calling OnField with its index. File's name is then the one fields
+    // are shown from, opened anew when they next are (an edit may have put another file under the
+    // name). Returns the summed width of the
     // decoded fields (0 for a file that is not open). A faulty template throws EFormatError; the fields
     // before it stay decoded. Neighbouring chunks share the file's read-ahead window. A repeat's count
     // from the file is bounded by the chunk: every repetition uses up at least one of its bytes, and a
@@ -90,10 +96,12 @@ public:
     void AppendValueText(std::string& out, const TChunkInfo& info) const;
     void AppendDescriptionText(std::string& out, const TChunkInfo& info, const TRiffChunkReader& names) const;
     [[nodiscard]] bool DescriptionNamesValue(const TChunkInfo& info) const;
-    // A readable text field's bytes as the file holds them (up to MAX_FIELD_TEXT); nothing for another
-    // field. Its ASCII characters are those of its value text, which Find uses to skip the conversion.
+    // A readable text field's bytes as the file holds them (up to the first zero byte, at most
+    // MAX_FIELD_TEXT), valid until the decoder next reads the file; nothing for another field. Its ASCII
+    // characters are those of its value text, which Find uses to skip the conversion.
     [[nodiscard]] std::optional<std::string_view> TextBytes(const TChunkInfo& info) const;
-    // What a decoded text field holds and where; nothing for a field that is no text.
+    // What a decoded text field holds and where, its text read from the file; nothing for a field that
+    // is no text.
     [[nodiscard]] std::optional<TFieldText> TextOf(const TChunkInfo& info) const;
     // Whether the field's value is a readable number or text rather than the unsigned number in Value:
     // a number to the JSON dump, or a text.
@@ -132,15 +140,6 @@ private:
         std::uint16_t Repeat = 0;    // the description of the repeat the field is in; 0 for none
         std::uint16_t Parameter = 0; // the unit or bit names the line gives after a TAB
     };
-    // A value kept beside its record: Kept bytes at At of the kept blocks, of Width bytes in the file.
-    // Twelve bytes: a file of a million chunks keeps a few million.
-    struct TKeptValue {
-        std::uint32_t Width = 0;
-        std::uint32_t At = 0;
-        std::uint32_t Kept : 30 = 0;
-        std::uint32_t BigEndian : 1 = 0; // the byte order a GUID or an extended float was read in
-        std::uint32_t Padded : 1 = 0;    // a counted text with a pad byte after it
-    };
     // Repetitions from Start to End of Stride bytes each, the first of them numbered First.
     struct TRepeatRun {
         std::uint64_t Start = 0;
@@ -150,8 +149,15 @@ private:
     };
 
     [[nodiscard]] static bool ShowsCharacters(const TChunkInfo& info);
-    [[nodiscard]] bool Keeps(const TChunkInfo& info) const;
-    [[nodiscard]] std::string_view KeptBytes(const TChunkInfo& info) const;
+    [[nodiscard]] bool ReadsWhenShown(const TChunkInfo& info) const;
+    // Where a text's bytes begin and how many the file gives it (after a count, before a pad byte).
+    [[nodiscard]] static std::uint64_t TextStart(const TChunkInfo& info);
+    [[nodiscard]] std::uint64_t TextWidth(const TChunkInfo& info) const;
+    // The bytes a field reading when shown shows: of a text up to its first zero byte, at most Limit.
+    [[nodiscard]] std::string_view ShownBytes(const TChunkInfo& info, std::size_t limit) const;
+    // Count bytes at Offset of the decoded file (at most MAX_FIELD_TEXT), those it does not hold zero.
+    [[nodiscard]] std::string_view ReadShown(std::uint64_t offset, std::uint64_t count) const;
+    void ForgetShownFile();
     [[nodiscard]] std::uint32_t RepetitionAt(std::uint64_t offset) const;
     // The value of a readable field; of a Latin-1 text no more than Characters.
     void AppendReadableValue(std::string& out, const TChunkInfo& info,
@@ -163,7 +169,9 @@ private:
     TLayout ParseLayout(std::string_view section);
     std::uint16_t Intern(std::string_view description) { return Intern(description, TDescriptionParts{}); }
     std::uint16_t Intern(std::string_view description, TDescriptionParts parts);
-    std::uint32_t Keep(std::string_view bytes, std::uint64_t width, bool bigEndian, bool padded = false);
+    // The Value of a text to the end of its chunk: its width, or for one of 4 GiB or more a mark and
+    // the width kept by its offset.
+    std::uint32_t ToEndValue(std::uint64_t offset, std::uint64_t width);
     void StoreRuns(std::vector<TRepeatRun>& runs, std::uint64_t begin, std::uint64_t end);
     std::uint64_t DecodeReadably(TBinaryFile& file, const TRiffChunk& chunk, const TLayout& layout,
                                  bool bigEndian, TChunkInfoList& infos,
@@ -175,16 +183,16 @@ private:
     std::unordered_map<std::string, std::size_t> FBySection; // section -> index in FParsed ("strf")
     std::vector<std::string> FDescriptions;                  // the records' descriptions; 0 is empty
     std::unordered_map<std::string, std::uint16_t> FDescriptionIndex;
-    std::vector<TDescriptionParts> FParts; // by description index
-    std::vector<TKeptValue> FKept;         // the kept values, by the Value of their records
-    // The kept bytes in blocks that never move: one growing buffer would copy them all as it grows and
-    // hold twice their size meanwhile.
-    std::vector<std::unique_ptr<char[]>> FKeptBlocks;
-    std::uint32_t FKeptUsed = 0;            // bytes used of the last block
-    std::vector<TRepeatRun> FRuns;          // ordered by Start, not overlapping
-    std::vector<std::uint64_t> FLineValues; // one decoding's buffers, kept for the next
+    std::vector<TDescriptionParts> FParts;                        // by description index
+    std::unordered_map<std::uint64_t, std::uint64_t> FLongWidths; // offset -> width of a text of 4 GiB+
+    std::string FShownName;                                       // the file fields are shown from
+    mutable std::unique_ptr<TBinaryFile> FShownFile;              // opened when first shown from
+    mutable bool FShownFileFailed = false;                        // it could not be opened
+    mutable std::string FShownBytes;                              // the bytes last read for a field
+    mutable std::string FLabelValue;                              // the value of the label last formatted
+    std::vector<TRepeatRun> FRuns;                                // ordered by Start, not overlapping
+    std::vector<std::uint64_t> FLineValues;                       // one decoding's buffers, kept for the next
     std::vector<TRepeatRun> FChunkRuns;
-    std::string FFieldBytes;
     TFileBytes FValueBytes = TFileBytes::Latin1;
     bool FReadable = true;
 };

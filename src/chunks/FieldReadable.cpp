@@ -1,5 +1,5 @@
 // The readable view of the field decoder: the readable kinds' decoding, repeats and their numbers, and
-// the values kept beside their records.
+// the values read from the file when they are shown.
 #include "FieldDecoder.h"
 
 #include "FieldValues.h"
@@ -12,10 +12,8 @@
 
 namespace {
 
-// The kept bytes' blocks: a value (at most MAX_FIELD_TEXT bytes) lies in one, and their offsets fit
-// in 32 bits.
-constexpr std::uint32_t KEPT_BLOCK = 1u << 20;
-constexpr std::size_t KEPT_BLOCKS = 4096;
+// The Value of a text to the end of a chunk that marks its width as kept by its offset.
+constexpr std::uint32_t WIDTH_KEPT_BY_OFFSET = std::numeric_limits<std::uint32_t>::max();
 
 // The text of a field's bytes: up to the first zero byte, as a four-character value is.
 std::string_view UpToZero(std::string_view bytes) {
@@ -50,38 +48,46 @@ bool IsToEnd(std::uint8_t kind) {
     return IsFieldKind(kind, TFieldKind::TextToEnd) || IsFieldKind(kind, TFieldKind::Utf8TextToEnd);
 }
 
-// Reads Count bytes at the position into Bytes; those past the end of the file are zero.
-void ReadPadded(TBinaryFile& file, std::uint32_t count, std::string& bytes) {
-    bytes.assign(count, '\0');
-    if (count != 0)
-        ReadBlock(file, count, bytes.data());
+// A counted text's bytes: its count of Size bytes, Count bytes of text, and a pad byte after an odd total.
+std::uint64_t CountedTextWidth(std::uint8_t size, std::uint32_t count) {
+    const std::uint64_t total = std::uint64_t{size} + count;
+    return total + (total & 1);
 }
 
 } // namespace
 
-std::uint32_t TFieldDecoder::Keep(std::string_view bytes, std::uint64_t width, bool bigEndian, bool padded) {
-    TKeptValue kept;
-    kept.Width =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(width, std::numeric_limits<std::uint32_t>::max()));
-    kept.BigEndian = bigEndian ? 1 : 0;
-    kept.Padded = padded ? 1 : 0;
-    if (FKeptBlocks.empty() || KEPT_BLOCK - FKeptUsed < bytes.size()) {
-        // Four gibibytes of kept bytes come only from a file made to exhaust them; the rest keep none.
-        if (FKeptBlocks.size() < KEPT_BLOCKS) {
-            FKeptBlocks.push_back(std::make_unique<char[]>(KEPT_BLOCK));
-            FKeptUsed = 0;
-        } else {
-            bytes = {};
+std::uint32_t TFieldDecoder::ToEndValue(std::uint64_t offset, std::uint64_t width) {
+    if (width < WIDTH_KEPT_BY_OFFSET)
+        return static_cast<std::uint32_t>(width);
+    FLongWidths[offset] = width;
+    return WIDTH_KEPT_BY_OFFSET;
+}
+
+void TFieldDecoder::ForgetShownFile() {
+    FShownFile.reset();
+    FShownFileFailed = false;
+}
+
+std::string_view TFieldDecoder::ReadShown(std::uint64_t offset, std::uint64_t count) const {
+    const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, MAX_FIELD_TEXT));
+    FShownBytes.resize(wanted);
+    if (wanted == 0)
+        return {};
+    if (!FShownFile && !FShownFileFailed) {
+        FShownFile = std::make_unique<TBinaryFile>();
+        if (!OpenBinaryFile(FShownName, *FShownFile, FILE_MODE_READ)) {
+            // A file gone since the decoding shows its fields' bytes as zero, as it shows bytes past its end.
+            FShownFile.reset();
+            FShownFileFailed = true;
         }
     }
-    if (!bytes.empty()) {
-        kept.At = static_cast<std::uint32_t>((FKeptBlocks.size() - 1) * KEPT_BLOCK + FKeptUsed);
-        kept.Kept = static_cast<std::uint32_t>(bytes.size()) & 0x3FFFFFFF;
-        std::copy(bytes.begin(), bytes.end(), FKeptBlocks.back().get() + FKeptUsed);
-        FKeptUsed += static_cast<std::uint32_t>(bytes.size());
+    std::uint32_t got = 0;
+    if (FShownFile) {
+        SeekBinaryFile(*FShownFile, offset);
+        got = ReadBlock(*FShownFile, wanted, FShownBytes.data());
     }
-    FKept.push_back(kept);
-    return static_cast<std::uint32_t>(FKept.size() - 1);
+    std::fill(FShownBytes.begin() + got, FShownBytes.end(), '\0');
+    return FShownBytes;
 }
 
 void TFieldDecoder::StoreRuns(std::vector<TRepeatRun>& runs, std::uint64_t begin, std::uint64_t end) {
@@ -118,12 +124,11 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
     SeekBinaryFile(file, firstDataByte);
     std::uint64_t consumed = 0;
     // The value of each line as last read, for the counts of repeats after it. The buffers are the
-    // decoder's, kept from chunk to chunk: a million chunks would otherwise cost three million allocations.
+    // decoder's, kept from chunk to chunk: a million chunks would otherwise cost two million allocations.
     std::vector<std::uint64_t>& values = FLineValues;
     values.assign(layout.Fields.size(), 0);
     std::vector<TRepeatRun>& runs = FChunkRuns;
     runs.clear();
-    std::string& bytes = FFieldBytes;
 
     // Decodes the field of Line; false when the fields have used up the chunk.
     const auto decodeField = [&](std::size_t line) {
@@ -135,37 +140,28 @@ std::uint64_t TFieldDecoder::DecodeReadably(TBinaryFile& file, const TRiffChunk&
         info.Kind = field.Kind;
         info.Description = field.Description;
         std::uint64_t width = field.Width;
-        if (!KeepsBytes(field.Kind, info.Size)) {
+        // A field that shows the file's bytes keeps in Value what finds them again: a text's width or
+        // count, another's byte order.
+        if (!ShowsFileBytes(field.Kind, info.Size)) {
             info.Value = ReadValue(file, info.Size, bigEndian);
             values[line] = info.Value;
         } else if (IsToEnd(field.Kind)) {
             width = consumed < size ? size - consumed : 0;
-            ReadPadded(file, static_cast<std::uint32_t>(std::min<std::uint64_t>(width, MAX_FIELD_TEXT)),
-                       bytes);
-            info.Value = Keep(UpToZero(bytes), width, bigEndian);
+            info.Value = ToEndValue(info.Offset, width);
         } else if (IsFieldKind(field.Kind, TFieldKind::CountedText)) {
-            const std::uint64_t count = ReadValue(file, info.Size, bigEndian);
-            ReadPadded(file, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, MAX_FIELD_TEXT)),
-                       bytes);
+            info.Value = ReadValue(file, info.Size, bigEndian);
             // The count and its text fill an even number of bytes, a pad byte after an odd total.
-            width = field.Width + count + ((field.Width + count) & 1);
-            info.Value = Keep(UpToZero(bytes), width, bigEndian, width != field.Width + count);
+            width = CountedTextWidth(info.Size, info.Value);
+        } else if (IsTextKind(field.Kind)) {
+            info.Value = field.Width;
         } else {
-            ReadPadded(file, field.Width, bytes);
-            if (IsTextKind(field.Kind)) {
-                info.Value = Keep(UpToZero(bytes), width, bigEndian);
-            } else if (IsFieldKind(field.Kind, TFieldKind::Guid) ||
-                       IsFieldKind(field.Kind, TFieldKind::Extended)) {
-                info.Value = Keep(bytes, width, bigEndian);
-            } else {
-                // A wide number keeps its value, least significant byte first, read in the file's order.
-                const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
-                const std::uint64_t value =
-                    DecodeUnsigned(raw, std::min<unsigned>(field.Width, 8), bigEndian);
-                std::uint8_t kept[8];
-                EncodeUnsigned(value, 8, false, kept);
-                info.Value = Keep(std::string_view(reinterpret_cast<const char*>(kept), 8), width, bigEndian);
-                values[line] = value;
+            info.Value = bigEndian ? 1 : 0;
+            if (!IsFieldKind(field.Kind, TFieldKind::Guid) &&
+                !IsFieldKind(field.Kind, TFieldKind::Extended)) {
+                // A wide number may be the count of a repeat after it.
+                std::uint8_t raw[8] = {};
+                ReadBlock(file, std::min<std::uint32_t>(field.Width, 8), raw);
+                values[line] = DecodeUnsigned(raw, std::min<unsigned>(field.Width, 8), bigEndian);
             }
         }
         SeekBinaryFile(file, info.Offset + width);
@@ -236,57 +232,74 @@ bool TFieldDecoder::ShowsNumber(const TChunkInfo& info) const {
             IsFieldKind(info.Kind, TFieldKind::Float) || IsFieldKind(info.Kind, TFieldKind::Extended));
 }
 
-bool TFieldDecoder::Keeps(const TChunkInfo& info) const {
-    return ShowsReadably(info) && KeepsBytes(info.Kind, info.Size) && info.Value < FKept.size();
+bool TFieldDecoder::ReadsWhenShown(const TChunkInfo& info) const {
+    return ShowsReadably(info) && ShowsFileBytes(info.Kind, info.Size);
 }
 
 bool TFieldDecoder::EditsAsNumber(const TChunkInfo& info) const {
-    return !(ShowsReadably(info) && KeepsBytes(info.Kind, info.Size));
+    return !ReadsWhenShown(info);
+}
+
+std::uint64_t TFieldDecoder::TextStart(const TChunkInfo& info) {
+    return info.Offset + (IsFieldKind(info.Kind, TFieldKind::CountedText) ? info.Size : 0);
+}
+
+std::uint64_t TFieldDecoder::TextWidth(const TChunkInfo& info) const {
+    if (IsToEnd(info.Kind) && info.Value == WIDTH_KEPT_BY_OFFSET)
+        if (const auto found = FLongWidths.find(info.Offset); found != FLongWidths.end())
+            return found->second;
+    return info.Value;
 }
 
 std::uint64_t TFieldDecoder::ShownWidth(const TChunkInfo& info) const {
-    return Keeps(info) ? FKept[info.Value].Width : info.Size;
+    if (!ReadsWhenShown(info) || !IsTextKind(info.Kind))
+        return info.Size;
+    if (IsFieldKind(info.Kind, TFieldKind::CountedText))
+        return CountedTextWidth(info.Size, info.Value);
+    return TextWidth(info);
 }
 
-std::string_view TFieldDecoder::KeptBytes(const TChunkInfo& info) const {
-    if (!Keeps(info))
-        return {};
-    const TKeptValue& kept = FKept[info.Value];
-    if (kept.Kept == 0)
-        return {};
-    return {FKeptBlocks[kept.At / KEPT_BLOCK].get() + kept.At % KEPT_BLOCK, kept.Kept};
+std::string_view TFieldDecoder::ShownBytes(const TChunkInfo& info, std::size_t limit) const {
+    if (!IsTextKind(info.Kind))
+        return ReadShown(info.Offset, IsFieldKind(info.Kind, TFieldKind::Guid) ? 16
+                                      : IsFieldKind(info.Kind, TFieldKind::Extended)
+                                          ? 10
+                                          : std::min<unsigned>(info.Size, 8));
+    return UpToZero(ReadShown(TextStart(info), std::min<std::uint64_t>(TextWidth(info), limit)));
 }
 
 void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info,
                                         std::size_t characters) const {
-    std::string_view kept = KeptBytes(info);
+    const std::string_view parameter =
+        FDescriptions[info.Description < FParts.size() ? FParts[info.Description].Parameter : 0];
+    if (!ReadsWhenShown(info)) {
+        AppendNumberValue(out, info.Kind, info.Value, info.Size, parameter);
+        return;
+    }
     // A Latin-1 text has a character a byte: a label needs no more of it than it shows.
-    if (!IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd))
-        kept = kept.substr(0, characters);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(kept.data());
+    const std::string_view shown = ShownBytes(
+        info, IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) ? std::string_view::npos : characters);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(shown.data());
+    const bool bigEndian = info.Value != 0;
     if (IsTextKind(info.Kind)) {
-        if (IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) && IsUtf8(kept))
-            out.append(kept);
+        if (IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) && IsUtf8(shown))
+            out.append(shown);
         else
-            AppendFileBytes(out, kept, FValueBytes);
+            AppendFileBytes(out, shown, FValueBytes);
     } else if (IsFieldKind(info.Kind, TFieldKind::Guid)) {
-        if (kept.size() == 16)
-            AppendGuidValue(out, bytes, FKept[info.Value].BigEndian);
+        AppendGuidValue(out, bytes, bigEndian);
     } else if (IsFieldKind(info.Kind, TFieldKind::Extended)) {
-        if (kept.size() == 10)
-            AppendExtendedValue(out, bytes, FKept[info.Value].BigEndian);
+        AppendExtendedValue(out, bytes, bigEndian);
     } else {
-        const bool wide = Keeps(info);
-        const std::uint64_t raw =
-            wide ? (kept.size() == 8 ? DecodeUnsigned(bytes, 8, false) : 0) : info.Value;
-        const std::uint16_t parameter =
-            info.Description < FParts.size() ? FParts[info.Description].Parameter : std::uint16_t{0};
-        AppendNumberValue(out, info.Kind, raw, std::min<unsigned>(info.Size, 8), FDescriptions[parameter]);
+        const unsigned width = std::min<unsigned>(info.Size, 8);
+        AppendNumberValue(out, info.Kind, DecodeUnsigned(bytes, width, bigEndian), width, parameter);
     }
 }
 
 void TFieldDecoder::AppendLabelValue(std::string& out, const TChunkInfo& info) const {
-    std::string value;
+    // The decoder's buffer: a label of a long text would otherwise cost an allocation.
+    std::string& value = FLabelValue;
+    value.clear();
     AppendReadableValue(value, info, MAX_LABEL_VALUE + 1);
     // A label is one line: the line breaks and tabs of a text show as blanks.
     std::replace_if(
@@ -313,31 +326,26 @@ void TFieldDecoder::AppendLabelValue(std::string& out, const TChunkInfo& info) c
 std::optional<std::string_view> TFieldDecoder::TextBytes(const TChunkInfo& info) const {
     if (!ShowsReadably(info) || !IsTextKind(info.Kind))
         return std::nullopt;
-    return KeptBytes(info);
+    return ShownBytes(info, std::string_view::npos);
 }
 
 std::optional<TFieldText> TFieldDecoder::TextOf(const TChunkInfo& info) const {
-    if (!ShowsReadably(info) || !IsTextKind(info.Kind) || !Keeps(info))
+    if (!ShowsReadably(info) || !IsTextKind(info.Kind))
         return std::nullopt;
-    const TKeptValue& kept = FKept[info.Value];
     TFieldText text;
-    text.Offset = info.Offset;
-    text.Width = kept.Width;
+    // The count before a counted text, and the pad byte after an odd total, are not the text's.
+    text.Offset = TextStart(info);
+    text.Width = TextWidth(info);
     text.ToEnd = IsToEnd(info.Kind);
     text.Encoding =
         IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) ? TTextEncoding::Utf8 : TTextEncoding::Latin1;
-    if (IsFieldKind(info.Kind, TFieldKind::CountedText)) {
-        // The count before the text, and the pad byte after an odd total, are not the text's.
-        text.Offset += info.Size;
-        text.Width = kept.Width - info.Size - kept.Padded;
-    }
-    text.Text.assign(KeptBytes(info));
+    text.Text.assign(ShownBytes(info, std::string_view::npos));
     return text;
 }
 
 bool TFieldDecoder::SameValue(const TChunkInfo& info, const TFieldDecoder& other,
                               const TChunkInfo& otherInfo) const {
-    if (!Keeps(info) && !other.Keeps(otherInfo))
+    if (!ReadsWhenShown(info) && !other.ReadsWhenShown(otherInfo))
         return info.Value == otherInfo.Value && info.Size == otherInfo.Size;
     std::string mine;
     std::string theirs;

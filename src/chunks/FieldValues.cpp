@@ -107,7 +107,7 @@ bool HasFileWidth(std::uint8_t kind) {
            IsFieldKind(kind, TFieldKind::CountedText);
 }
 
-bool KeepsBytes(std::uint8_t kind, std::uint8_t width) {
+bool ShowsFileBytes(std::uint8_t kind, std::uint8_t width) {
     return IsTextKind(kind) || IsFieldKind(kind, TFieldKind::Guid) ||
            IsFieldKind(kind, TFieldKind::Extended) ||
            (IsReadableKind(kind) && !IsRepeatKind(kind) && width > 4);

@@ -14,9 +14,9 @@
 [[nodiscard]] bool IsRepeatKind(std::uint8_t kind);
 // Whether a field of Kind is a text, whose value is its characters.
 [[nodiscard]] bool IsTextKind(std::uint8_t kind);
-// Whether a readable field of Kind and Width keeps its bytes beside its record (texts, GUIDs, extended
-// floats, numbers wider than four bytes) rather than its value in the record.
-[[nodiscard]] bool KeepsBytes(std::uint8_t kind, std::uint8_t width);
+// Whether a readable field of Kind and Width shows bytes read from the file when it is shown (texts,
+// GUIDs, extended floats, numbers wider than four bytes) rather than the value in its record.
+[[nodiscard]] bool ShowsFileBytes(std::uint8_t kind, std::uint8_t width);
 // Whether a field of Kind takes its width from the file rather than from its layout line.
 [[nodiscard]] bool HasFileWidth(std::uint8_t kind);
 

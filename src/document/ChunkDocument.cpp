@@ -126,10 +126,16 @@ void TChunkDocument::AppendFieldLabel(std::string& out, const TChunkInfo& info) 
     FFieldDecoder.AppendLabel(out, info, *ChunkReader);
 }
 
-std::size_t TChunkDocument::CountFields() {
+std::size_t TChunkDocument::ReserveFields() {
     std::size_t fields = 0;
-    for (const TRiffChunk& chunk : Chunks())
-        fields += FFieldDecoder.FieldCount(chunk);
+    std::size_t chunksWithFields = 0;
+    for (const TRiffChunk& chunk : Chunks()) {
+        const std::size_t count = FFieldDecoder.FieldCount(chunk);
+        fields += count;
+        chunksWithFields += count != 0 ? 1 : 0;
+    }
+    ChunkInfos.reserve(fields);
+    FFieldSpans.reserve(chunksWithFields);
     return fields;
 }
 
@@ -237,8 +243,7 @@ TFieldPass::TFieldPass(TChunkDocument& document, bool decode, bool bigEndian)
     FDocument.ChunkReader->RefreshDefinitions();
     FDocument.FFieldDecoder.RefreshLayouts();
     FFileOpen = decode && OpenBinaryFile(FDocument.CurrentFileName, FFile, FILE_MODE_READ);
-    FFieldCount = FFileOpen ? FDocument.CountFields() : 0;
-    FDocument.ChunkInfos.reserve(FFieldCount);
+    FFieldCount = FFileOpen ? FDocument.ReserveFields() : 0;
 }
 
 bool TFieldPass::Decode(std::size_t chunk, const std::function<void(std::size_t)>& onField) {

@@ -160,8 +160,10 @@ private:
     friend class TFieldPass;
 
     std::optional<THistoryStep> StepHistory(bool undo);
-    // The number of records a pass will append, so that the list grows once.
-    [[nodiscard]] std::size_t CountFields();
+    // Makes room for the records a pass will append and for the spans of the chunks they are of, so
+    // that neither list grows by copying (a list that grows holds its old and new room at once); returns
+    // the number of records.
+    std::size_t ReserveFields();
     void SetFieldSpan(std::size_t chunk, TFieldSpan span);
 
     std::string FDefinitionsDir;
