@@ -20,26 +20,6 @@ std::string_view UpToZero(std::string_view bytes) {
     return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
 }
 
-// Whether Text is valid UTF-8: a chunk defined as UTF-8 may still hold other bytes, shown as Latin-1.
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
@@ -282,7 +262,7 @@ void TFieldDecoder::AppendReadableValue(std::string& out, const TChunkInfo& info
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(shown.data());
     const bool bigEndian = info.Value != 0;
     if (IsTextKind(info.Kind)) {
-        if (IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) && IsUtf8(shown))
+        if (IsFieldKind(info.Kind, TFieldKind::Utf8TextToEnd) && IsWellFormedUtf8(shown))
             out.append(shown);
         else
             AppendFileBytes(out, shown, FValueBytes);
