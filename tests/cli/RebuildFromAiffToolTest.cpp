@@ -3,6 +3,7 @@
 // COMM's frame count that of the frames kept, the metadata the broken file still holds whole kept byte for
 // byte, and every decoder reading the frames the broken file holds as it reads them from the original.
 #include "Decoders.h"
+#include "RebuildRun.h"
 #include "TailDecoding.h"
 #include "TempDir.h"
 #include "ToolRun.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
-const TTempDir& AiffRebuildFiles() {
-    static const TTempDir dir;
-    static const bool made = RunFixtureScript("make-rebuild-forms.py", dir);
-    EXPECT_TRUE(made);
-    return dir;
-}
-
 std::string AiffRebuildPath(const std::string& name) {
-    return AiffRebuildFiles().File("out/" + name);
+    return RebuildFormFiles().File("out/" + name);
 }
 
 struct TAiffChunk {
@@ -157,15 +151,11 @@ TEST_P(RebuildFromAiff, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderR
     const std::size_t frames = (intactSsnd->Offset + 8 + intactSsnd->Size - start) / c.BlockAlign;
 
     const std::string rebuilt = Dir.File(std::string("rebuilt") + c.Extension);
-    const TToolRun run =
-        RunTool(CHUNKWELL_EDIT_EXE, Dir, {"--rebuild-from", goodPath, "--output", rebuilt, brokenPath});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    for (const char* line : c.Plan)
-        EXPECT_NE(run.Out.find(line), std::string::npos) << line << " is not in\n" << run.Out;
+    std::vector<std::string> plan(c.Plan.begin(), c.Plan.end());
     char startLine[64];
     std::snprintf(startLine, sizeof startLine, "  samples start at 0x%.8zX, ", start);
-    EXPECT_NE(run.Out.find(startLine), std::string::npos) << run.Out;
-    EXPECT_EQ(ReadAllBytes(brokenPath), broken);
+    plan.emplace_back(startLine);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltFrom(Dir, goodPath, brokenPath, broken, rebuilt, plan));
 
     // The original's chunks and sizes, COMM counting the frames kept, SSND holding them right after its
     // offset and block size of 0, byte for byte.

@@ -4,6 +4,7 @@
 // survived whole in a new movi list with no index; ffmpeg decodes the pictures and the sound the broken
 // file holds as it decodes them from the intact original.
 #include "Decoders.h"
+#include "RebuildRun.h"
 #include "TailDecoding.h"
 #include "TempDir.h"
 #include "ToolRun.h"
@@ -21,15 +22,8 @@
 
 namespace {
 
-const TTempDir& AviRebuildFiles() {
-    static const TTempDir dir;
-    static const bool made = RunFixtureScript("make-rebuild-forms.py", dir);
-    EXPECT_TRUE(made);
-    return dir;
-}
-
 std::string AviRebuildPath(const std::string& name) {
-    return AviRebuildFiles().File("out/" + name + ".avi");
+    return RebuildFormFiles().File("out/" + name + ".avi");
 }
 
 std::uint32_t AviLe32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -168,14 +162,9 @@ TEST_P(RebuildFromAvi, TakesTheGoodFilesHeaderListAndTheFramesHeldThatFfmpegDeco
     ASSERT_LT(start, intactMovi->End());
 
     const std::string rebuilt = Dir.File("rebuilt.avi");
-    const TToolRun run =
-        RunTool(CHUNKWELL_EDIT_EXE, Dir, {"--rebuild-from", goodPath, "--output", rebuilt, brokenPath});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    for (const char* line : c.Plan)
-        EXPECT_NE(run.Out.find(line), std::string::npos) << line << " is not in\n" << run.Out;
-    EXPECT_NE(run.Out.find("(the index among them: a rebuild of the index can add one)\n"), std::string::npos)
-        << run.Out;
-    EXPECT_EQ(ReadAllBytes(brokenPath), broken);
+    std::vector<std::string> plan(c.Plan.begin(), c.Plan.end());
+    plan.emplace_back("(the index among them: a rebuild of the index can add one)\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltFrom(Dir, goodPath, brokenPath, broken, rebuilt, plan));
 
     // The sibling's hdrl, the JUNK the broken file still holds whole byte for byte, then movi holding the
     // frame chunks kept as they were, and no index.

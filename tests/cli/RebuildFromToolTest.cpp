@@ -3,6 +3,7 @@
 // before its samples stand for those lost, the chunks the broken file still holds whole are kept, and
 // every decoder reads the frames the broken file holds as it reads them from the intact original.
 #include "Decoders.h"
+#include "RebuildRun.h"
 #include "SyncShim.h"
 #include "TailDecoding.h"
 #include "TempDir.h"
@@ -166,15 +167,11 @@ TEST_P(RebuildFrom, TakesTheGoodFilesChunksAndTheFramesHeldThatEveryDecoderReads
     const std::size_t frames = (broken.size() - start) / c.BlockAlign;
 
     const std::string rebuilt = Dir.File("rebuilt.wav");
-    const TToolRun run =
-        RunTool(CHUNKWELL_EDIT_EXE, Dir, {"--rebuild-from", goodPath, "--output", rebuilt, brokenPath});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    for (const char* line : c.Plan)
-        EXPECT_NE(run.Out.find(line), std::string::npos) << line << " is not in\n" << run.Out;
+    std::vector<std::string> plan(c.Plan.begin(), c.Plan.end());
     char startLine[64];
     std::snprintf(startLine, sizeof startLine, "  samples start at 0x%.8zX, ", start);
-    EXPECT_NE(run.Out.find(startLine), std::string::npos) << run.Out;
-    EXPECT_EQ(ReadAllBytes(brokenPath), broken);
+    plan.emplace_back(startLine);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltFrom(Dir, goodPath, brokenPath, broken, rebuilt, plan));
 
     // The intact original's chunks, the data size that of the frames held, the samples byte for byte.
     const std::vector<std::uint8_t> result = ReadAllBytes(rebuilt);
