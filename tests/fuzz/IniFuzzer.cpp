@@ -212,6 +212,17 @@ TRiffChunk ChunkNamed(std::string_view name, std::uint32_t size) {
     return chunk;
 }
 
+// The section the decoder reads a chunk's layout from: the readable "[ID+]" where the text has one, else
+// the plain one; a soundfont's inst (records of 22 bytes) by "inst-soundfont".
+std::string LayoutSectionOf(const TProfileSnapshot& layouts, const TRiffChunk& chunk) {
+    constexpr std::uint32_t soundfontInstrument = 22;
+    std::string plain(TFieldDecoder::SectionOf(chunk));
+    if (std::string_view(chunk.ID, 4) == "inst" && chunk.Size != 0 && chunk.Size % soundfontInstrument == 0)
+        plain = "inst-soundfont";
+    const std::string readable = plain + "+";
+    return layouts.HasSection(readable) ? readable : plain;
+}
+
 // Whether a chunk has a layout, remembered per ID, must not change with the order of the questions
 // (also for "strf", whose section depends on the size). No field "0" means no layout; a field "0" with
 // width, kind and description (within the 259 characters a layout value is cut to) means one.
@@ -233,7 +244,7 @@ void CheckLayouts(const std::vector<std::string>& sections, std::string_view inp
         const bool has = decoder.HasLayout(chunks[i]);
         FUZZ_CHECK(has == first[i], id);
         const std::string_view field0 =
-            layouts.Value(TFieldDecoder::SectionOf(chunks[i]), "0").substr(0, 259);
+            layouts.Value(LayoutSectionOf(layouts, chunks[i]), "0").substr(0, 259);
         if (field0.empty())
             FUZZ_CHECK(!has, id);
         const std::size_t tab = field0.find('\t');
