@@ -328,7 +328,8 @@ private:
                 continue;
             differs = true;
             TChunkDifference difference = PairDifference(TDifferenceKind::Field, good, file);
-            difference.Field = FGood.FieldDecoder().Descriptions()[a.Description];
+            // As the tree names it: a repeated field with its repeat and number, a codec's name filled in.
+            FGood.FieldDecoder().AppendDescriptionText(difference.Field, a, *FGood.ChunkReader);
             FGood.FieldDecoder().AppendValueText(difference.GoodValue, a);
             FFile.FieldDecoder().AppendValueText(difference.FileValue, b);
             FResult.Differences.push_back(std::move(difference));

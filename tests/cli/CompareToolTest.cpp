@@ -75,6 +75,34 @@ TEST(CompareTool, AnAiffWithAnotherSampleRate) {
         << run.Out;
 }
 
+// A field that repeats is named as the tree names it, with its repeat and number.
+TEST(CompareTool, ACuePointMovedIsNamedByItsNumber) {
+    TTempDir dir;
+    const auto cued = [](std::uint32_t thirdPosition) {
+        std::vector<std::uint8_t> cue = {3, 0, 0, 0};
+        for (std::uint32_t point = 1; point <= 3; ++point) {
+            const std::uint32_t position = point == 3 ? thirdPosition : point * 100;
+            const std::uint32_t words[] = {point, position, 0x61746164, 0, 0, position};
+            for (const std::uint32_t word : words)
+                for (int byte = 0; byte < 4; ++byte)
+                    cue.push_back(static_cast<std::uint8_t>(word >> (8 * byte)));
+        }
+        std::vector<std::uint8_t> bytes = ReadAllBytes(FixturePath("sox-pcm16-mono-8k.wav"));
+        const std::uint32_t riff = static_cast<std::uint32_t>(bytes.size() - 8 + 8 + cue.size());
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[4 + byte] = static_cast<std::uint8_t>(riff >> (8 * byte));
+        bytes.insert(bytes.end(), {'c', 'u', 'e', ' ', static_cast<std::uint8_t>(cue.size()), 0, 0, 0});
+        bytes.insert(bytes.end(), cue.begin(), cue.end());
+        return bytes;
+    };
+    const std::string good = dir.Write("good.wav", cued(300));
+    const std::string moved = dir.Write("moved.wav", cued(350));
+    const TToolRun run = DumpWithShippedDefs(dir, {"--compare", good, moved});
+    EXPECT_EQ(run.ExitCode, 4) << run.Err;
+    EXPECT_NE(run.Out.find("field \"Cue Point 3: Position (sample frame)\" 300 -> 350"), std::string::npos)
+        << run.Out;
+}
+
 // ffmpeg and sox write the same audio with other chunks around it: the data agree, the chunks differ.
 TEST(CompareTool, FfmpegAndSoxWavesOfTheSameAudio) {
     const auto sox = FindProgram("sox");
