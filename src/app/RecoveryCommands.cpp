@@ -124,7 +124,7 @@ void TRecoveryCommands::RebuildFromGoodFile_Click() {
     if (!good.Execute())
         return;
     const TGoodFileRebuildResult planned =
-        PlanGoodFileRebuild(good.FFileName, fileName, DefinitionsNamed(fileName));
+        PlanGoodFileRebuild(good.FFileName, fileName, NamedBy(*Form.ChunkReader));
     if (!planned.Planned) {
         MsgBox(QuotedFile(fileName) + " cannot be rebuilt from " + QuotedFile(good.FFileName) + ":\r\n\r\n" +
                    Sentence(planned.Error) + " Nothing was written.",

@@ -12,7 +12,9 @@
 
 int RunRebuild(const TEditOptions& options, std::ostream& out, std::ostream& err) {
     const std::string shownName = Format("'%s'", {OneLine(options.FileName)});
-    const TNamedId named = DefinitionsNamed(options.FileName);
+    TRiffChunkReader definitions(options.FileName);
+    definitions.RefreshDefinitions();
+    const TNamedId named = NamedBy(definitions);
     std::optional<TWaveRebuild> rebuild;
     std::string plan;
     if (options.RebuildAs) {

@@ -1,9 +1,7 @@
 #include "RebuildPlanText.h"
 
 #include "KsFormat.h"
-#include "LibRiffChunks.h"
 
-#include <memory>
 
 namespace {
 
@@ -91,8 +89,6 @@ std::string SettingsRebuildPlanText(const TWaveSettings& settings, const TSample
                        "the first whole frame after the destroyed region");
 }
 
-TNamedId DefinitionsNamed(const std::string& fileName) {
-    auto reader = std::make_shared<TRiffChunkReader>(fileName);
-    reader->RefreshDefinitions();
-    return [reader](const std::string& id) { return reader->ChunkName(id) != UNKNOWN_CHUNK_NAME; };
+TNamedId NamedBy(const TRiffChunkReader& reader) {
+    return [&reader](const std::string& id) { return reader.ChunkName(id) != UNKNOWN_CHUNK_NAME; };
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GoodFileRebuild.h"
+#include "LibRiffChunks.h"
 #include "WaveRebuild.h"
 
 #include <string>
@@ -13,6 +14,6 @@
                                                   const std::string& shownGood);
 [[nodiscard]] std::string SettingsRebuildPlanText(const TWaveSettings& settings, const TSampleStart& start,
                                                   const TWaveRebuild& rebuild, const std::string& shownName);
-// The IDs the definitions beside FileName's reader name: only a header of one of them is taken for one
-// that survived the destroyed region.
-[[nodiscard]] TNamedId DefinitionsNamed(const std::string& fileName);
+// The IDs Reader's definitions name: only a header of one of them is taken for one that survived the
+// destroyed region. Reader must outlive the result.
+[[nodiscard]] TNamedId NamedBy(const TRiffChunkReader& reader);

@@ -1,10 +1,10 @@
 #include "FoundFormsDialog.h"
 
 #include "FileNames.h"
+#include "ReportList.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -29,25 +29,10 @@ TFoundFormChoice TQtFoundFormsDialog::ChooseForm(const std::string& fileName, co
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    auto* list = new QTreeWidget(&dialog);
-    list->setObjectName(QStringLiteral("Forms"));
-    list->setHeaderLabels(
-        {QStringLiteral("Offset"), QStringLiteral("Form"), QStringLiteral("Size"), QStringLiteral("Chunks")});
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->header()->setStretchLastSection(false);
-    for (int column = FIRST_NUMBER_COLUMN; column < list->columnCount(); ++column)
-        list->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    for (const TReportRow& row : rows) {
-        QStringList columns;
-        for (const std::string& column : row.Columns)
-            columns << QString::fromUtf8(column);
-        auto* item = new QTreeWidgetItem(list, columns);
-        for (int column = FIRST_NUMBER_COLUMN; column < columns.size(); ++column)
-            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    for (int column = 0; column < list->columnCount(); ++column)
-        list->resizeColumnToContents(column);
+    QTreeWidget* list = NewReportList(
+        &dialog, QStringLiteral("Forms"),
+        {QStringLiteral("Offset"), QStringLiteral("Form"), QStringLiteral("Size"), QStringLiteral("Chunks")},
+        rows, FIRST_NUMBER_COLUMN);
     if (list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
     layout->addWidget(list);

@@ -1,10 +1,10 @@
 #include "MendSizesDialog.h"
 
 #include "FileNames.h"
+#include "ReportList.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -35,27 +35,10 @@ TMendChoice TQtMendSizesDialog::Confirm(const std::string& fileName, const std::
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    auto* list = new QTreeWidget(&dialog);
-    list->setObjectName(QStringLiteral("Mends"));
-    list->setHeaderLabels({QStringLiteral("Offset"), QStringLiteral("ID"), QStringLiteral("Old Size"),
-                           QStringLiteral("New Size")});
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    // Both sizes sit in columns as wide as their numbers, right-aligned under right-aligned titles; a
-    // stretched last column would push the new sizes away from the old ones.
-    list->header()->setStretchLastSection(false);
-    for (int column = FIRST_SIZE_COLUMN; column < list->columnCount(); ++column)
-        list->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    for (const TReportRow& row : rows) {
-        QStringList columns;
-        for (const std::string& column : row.Columns)
-            columns << QString::fromUtf8(column);
-        auto* item = new QTreeWidgetItem(list, columns);
-        for (int column = FIRST_SIZE_COLUMN; column < columns.size(); ++column)
-            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    for (int column = 0; column < list->columnCount(); ++column)
-        list->resizeColumnToContents(column);
+    QTreeWidget* list = NewReportList(&dialog, QStringLiteral("Mends"),
+                                      {QStringLiteral("Offset"), QStringLiteral("ID"),
+                                       QStringLiteral("Old Size"), QStringLiteral("New Size")},
+                                      rows, FIRST_SIZE_COLUMN);
     layout->addWidget(list);
     if (!leftOut.empty()) {
         // What the mend would put at risk stays for the user to judge, each with the reason.
