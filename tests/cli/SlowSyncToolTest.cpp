@@ -6,6 +6,7 @@
 #include "KsFileReplace.h"
 #include "SyncShim.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,29 +29,6 @@ std::set<std::string> InterruptedSaveNames(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-// Starts chunkwell-edit with Args and Environment, its output going to files of Logs; its process id.
-pid_t StartInterruptedSave(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                           const TTempDir& logs) {
-    const std::string outPath = logs.File("stdout.txt");
-    const std::string errPath = logs.File("stderr.txt");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const std::string& entry : environment)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv{const_cast<char*>(CHUNKWELL_EDIT_EXE)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(CHUNKWELL_EDIT_EXE, argv.data());
-        _exit(127);
-    }
-    return pid;
 }
 
 // The first file of Folder that the tool synced, as the shim noted it; empty when none came in time.
@@ -102,8 +80,9 @@ TEST(SlowSync, ASignalLeavesTheFileAsItWasAndNothingBeside) {
         std::vector<std::string> settings{"CHUNKWELL_TEST_FSYNC=slow", "CHUNKWELL_TEST_FSYNC_MARK=" + mark};
         if (!c.Unnamed)
             settings.push_back("CHUNKWELL_TEST_NO_TMPFILE=1");
-        const pid_t pid = StartInterruptedSave({"--defs", CHUNKWELL_DATA_DIR, path, "0x24", "--delete"},
-                                               SyncShimEnvironment(CHUNKWELL_SYNC_SHIM, settings), logs);
+        const pid_t pid =
+            StartTool(CHUNKWELL_EDIT_EXE, logs, {"--defs", CHUNKWELL_DATA_DIR, path, "0x24", "--delete"},
+                      SyncShimEnvironment(CHUNKWELL_SYNC_SHIM, settings));
         ASSERT_GT(pid, 0) << c.Name;
         const std::string synced = WaitForSyncIn(mark, dir.Path());
         EXPECT_NE(synced, "") << c.Name << ": the tool synced no new version in time: "
@@ -162,12 +141,11 @@ TEST(SlowSync, AnotherProgramsWriteIsNotOverwritten) {
         TTempDir logs;
         const std::string path = dir.Write("song.wav", original);
         const std::string mark = logs.File("synced.txt");
-        const pid_t pid = StartInterruptedSave(
-            {"--defs", CHUNKWELL_DATA_DIR, path, "0x24", "--delete"},
-            SyncShimEnvironment(CHUNKWELL_SYNC_SHIM,
-                                {"CHUNKWELL_TEST_FSYNC=slow", "CHUNKWELL_TEST_FSYNC_SECONDS=1",
-                                 "CHUNKWELL_TEST_FSYNC_MARK=" + mark}),
-            logs);
+        const pid_t pid =
+            StartTool(CHUNKWELL_EDIT_EXE, logs, {"--defs", CHUNKWELL_DATA_DIR, path, "0x24", "--delete"},
+                      SyncShimEnvironment(CHUNKWELL_SYNC_SHIM,
+                                          {"CHUNKWELL_TEST_FSYNC=slow", "CHUNKWELL_TEST_FSYNC_SECONDS=1",
+                                           "CHUNKWELL_TEST_FSYNC_MARK=" + mark}));
         ASSERT_GT(pid, 0) << c.Name;
         EXPECT_NE(WaitForSyncIn(mark, dir.Path()), "")
             << c.Name << ": the tool synced no new version in time";

@@ -75,6 +75,30 @@ TToolRun RunWithShippedDefs(const char* exe, const TTempDir& dir, const std::vec
 
 } // namespace
 
+pid_t StartTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment, int input) {
+    const std::string outPath = dir.File("stdout.txt");
+    const std::string errPath = dir.File("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (input >= 0)
+            dup2(input, 0);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> argv{const_cast<char*>(exe)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(exe, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
                  const TToolInput& input) {
     const std::string outPath = dir.File("stdout.txt");
@@ -86,23 +110,7 @@ TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::st
             return {};
         feeder = StartFeeder(*input.Stdin, pipeEnds);
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (input.Stdin)
-            dup2(pipeEnds[0], 0);
-        for (const std::string& entry : input.Environment)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv{const_cast<char*>(exe)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(exe, argv.data());
-        _exit(127);
-    }
+    const pid_t pid = StartTool(exe, dir, args, input.Environment, input.Stdin ? pipeEnds[0] : -1);
     if (input.Stdin) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);

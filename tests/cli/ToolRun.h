@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct TToolRun {
     int ExitCode = -1;
     bool Signalled = false;
@@ -24,6 +26,11 @@ struct TToolInput {
 // Runs Exe with Args, its output and errors caught in files of Dir.
 TToolRun RunTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
                  const TToolInput& input = {});
+// Starts Exe with Args and the Environment entries ("NAME=value"), its standard input Input when it is a
+// descriptor (not -1), its output going to Dir's stdout.txt and stderr.txt; its process id, for a test
+// that acts on the tool while it runs and waits for it itself.
+pid_t StartTool(const char* exe, const TTempDir& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment, int input = -1);
 
 // chunkwell-dump and chunkwell-edit with "--defs" and the definitions the program ships before Args.
 TToolRun DumpWithShippedDefs(const TTempDir& dir, const std::vector<std::string>& args);
