@@ -226,6 +226,18 @@ private:
         return other | (IsKeyFrame(coding, FHead) ? AVI_KEYFRAME : 0);
     }
 
+    // The cut frame's header as it is and with ID and Size in its place.
+    TByteReplacement CutFrameHeader(const char* id, std::uint64_t size) const {
+        const TAviFrame& cut = *FLayout.CutFrame;
+        std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
+        std::memcpy(before.data(), cut.ID, 4);
+        EncodeUnsigned(cut.Size, 4, false, before.data() + 4);
+        std::vector<std::uint8_t> after(INDEX_HEADER_BYTES);
+        std::memcpy(after.data(), id, 4);
+        EncodeUnsigned(size, 4, false, after.data() + 4);
+        return {cut.Offset, std::move(before), std::move(after)};
+    }
+
     std::uint64_t BytesLeftOfCutFrame() const {
         const TAviFrame& cut = *FLayout.CutFrame;
         const TRiffChunk& movi = FChunks[FLayout.Movi];
@@ -242,13 +254,8 @@ private:
         if (!HasId(stream.Type, "auds") || stream.SampleSize == 0 || left < stream.SampleSize)
             return;
         TAviFrame kept = *FLayout.CutFrame;
-        std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
-        std::memcpy(before.data(), kept.ID, 4);
-        EncodeUnsigned(kept.Size, 4, false, before.data() + 4);
-        std::vector<std::uint8_t> after = before;
-        EncodeUnsigned(left, 4, false, after.data() + 4);
         FCutSamples =
-            TCutSamples{{kept.Offset, std::move(before), std::move(after)},
+            TCutSamples{CutFrameHeader(kept.ID, left),
                         Format("[%s] at 0x%.8x, cut short by the end of the file, keeps the %u bytes "
                                "of samples left: size %u -> %u",
                                {std::string(kept.ID, 4), kept.Offset, left, std::uint64_t{kept.Size}, left})};
@@ -263,13 +270,7 @@ private:
     void CutFrameToJunk(TIndexRebuild& rebuild, TFormTail& tail) const {
         const TAviFrame& cut = *FLayout.CutFrame;
         const std::uint64_t left = BytesLeftOfCutFrame();
-        std::vector<std::uint8_t> before(INDEX_HEADER_BYTES);
-        std::memcpy(before.data(), cut.ID, 4);
-        EncodeUnsigned(cut.Size, 4, false, before.data() + 4);
-        std::vector<std::uint8_t> after(INDEX_HEADER_BYTES);
-        std::memcpy(after.data(), "JUNK", 4);
-        EncodeUnsigned(left, 4, false, after.data() + 4);
-        const TByteReplacement junk{cut.Offset, std::move(before), std::move(after)};
+        const TByteReplacement junk = CutFrameHeader("JUNK", left);
         rebuild.FieldChanges.push_back(junk);
         tail.Patches.push_back(junk);
         rebuild.Lines.push_back(Format("[%s] at 0x%.8x becomes [JUNK] of the %u bytes left of it",
