@@ -2,7 +2,6 @@
 
 #include "KsFormat.h"
 
-
 namespace {
 
 std::string DestroyedLine(const TSampleStart& start) {
